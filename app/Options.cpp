@@ -1,0 +1,85 @@
+#include "app/Options.h"
+
+#include <charconv>
+
+namespace df {
+namespace {
+template <class T>
+bool ParseNumber(const std::string& s, T& out) {
+  if (s.empty()) return false;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+}  // namespace
+
+std::string Usage() {
+  return "Usage: doodlefix [options]\n"
+         "  --headless        no window and no audio device (software rendering)\n"
+         "  --frames N        run N frames, then quit\n"
+         "  --fixed-dt        every frame lasts 1/60 s (the default with --headless)\n"
+         "  --data-dir DIR    folder of the player's data (default: the XDG data folder)\n"
+         "  --assets DIR      folder of the game's assets\n"
+         "  --log FILE        append every log line to FILE\n"
+         "  --script FILE     play scripted input from a JSON file\n"
+         "  --seed N          seed of the gameplay random source\n"
+         "  --analytics FILE  append every analytics event to FILE as JSON lines\n"
+         "  --no-ad-library   run without the advertising library stand-in\n"
+         "  --check-levels    check every level of the play order and exit\n"
+         "  --help            show this text\n";
+}
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+  ParseResult r;
+  Options& o = r.options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) -> bool {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        r.error = "option " + a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") o.headless = true;
+    else if (a == "--fixed-dt") o.fixedDt = true;
+    else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--check-levels") o.checkLevels = true;
+    else if (a == "--no-ad-library") o.noAdLibrary = true;
+    else if (a == "--frames") {
+      if (!value(v)) return r;
+      int64_t n = 0;
+      if (!ParseNumber(v, n) || n < 0) {
+        r.error = "option --frames needs a whole number of frames, 0 or more (got '" + v + "')";
+        return r;
+      }
+      o.frames = n;
+    } else if (a == "--seed") {
+      if (!value(v)) return r;
+      uint64_t n = 0;
+      if (!ParseNumber(v, n)) {
+        r.error = "option --seed needs a non-negative whole number (got '" + v + "')";
+        return r;
+      }
+      o.seed = n;
+    } else if (a == "--data-dir") {
+      if (!value(o.dataDir)) return r;
+    } else if (a == "--assets") {
+      if (!value(o.assetsDir)) return r;
+    } else if (a == "--log") {
+      if (!value(o.logFile)) return r;
+    } else if (a == "--script") {
+      if (!value(o.scriptFile)) return r;
+    } else if (a == "--analytics") {
+      if (!value(o.analyticsFile)) return r;
+    } else {
+      r.error = "unknown option '" + a + "'";
+      return r;
+    }
+  }
+  if (o.headless) o.fixedDt = true;
+  return r;
+}
+
+}  // namespace df

@@ -1,0 +1,51 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/assets/TypeRegistry.h"
+
+namespace df {
+
+Component::~Component() = default;
+
+void Component::SetEnabled(bool value) {
+  if (_enabled == value) return;
+  _enabled = value;
+  if (!_gameObject || !_gameObject->activeInHierarchy() || _destroyPending) return;
+  if (value && !_enableCalled) {
+    if (!_awoken) {
+      _awoken = true;
+      Awake();
+    }
+    _enableCalled = true;
+    OnEnable();
+  } else if (!value && _enableCalled) {
+    _enableCalled = false;
+    OnDisable();
+  }
+}
+
+bool Component::isActiveAndEnabled() const {
+  return _enabled && _gameObject && _gameObject->activeInHierarchy();
+}
+
+std::string Component::TypeName() const { return TypeRegistry::NameOf(*this); }
+
+RoutineId Component::StartRoutine(Routine routine, std::string name) {
+  if (!routine.Valid()) return 0;
+  if (!_gameObject || !_gameObject->activeInHierarchy() || _destroyPending) {
+    Log::Error("Routine '" + name + "' could not be started: object '" +
+               (_gameObject ? _gameObject->name : std::string("?")) + "' is inactive");
+    return 0;
+  }
+  return RoutineRunner::Start(this, std::move(routine), std::move(name));
+}
+
+void Component::StopRoutine(const std::string& name) { RoutineRunner::StopNamed(this, name); }
+void Component::StopRoutine(RoutineId id) { RoutineRunner::Stop(id); }
+void Component::StopAllRoutines() { RoutineRunner::StopAll(this); }
+
+bool Component::OnMessage(const std::string&, const std::string&) { return false; }
+
+}  // namespace df

@@ -1,0 +1,55 @@
+#pragma once
+// The main loop of the game engine. One frame:
+//   1. time sampled (Time), begin-frame hooks (input, platform messages, finished async loads);
+//   2. Start of every enabled component that has not started yet (created before this frame);
+//   3. Update;
+//   4. routines resumed (RoutineRunner::Tick);
+//   5. LateUpdate;
+//   6. end of frame: pending Destroy calls take effect, a requested scene load happens;
+//   7. end-frame hooks (rendering).
+#include <functional>
+#include <memory>
+
+namespace df {
+
+class Component;
+class GameObject;
+class Object;
+class Scene;
+
+enum class FramePhase { Begin, End };
+
+class Engine {
+ public:
+  /// Runs one frame that lasts `dt` seconds of game time.
+  static void Frame(float dt);
+  /// Destroys every object and routine and resets time: a fresh process (tests, shutdown).
+  static void Reset();
+
+  /// The active scene (objects created without a parent land here).
+  static Scene& ActiveScene();
+  /// Objects that survive scene loads.
+  static Scene& PersistentScene();
+  /// Replaces the active scene by a new empty one (its objects are destroyed now).
+  static Scene& NewActiveScene(const std::string& name, int buildIndex);
+
+  /// Adds a hook run every frame in the given phase; the id removes it.
+  static int AddFrameHook(FramePhase phase, std::function<void()> hook);
+  static void RemoveFrameHook(int id);
+
+  static void ApplicationFocus(bool hasFocus);
+  static void ApplicationQuit();
+
+  /// Live components (for tests and diagnostics).
+  static size_t ComponentCount();
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  static void Register(Component* c);
+  static void Unregister(Component* c);
+  static void QueueDestroy(Object* o);
+  static void ProcessDestroyQueue();
+};
+
+}  // namespace df

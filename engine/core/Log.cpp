@@ -1,0 +1,81 @@
+#include "engine/core/Log.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+
+namespace df {
+namespace {
+struct LogState {
+  std::map<int, Log::Sink> sinks;
+  int nextId = 1;
+  bool console = true;
+  std::ofstream file;
+};
+LogState& State() {
+  // Never freed: objects may still be torn down during static destruction.
+  static LogState* s = new LogState();
+  return *s;
+}
+}  // namespace
+
+void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
+void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+
+void Log::Write(LogLevel level, std::string_view text) {
+  auto& s = State();
+  const char tag = level == LogLevel::Info ? 'I' : 'E';
+  if (s.console) {
+    std::fprintf(stderr, "%c %.*s\n", tag, static_cast<int>(text.size()), text.data());
+  }
+  if (s.file.is_open()) {
+    s.file << tag << ' ' << text << '\n';
+    s.file.flush();
+  }
+  if (s.sinks.empty()) return;
+  LogLine line{level, std::string(text)};
+  // Over a copy: a sink may remove itself.
+  auto sinks = s.sinks;
+  for (auto& [id, sink] : sinks) sink(line);
+}
+
+int Log::AddSink(Sink sink) {
+  auto& s = State();
+  int id = s.nextId++;
+  s.sinks.emplace(id, std::move(sink));
+  return id;
+}
+
+void Log::RemoveSink(int id) { State().sinks.erase(id); }
+void Log::SetConsole(bool on) { State().console = on; }
+
+bool Log::OpenFile(const std::string& path) {
+  auto& s = State();
+  s.file.close();
+  s.file.clear();
+  s.file.open(path, std::ios::out | std::ios::app);
+  return s.file.is_open();
+}
+
+void Log::CloseFile() { State().file.close(); }
+
+LogCapture::LogCapture() {
+  _sink = Log::AddSink([this](const LogLine& line) { _lines.push_back(line); });
+}
+
+LogCapture::~LogCapture() { Log::RemoveSink(_sink); }
+
+bool LogCapture::Contains(std::string_view text, LogLevel level) const {
+  for (auto& l : _lines)
+    if (l.level == level && l.text.find(text) != std::string::npos) return true;
+  return false;
+}
+
+int LogCapture::ErrorCount() const {
+  int n = 0;
+  for (auto& l : _lines) n += l.level == LogLevel::Error;
+  return n;
+}
+
+}  // namespace df

@@ -1,0 +1,100 @@
+#include "engine/core/Prefs.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "engine/core/Log.h"
+
+namespace df {
+namespace {
+struct PrefsState {
+  std::string file;
+  std::map<std::string, int32_t> values;
+};
+PrefsState& S() {
+  static PrefsState* s = new PrefsState();
+  return *s;
+}
+}  // namespace
+
+void Prefs::Open(const std::string& filePath) {
+  auto& s = S();
+  s.file = filePath;
+  s.values.clear();
+  std::error_code ec;
+  if (!std::filesystem::exists(filePath, ec)) return;
+  std::ifstream in(filePath, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  try {
+    auto j = nlohmann::json::parse(ss.str());
+    if (!j.is_object()) throw std::runtime_error("not a JSON object");
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      if (it->is_number_integer()) s.values[it.key()] = it->get<int32_t>();
+      else Log::Error("Preferences: '" + it.key() + "' is not an integer, ignored");
+    }
+  } catch (const std::exception& e) {
+    Log::Error("Preferences file " + filePath + " is unreadable (" + e.what() + "); starting with empty preferences");
+    s.values.clear();
+  }
+}
+
+void Prefs::Close() {
+  S().file.clear();
+  S().values.clear();
+}
+
+int32_t Prefs::GetInt(const std::string& key, int32_t defaultValue) {
+  auto it = S().values.find(key);
+  return it == S().values.end() ? defaultValue : it->second;
+}
+
+void Prefs::SetInt(const std::string& key, int32_t value) {
+  auto& v = S().values;
+  auto it = v.find(key);
+  if (it != v.end() && it->second == value) return;
+  v[key] = value;
+  Save();
+}
+
+bool Prefs::HasKey(const std::string& key) { return S().values.count(key) > 0; }
+
+void Prefs::DeleteKey(const std::string& key) {
+  if (S().values.erase(key)) Save();
+}
+
+void Prefs::DeleteAll() {
+  S().values.clear();
+  Save();
+}
+
+bool Prefs::Save() {
+  auto& s = S();
+  if (s.file.empty()) return true;  // memory only
+  nlohmann::json j = nlohmann::json::object();
+  for (auto& [k, v] : s.values) j[k] = v;
+  std::string tmp = s.file + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << j.dump(1) << '\n';
+    out.flush();
+    if (!out) {
+      Log::Error("Preferences: cannot write " + tmp);
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, s.file, ec);
+  if (ec) {
+    Log::Error("Preferences: cannot replace " + s.file + ": " + ec.message());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace df

@@ -1,0 +1,167 @@
+#include "engine/core/Routine.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+namespace df {
+namespace detail {
+int64_t CurrentFrame() { return Time::frameCount; }
+double CurrentGameTime() { return Time::time; }
+}  // namespace detail
+
+namespace {
+struct Entry {
+  RoutineId id;
+  const Component* host;
+  std::string name;
+  Routine::Handle top;
+  bool running = false;
+  bool stopped = false;
+};
+
+struct RunnerState {
+  std::vector<Entry> entries;
+  RoutineId nextId = 1;
+  int depth = 0;  // nested Tick/Start calls in progress
+};
+
+RunnerState& S() {
+  // Never freed: objects may still be torn down during static destruction.
+  static RunnerState* s = new RunnerState();
+  return *s;
+}
+
+Entry* FindEntry(RoutineId id) {
+  for (auto& e : S().entries)
+    if (e.id == id) return &e;
+  return nullptr;
+}
+
+Routine::Handle Leaf(Routine::Handle h) {
+  while (h.promise().child) h = h.promise().child;
+  return h;
+}
+
+bool Ready(const Routine::Wait& w) {
+  if (!w.active) return true;
+  if (Time::frameCount <= w.frame) return false;
+  if (w.condition) return w.condition();
+  if (w.timed) return Time::time + 1e-6 >= w.until;
+  return true;
+}
+
+void Report(Entry& e) {
+  if (!e.top || !e.top.done()) return;
+  if (auto err = e.top.promise().error) {
+    try {
+      std::rethrow_exception(err);
+    } catch (const std::exception& ex) {
+      Log::Error("Routine '" + e.name + "' ended with an error: " + ex.what());
+    } catch (...) {
+      Log::Error("Routine '" + e.name + "' ended with an unknown error");
+    }
+  }
+}
+
+void Step(Entry& e, Routine::Handle h) {
+  e.running = true;
+  S().depth++;
+  h.resume();
+  S().depth--;
+}
+
+void Prune() {
+  if (S().depth > 0) return;
+  auto& v = S().entries;
+  for (auto& e : v) {
+    if (e.running) continue;
+    if ((e.stopped || e.top.done()) && e.top) {
+      if (!e.stopped) Report(e);
+      e.top.destroy();
+      e.top = {};
+    }
+  }
+  std::erase_if(v, [](const Entry& e) { return !e.top && !e.running; });
+}
+}  // namespace
+
+RoutineId RoutineRunner::Start(Component* host, Routine routine, std::string name) {
+  auto h = routine.Release();
+  RoutineId id = S().nextId++;
+  S().entries.push_back(Entry{id, host, std::move(name), h});
+  // Index, not pointer: the body may start more routines and grow the list.
+  size_t index = S().entries.size() - 1;
+  Step(S().entries[index], h);
+  FindEntry(id)->running = false;
+  Prune();
+  return id;
+}
+
+void RoutineRunner::Stop(RoutineId id) {
+  if (auto e = FindEntry(id)) e->stopped = true;
+  Prune();
+}
+
+void RoutineRunner::StopNamed(const Component* host, const std::string& name) {
+  for (auto& e : S().entries)
+    if (e.host == host && e.name == name) e.stopped = true;
+  Prune();
+}
+
+void RoutineRunner::StopAll(const Component* host) {
+  bool any = false;
+  for (auto& e : S().entries)
+    if (e.host == host) {
+      e.stopped = true;
+      any = true;
+    }
+  if (any) Prune();
+}
+
+bool RoutineRunner::IsRunning(RoutineId id) {
+  auto e = FindEntry(id);
+  return e && !e->stopped && e->top && !e->top.done();
+}
+
+int RoutineRunner::Count(const Component* host) {
+  int n = 0;
+  for (auto& e : S().entries) n += e.host == host && !e.stopped && e.top && !e.top.done();
+  return n;
+}
+
+int RoutineRunner::Count() {
+  int n = 0;
+  for (auto& e : S().entries) n += !e.stopped && e.top && !e.top.done();
+  return n;
+}
+
+void RoutineRunner::Tick() {
+  // Routines started during this pass wait for the next frame anyway.
+  std::vector<RoutineId> ids;
+  ids.reserve(S().entries.size());
+  for (auto& e : S().entries) ids.push_back(e.id);
+  for (RoutineId id : ids) {
+    Entry* e = FindEntry(id);
+    if (!e || e->stopped || !e->top || e->top.done()) continue;
+    Routine::Handle leaf = Leaf(e->top);
+    if (!Ready(leaf.promise().wait)) continue;
+    leaf.promise().wait = {};
+    Step(*e, leaf);
+    e = FindEntry(id);
+    if (e) e->running = false;
+  }
+  Prune();
+}
+
+void RoutineRunner::Clear() {
+  for (auto& e : S().entries) e.stopped = true;
+  S().depth = 0;
+  for (auto& e : S().entries) e.running = false;
+  Prune();
+}
+
+}  // namespace df

@@ -1,0 +1,195 @@
+#pragma once
+// Multi-frame work as C++20 coroutines.
+//
+//   Routine Blink(Image* img) {
+//     while (true) { img->enabled = !img->enabled; co_await Seconds(0.5f); }
+//   }
+//   component->StartRoutine(Blink(img), "blink");
+//
+// StartRoutine runs the body at once up to its first wait. The main loop resumes waiting
+// routines once per frame, after Update, in the order they were started. A wait never ends in
+// the frame it began: NextFrame() resumes in the next frame; Seconds(t) in the first later frame
+// whose game time is t past the start; Until(p) / While(p) in the first later frame where p() is
+// true / false. `co_await OtherRoutine()` runs the inner routine at once and continues when it
+// ends. A routine stops when its host's object is deactivated or destroyed, by StopRoutine(name)
+// or StopAllRoutines(); an exception escaping a routine is logged and ends it.
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <string>
+
+namespace df {
+
+class Routine {
+ public:
+  struct promise_type;
+  using Handle = std::coroutine_handle<promise_type>;
+
+  struct Wait {
+    int64_t frame = -1;                 // frame in which the wait began
+    double until = 0;                   // game time to reach (Seconds)
+    bool timed = false;
+    std::function<bool()> condition;    // Until / While (already negated for While)
+    bool active = false;
+  };
+
+  struct FinalAwaiter {
+    bool await_ready() const noexcept { return false; }
+    std::coroutine_handle<> await_suspend(Handle h) noexcept {
+      auto parent = h.promise().parent;
+      if (parent) return parent;
+      return std::noop_coroutine();
+    }
+    void await_resume() const noexcept {}
+  };
+
+  struct promise_type {
+    Wait wait;
+    Handle child;                 // inner routine being awaited
+    std::coroutine_handle<promise_type> parent;
+    std::exception_ptr error;
+
+    Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    FinalAwaiter final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() { error = std::current_exception(); }
+  };
+
+  Routine() = default;
+  explicit Routine(Handle h) : _h(h) {}
+  Routine(Routine&& o) noexcept : _h(o._h) { o._h = {}; }
+  Routine& operator=(Routine&& o) noexcept {
+    if (this != &o) {
+      Destroy();
+      _h = o._h;
+      o._h = {};
+    }
+    return *this;
+  }
+  Routine(const Routine&) = delete;
+  Routine& operator=(const Routine&) = delete;
+  ~Routine() { Destroy(); }
+
+  bool Valid() const { return static_cast<bool>(_h); }
+  bool Done() const { return !_h || _h.done(); }
+  /// Hands the coroutine frame over (to the routine runner).
+  Handle Release() {
+    auto h = _h;
+    _h = {};
+    return h;
+  }
+
+  /// Awaiting a routine from inside another one.
+  struct Awaiter {
+    Handle child;
+    bool await_ready() const noexcept { return !child || child.done(); }
+    std::coroutine_handle<> await_suspend(Handle parent) noexcept {
+      child.promise().parent = parent;
+      parent.promise().child = child;
+      return child;  // run the inner routine at once
+    }
+    void await_resume() {
+      if (!child) return;
+      if (auto p = child.promise().parent) p.promise().child = {};
+      if (child.promise().error) std::rethrow_exception(child.promise().error);
+    }
+  };
+  Awaiter operator co_await() && { return Awaiter{_h}; }
+
+ private:
+  void Destroy() {
+    if (_h) _h.destroy();
+    _h = {};
+  }
+  Handle _h;
+};
+
+namespace detail {
+int64_t CurrentFrame();
+double CurrentGameTime();
+}  // namespace detail
+
+/// Resume in the next frame.
+struct NextFrame {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h) const {
+    auto& w = h.promise().wait;
+    w = {};
+    w.active = true;
+    w.frame = detail::CurrentFrame();
+  }
+  void await_resume() const noexcept {}
+};
+
+/// Resume once `seconds` of game time have passed (at least one frame later).
+struct Seconds {
+  double seconds;
+  explicit Seconds(double s) : seconds(s) {}
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h) const {
+    auto& w = h.promise().wait;
+    w = {};
+    w.active = true;
+    w.frame = detail::CurrentFrame();
+    w.until = detail::CurrentGameTime() + seconds;
+    w.timed = true;
+  }
+  void await_resume() const noexcept {}
+};
+
+/// Resume in the first later frame in which the condition holds.
+struct Until {
+  std::function<bool()> condition;
+  explicit Until(std::function<bool()> c) : condition(std::move(c)) {}
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h) {
+    auto& w = h.promise().wait;
+    w = {};
+    w.active = true;
+    w.frame = detail::CurrentFrame();
+    w.condition = std::move(condition);
+  }
+  void await_resume() const noexcept {}
+};
+
+/// Resume in the first later frame in which the condition no longer holds.
+struct While {
+  std::function<bool()> condition;
+  explicit While(std::function<bool()> c) : condition(std::move(c)) {}
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h) {
+    auto& w = h.promise().wait;
+    w = {};
+    w.active = true;
+    w.frame = detail::CurrentFrame();
+    w.condition = [c = std::move(condition)] { return !c(); };
+  }
+  void await_resume() const noexcept {}
+};
+
+class Component;
+
+/// Identifies one started routine (for StopRoutine); 0 = none.
+using RoutineId = uint64_t;
+
+/// The main loop's list of running routines.
+class RoutineRunner {
+ public:
+  /// Runs the routine up to its first wait and keeps it if it is not done.
+  static RoutineId Start(Component* host, Routine routine, std::string name);
+  static void Stop(RoutineId id);
+  static void StopNamed(const Component* host, const std::string& name);
+  static void StopAll(const Component* host);
+  static bool IsRunning(RoutineId id);
+  /// Routines still running on a host.
+  static int Count(const Component* host);
+  static int Count();
+  /// Resumes every routine whose wait is over (once per frame).
+  static void Tick();
+  /// Destroys every routine (engine reset).
+  static void Clear();
+};
+
+}  // namespace df

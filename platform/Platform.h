@@ -1,0 +1,60 @@
+#pragma once
+// Operating-system services the game reaches through interfaces, so a phone build can plug in
+// its own and tests can plug in recording fakes. Platform::Install sets the implementations;
+// until then the desktop ones are used.
+#include <memory>
+#include <string>
+
+namespace df {
+
+class IAppInfo;
+class IUrlOpener;
+class IHaptics;
+class ILocalNotifications;
+class IWebRequests;
+class IJavaBridge;
+
+class Platform {
+ public:
+  static IAppInfo& App();
+  static IUrlOpener& Url();
+  static IHaptics& Haptics();
+  static ILocalNotifications& Notifications();
+  static IWebRequests& Web();
+  static IJavaBridge& Java();
+
+  /// Replace one service; the previous one is destroyed. Passing null restores the desktop one.
+  static void Install(std::unique_ptr<IAppInfo> s);
+  static void Install(std::unique_ptr<IUrlOpener> s);
+  static void Install(std::unique_ptr<IHaptics> s);
+  static void Install(std::unique_ptr<ILocalNotifications> s);
+  static void Install(std::unique_ptr<IWebRequests> s);
+  static void Install(std::unique_ptr<IJavaBridge> s);
+  /// Back to the desktop services (tests).
+  static void ResetAll();
+};
+
+/// Facts about the application and the device.
+class IAppInfo {
+ public:
+  virtual ~IAppInfo() = default;
+  /// Version of the build, e.g. "0.1.0".
+  virtual std::string Version() const = 0;
+  /// Package identifier (a setting of the deployment).
+  virtual std::string PackageId() const = 0;
+  /// "Android", "Linux", ...
+  virtual std::string PlatformName() const = 0;
+  /// The system language as a language name: "English", "German", "ChineseSimplified", ...
+  virtual std::string SystemLanguage() const = 0;
+  /// Stable for one installation (kept in the persistent data folder on the desktop).
+  virtual std::string DeviceUniqueIdentifier() const = 0;
+  /// Folder for the player's files (user.db, prefs); exists after the call.
+  virtual std::string PersistentDataPath() const = 0;
+  /// Folder of read-only shipped data (the assets folder).
+  virtual std::string ReadOnlyDataPath() const = 0;
+  /// Ask the main loop to end after the current frame.
+  virtual void Quit() = 0;
+  virtual bool QuitRequested() const = 0;
+};
+
+}  // namespace df
