@@ -1,0 +1,76 @@
+#include "gameplay/GameSettings.h"
+
+#include "engine/assets/Assets.h"
+#include "engine/assets/Prefab.h"
+
+namespace df {
+
+std::shared_ptr<GameSettings> GameSettings::_instance;
+
+void GameFontSetting::Describe(Fields<GameFontSetting>& f) {
+  f("fontAsset", &GameFontSetting::fontAsset)("material", &GameFontSetting::material)(
+      "fontBoldAsset", &GameFontSetting::fontBoldAsset)("materialBold", &GameFontSetting::materialBold)(
+      "bold", &GameFontSetting::bold)("size", &GameFontSetting::size)("boldSize", &GameFontSetting::boldSize)(
+      "autoSizeMin", &GameFontSetting::autoSizeMin);
+}
+
+void CustomFontSetting::Describe(Fields<CustomFontSetting>& f) {
+  f("lang", &CustomFontSetting::lang)("gameFontSetting", &CustomFontSetting::gameFontSetting);
+}
+
+bool FieldCodec<std::shared_ptr<GameFontSetting>>::Read(const Json& j, std::shared_ptr<GameFontSetting>& out,
+                                                        LoadContext& ctx, const std::string& field) {
+  if (j.is_null()) {
+    out.reset();
+    return true;
+  }
+  if (j.is_string()) {
+    auto loaded = Assets::LoadObject<GameFontSetting>(j.get<std::string>());
+    if (!loaded) {
+      ctx.Error(field, "no font setting '" + j.get<std::string>() + "'");
+      return false;
+    }
+    out = std::move(loaded);
+    return true;
+  }
+  if (j.is_object()) {
+    auto fs = std::make_shared<GameFontSetting>();
+    ApplyFields(*fs, j, ctx);
+    out = std::move(fs);
+    return true;
+  }
+  ctx.Error(field, "expected a font setting path or object");
+  return false;
+}
+
+void GameSettings::Describe(Fields<GameSettings>& f) {
+  f("deltaSwipeForWindows", &GameSettings::deltaSwipeForWindows)("mainGameFontSetting", &GameSettings::mainGameFontSetting)(
+      "customFontSettings", &GameSettings::customFontSettings)("vibrationDuration", &GameSettings::vibrationDuration)(
+      "vibrationAmplitude", &GameSettings::vibrationAmplitude)("emailAddress", &GameSettings::emailAddress)(
+      "emailSubject", &GameSettings::emailSubject)("emailBody", &GameSettings::emailBody)(
+      "privacyUrl", &GameSettings::privacyUrl)("agreementUrl", &GameSettings::agreementUrl)(
+      "startHintCount", &GameSettings::startHintCount)("maxPointDist", &GameSettings::maxPointDist)(
+      "interstitialDelay", &GameSettings::interstitialDelay)("addKeyForReward", &GameSettings::addKeyForReward)(
+      "scoreToAccept", &GameSettings::scoreToAccept)("lineColor", &GameSettings::lineColor)(
+      "lineThickness", &GameSettings::lineThickness)("hintTemplate", &GameSettings::hintTemplate)(
+      "tutorialLevelCount", &GameSettings::tutorialLevelCount)("handSpeed", &GameSettings::handSpeed)(
+      "levelOrders", &GameSettings::levelOrders)("skipCostInKeys", &GameSettings::skipCostInKeys)(
+      "hintCostInKeys", &GameSettings::hintCostInKeys)("keyCountOnStart", &GameSettings::keyCountOnStart)(
+      "dailyRewards", &GameSettings::dailyRewards);
+}
+
+GameSettings* GameSettings::Instance() {
+  if (!_instance) _instance = Assets::LoadObject<GameSettings>(SETTINGS_ASSET_PATH);
+  return _instance.get();
+}
+
+void GameSettings::ResetInstance() { _instance.reset(); }
+void GameSettings::SetInstance(std::shared_ptr<GameSettings> settings) { _instance = std::move(settings); }
+
+int32_t GameSettings::GetIndexByLevelNumber(int32_t levelNumber) const {
+  for (size_t i = 0; i < levelOrders.size(); ++i)
+    if (levelOrders[i] == levelNumber) return static_cast<int32_t>(i);
+  return -1;
+}
+
+}  // namespace df
