@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include "app/Options.h"
+
+namespace df {
+namespace {
+
+TEST(Options, GoodCommandLine) {
+  auto r = ParseOptions({"--headless", "--frames", "120", "--data-dir", "/tmp/d", "--log", "l.txt", "--seed", "9"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_TRUE(r.options.headless);
+  EXPECT_TRUE(r.options.fixedDt) << "headless implies the fixed step";
+  EXPECT_EQ(*r.options.frames, 120);
+  EXPECT_EQ(r.options.dataDir, "/tmp/d");
+  EXPECT_EQ(*r.options.seed, 9u);
+}
+
+TEST(Options, BadFlagsNameTheProblem) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* mentions;
+  } cases[] = {
+      {{"--bogus"}, "--bogus"},
+      {{"--frames"}, "--frames"},
+      {{"--frames", "ten"}, "ten"},
+      {{"--frames", "-3"}, "--frames"},
+      {{"--seed", "1x"}, "--seed"},
+      {{"--data-dir"}, "--data-dir"},
+      {{"--log", ""}, "--log"},
+  };
+  for (auto& c : cases) {
+    auto r = ParseOptions(c.args);
+    EXPECT_NE(r.error.find(c.mentions), std::string::npos) << r.error;
+  }
+}
+
+}  // namespace
+}  // namespace df

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
+#include "support/EngineFixture.h"
+
+namespace df {
+namespace {
+
+struct Listener {
+  std::vector<std::string>* log;
+  std::string name;
+  void A(int v) { log->push_back(name + ".A" + std::to_string(v)); }
+  void B(int v) { log->push_back(name + ".B" + std::to_string(v)); }
+};
+
+TEST(Event, RaisesInOrderAndRemovesByIdentity) {
+  std::vector<std::string> log;
+  Listener x{&log, "x"}, y{&log, "y"};
+  Event<int> e;
+  e.Invoke(1);  // empty: nothing happens
+  e.Add(&x, &Listener::A);
+  e.Add(&y, &Listener::A);
+  e.Add(&x, &Listener::B);
+  e.Add(&x, &Listener::A);  // a duplicate
+  e.Invoke(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"x.A1", "y.A1", "x.B1", "x.A1"}));
+
+  log.clear();
+  e.Remove(&x, &Listener::A);  // drops the last match only
+  e.Invoke(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"x.A2", "y.A2", "x.B2"}));
+
+  log.clear();
+  e.Remove(&y, &Listener::B);  // not there: nothing changes
+  e.Remove(&x, &Listener::A);
+  e.Invoke(3);
+  EXPECT_EQ(log, (std::vector<std::string>{"y.A3", "x.B3"}));
+}
+
+TEST(Event, RaisedOverASnapshot) {
+  std::vector<std::string> log;
+  Event<> e;
+  int second = 0;
+  int first = e.Add([&] {
+    log.push_back("first");
+    e.Remove(first);
+    e.Remove(second);  // removed during the raise: still called this time
+    e.Add([&] { log.push_back("added"); });
+  });
+  second = e.Add([&] { log.push_back("second"); });
+  e.Invoke();
+  EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
+  log.clear();
+  e.Invoke();
+  EXPECT_EQ(log, (std::vector<std::string>{"added"}));
+}
+
+struct Counter : Component {
+  int hits = 0;
+  void Hit() { ++hits; }
+};
+
+class EventObjects : public test::EngineTest {};
+
+TEST_F(EventObjects, HandlerOfDestroyedComponentIsDropped) {
+  Event<> e;
+  auto g = GameObject::Create("g");
+  auto c = g->AddComponent<Counter>();
+  e.Add(c, &Counter::Hit);
+  e.Invoke();
+  EXPECT_EQ(c->hits, 1);
+  GameObject::Destroy(g);
+  Frames(1);
+  e.Invoke();  // would touch freed memory if called
+  EXPECT_EQ(e.Count(), 0u);
+}
+
+}  // namespace
+}  // namespace df

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "support/EngineFixture.h"
+
+namespace df {
+namespace {
+
+std::vector<std::string> g_calls;
+
+// Records every callback as "name:Callback".
+class Probe : public Component {
+ public:
+  std::string tag = "p";
+  void Awake() override { g_calls.push_back(tag + ":Awake"); }
+  void OnEnable() override { g_calls.push_back(tag + ":OnEnable"); }
+  void Start() override { g_calls.push_back(tag + ":Start"); }
+  void Update() override { g_calls.push_back(tag + ":Update"); }
+  void LateUpdate() override { g_calls.push_back(tag + ":LateUpdate"); }
+  void OnDisable() override { g_calls.push_back(tag + ":OnDisable"); }
+  void OnDestroy() override { g_calls.push_back(tag + ":OnDestroy"); }
+};
+
+Probe* AddProbe(GameObject* g, const std::string& tag) {
+  auto p = g->AddComponent<Probe>();
+  p->tag = tag;
+  return p;
+}
+
+using Calls = std::vector<std::string>;
+
+class Lifecycle : public test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    g_calls.clear();
+  }
+};
+
+TEST_F(Lifecycle, ActiveObjectRunsAwakeEnableThenStartBeforeFirstUpdate) {
+  auto g = GameObject::Create("a");
+  // Tag is set after AddComponent, so the first two calls carry the default tag.
+  AddProbe(g, "a");
+  EXPECT_EQ(g_calls, (Calls{"p:Awake", "p:OnEnable"}));
+  g_calls.clear();
+  Frames(2);
+  EXPECT_EQ(g_calls, (Calls{"a:Start", "a:Update", "a:LateUpdate", "a:Update", "a:LateUpdate"}));
+}
+
+TEST_F(Lifecycle, InactiveObjectDefersAwakeUntilFirstActivation) {
+  auto parent = GameObject::Create("parent");
+  parent->SetActive(false);
+  auto child = GameObject::Create("child", parent);
+  AddProbe(child, "c");
+  EXPECT_TRUE(child->activeSelf());
+  EXPECT_FALSE(child->activeInHierarchy());
+  Frames(1);
+  EXPECT_TRUE(g_calls.empty());
+  parent->SetActive(true);
+  EXPECT_EQ(g_calls, (Calls{"c:Awake", "c:OnEnable"}));
+  g_calls.clear();
+  parent->SetActive(false);
+  parent->SetActive(true);
+  EXPECT_EQ(g_calls, (Calls{"c:OnDisable", "c:OnEnable"})) << "Awake runs only once";
+  g_calls.clear();
+  Frames(1);
+  EXPECT_EQ(g_calls, (Calls{"c:Start", "c:Update", "c:LateUpdate"}));
+}
+
+TEST_F(Lifecycle, DisablingTheComponentSkipsUpdateButStartWaitsForEnable) {
+  auto g = GameObject::Create("a");
+  auto p = AddProbe(g, "a");
+  p->SetEnabled(false);
+  g_calls.clear();
+  Frames(1);
+  EXPECT_TRUE(g_calls.empty()) << "a disabled component neither starts nor updates";
+  p->SetEnabled(true);
+  Frames(1);
+  EXPECT_EQ(g_calls, (Calls{"a:OnEnable", "a:Start", "a:Update", "a:LateUpdate"}));
+}
+
+TEST_F(Lifecycle, ComponentCreatedDuringUpdateStartsNextFrame) {
+  struct Spawner : Component {
+    bool done = false;
+    void Update() override {
+      if (done) return;
+      done = true;
+      auto p = gameObject()->AddComponent<Probe>();
+      p->tag = "late";
+    }
+  };
+  auto g = GameObject::Create("a");
+  g->AddComponent<Spawner>();
+  Frames(1);
+  EXPECT_EQ(g_calls, (Calls{"p:Awake", "p:OnEnable"}));
+  g_calls.clear();
+  Frames(1);
+  EXPECT_EQ(g_calls, (Calls{"late:Start", "late:Update", "late:LateUpdate"}));
+}
+
+TEST_F(Lifecycle, DestroyTakesEffectAtEndOfFrameAndRefsGoNull) {
+  auto parent = GameObject::Create("parent");
+  auto child = GameObject::Create("child", parent);
+  AddProbe(parent, "P");
+  AddProbe(child, "C");
+  Frames(1);
+  g_calls.clear();
+
+  Ref<GameObject> refParent = parent, refChild = child;
+  Ref<Probe> refProbe = child->GetComponent<Probe>();
+  GameObject::Destroy(child);
+  GameObject::Destroy(parent);  // the child goes with it; no second teardown
+  EXPECT_TRUE(refParent) << "still there until the end of the frame";
+  EXPECT_TRUE(refChild);
+  Frames(1);
+  EXPECT_FALSE(refParent);
+  EXPECT_FALSE(refChild);
+  EXPECT_FALSE(refProbe);
+  // Update and LateUpdate ran in the frame of the call; teardown once each, in call order.
+  EXPECT_EQ(g_calls, (Calls{"P:Update", "C:Update", "P:LateUpdate", "C:LateUpdate", "C:OnDisable", "C:OnDestroy",
+                            "P:OnDisable", "P:OnDestroy"}));
+  EXPECT_EQ(Engine::ComponentCount(), 0u);
+}
+
+TEST_F(Lifecycle, NeverAwokenComponentGetsNoOnDestroy) {
+  auto g = GameObject::Create("a");
+  g->SetActive(false);
+  AddProbe(g, "a");
+  GameObject::Destroy(g);
+  Frames(1);
+  EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(Lifecycle, DestroyingOneComponentKeepsTheObject) {
+  auto g = GameObject::Create("a");
+  auto p = AddProbe(g, "a");
+  Ref<Probe> ref = p;
+  GameObject::Destroy(p);
+  EXPECT_EQ(g->GetComponent<Probe>(), nullptr) << "a component pending destruction is not found";
+  Frames(1);
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(g->components().size(), 0u);
+  EXPECT_EQ(g_calls.back(), "a:OnDestroy");
+}
+
+TEST_F(Lifecycle, TreeOperations) {
+  auto root = GameObject::Create("root");
+  root->localPosition = {100, 50};
+  root->localScale = {2, 2, 1};
+  auto a = GameObject::Create("a", root);
+  auto b = GameObject::Create("b", root);
+  auto c = GameObject::Create("c", root);
+  a->SetAsLastSibling();
+  EXPECT_EQ(root->Child(0), b);
+  EXPECT_EQ(root->Child(2), a);
+  EXPECT_EQ(a->SiblingIndex(), 2);
+
+  c->localPosition = {10, 0};
+  EXPECT_EQ(c->WorldPosition(), Vec3(120, 50, 0));
+  auto other = GameObject::Create("other");
+  c->SetParent(other, true);
+  EXPECT_EQ(c->WorldPosition(), Vec3(120, 50, 0)) << "world position kept";
+  EXPECT_EQ(c->WorldScale(), Vec3(2, 2, 1));
+  c->SetParent(root, false);
+  EXPECT_EQ(c->localPosition, Vec3(120, 50, 0)) << "local values kept";
+
+  EXPECT_EQ(root->FindChild("c"), c);
+  auto deep = GameObject::Create("deep", b);
+  EXPECT_EQ(root->FindChild("b/deep"), deep);
+  EXPECT_EQ(GameObject::Find("deep"), deep);
+  b->SetActive(false);
+  EXPECT_EQ(GameObject::Find("deep"), nullptr) << "Find sees only active objects";
+  EXPECT_EQ(root->FindChild("deep"), deep) << "FindChild includes inactive ones";
+
+  LogCapture log;
+  root->SetParent(deep);
+  EXPECT_TRUE(log.ContainsError("descendant"));
+  EXPECT_EQ(root->parent(), nullptr);
+}
+
+TEST_F(Lifecycle, ObjectsMarkedToSurviveKeepAcrossSceneLoads) {
+  SceneManager::Register(1, "One", [](Scene&) { GameObject::Create("fromOne"); });
+  SceneManager::Register(2, "Two", [](Scene&) { GameObject::Create("fromTwo"); });
+  SceneManager::LoadScene(1);
+  Frames(1);
+  auto keep = GameObject::Create("keep");
+  keep->DontDestroyOnLoad();
+  Ref<GameObject> one = GameObject::Find("fromOne");
+  ASSERT_TRUE(one);
+  SceneManager::LoadScene(2);
+  Frames(1);
+  EXPECT_FALSE(one);
+  EXPECT_EQ(GameObject::Find("keep"), keep);
+  EXPECT_NE(GameObject::Find("fromTwo"), nullptr);
+  EXPECT_EQ(SceneManager::ActiveSceneIndex(), 2);
+}
+
+TEST_F(Lifecycle, BackgroundLoadWaitsForActivation) {
+  SceneManager::Register(1, "Game", [](Scene&) { GameObject::Create("gameRoot"); });
+  auto op = SceneManager::LoadSceneAsync(1);
+  op->allowSceneActivation = false;
+  Frames(5);
+  EXPECT_FLOAT_EQ(op->progress, 0.9f);
+  EXPECT_FALSE(op->isDone);
+  EXPECT_EQ(GameObject::Find("gameRoot"), nullptr);
+  op->allowSceneActivation = true;
+  Frames(1);
+  EXPECT_TRUE(op->isDone);
+  EXPECT_FLOAT_EQ(op->progress, 1.f);
+  EXPECT_NE(GameObject::Find("gameRoot"), nullptr);
+}
+
+TEST_F(Lifecycle, SceneAssetLoadsInBackground) {
+  SceneManager::Register(1, "Game", "Scenes/Game");
+  auto op = SceneManager::LoadSceneAsync(1);
+  for (int i = 0; i < 5000 && !op->isDone; ++i) {
+    Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(op->isDone);
+  EXPECT_EQ(SceneManager::ActiveSceneName(), "Game");
+}
+
+}  // namespace
+}  // namespace df

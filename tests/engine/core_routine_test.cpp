@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Time.h"
+#include "support/EngineFixture.h"
+
+namespace df {
+namespace {
+
+struct Host : Component {};
+
+class Routines : public test::EngineTest {
+ protected:
+  Host* MakeHost(const char* name = "host") { return GameObject::Create(name)->AddComponent<Host>(); }
+  std::vector<int64_t> frames;
+};
+
+Routine MarkFrames(std::vector<int64_t>& out, int n) {
+  for (int i = 0; i < n; ++i) {
+    out.push_back(Time::frameCount);
+    co_await NextFrame();
+  }
+  out.push_back(Time::frameCount);
+}
+
+TEST_F(Routines, RunsAtOnceThenOnceEachFrame) {
+  Frames(1);  // frame 1 has begun and ended
+  auto host = MakeHost();
+  host->StartRoutine(MarkFrames(frames, 3));
+  EXPECT_EQ(frames, (std::vector<int64_t>{1})) << "the body runs up to its first wait at once";
+  Frames(3);
+  EXPECT_EQ(frames, (std::vector<int64_t>{1, 2, 3, 4}));
+  EXPECT_EQ(RoutineRunner::Count(host), 0);
+}
+
+TEST_F(Routines, ResumedAfterUpdateBeforeLateUpdate) {
+  static std::vector<std::string> order;
+  order.clear();
+  struct Ordered : Component {
+    void Update() override { order.push_back("Update"); }
+    void LateUpdate() override { order.push_back("LateUpdate"); }
+  };
+  auto g = GameObject::Create("g");
+  auto c = g->AddComponent<Ordered>();
+  c->StartRoutine([]() -> Routine {
+    co_await NextFrame();
+    order.push_back("routine");
+  }());
+  Frames(1);
+  EXPECT_EQ(order, (std::vector<std::string>{"Update", "routine", "LateUpdate"}));
+}
+
+TEST_F(Routines, WaitsForGameSeconds) {
+  auto host = MakeHost();
+  int64_t resumedAt = -1;
+  host->StartRoutine([](int64_t& at) -> Routine {
+    co_await Seconds(0.5);
+    at = Time::frameCount;
+  }(resumedAt));
+  Frames(29);
+  EXPECT_EQ(resumedAt, -1);
+  Frames(1);
+  EXPECT_EQ(resumedAt, 30) << "30 frames of 1/60 s make half a second";
+}
+
+TEST_F(Routines, UntilAndWhileCheckOnLaterFramesOnly) {
+  auto host = MakeHost();
+  bool flag = true;
+  std::vector<std::string> log;
+  host->StartRoutine([](bool& f, std::vector<std::string>& l) -> Routine {
+    co_await Until([&f] { return f; });  // already true: still waits for the next frame
+    l.push_back("until");
+    co_await While([&f] { return f; });
+    l.push_back("while");
+  }(flag, log));
+  EXPECT_TRUE(log.empty());
+  Frames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"until"}));
+  Frames(3);
+  EXPECT_EQ(log.size(), 1u);
+  flag = false;
+  Frames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"until", "while"}));
+}
+
+Routine Inner2() {
+  co_await NextFrame();
+  throw std::runtime_error("broken table");
+}
+
+Routine Inner(std::vector<std::string>& log) {
+  log.push_back("inner start");
+  co_await NextFrame();
+  log.push_back("inner end");
+}
+
+TEST_F(Routines, AwaitingAnotherRoutineRunsItInline) {
+  auto host = MakeHost();
+  std::vector<std::string> log;
+  host->StartRoutine([](std::vector<std::string>& l) -> Routine {
+    l.push_back("outer start");
+    co_await Inner(l);
+    l.push_back("outer after inner");
+    co_await NextFrame();
+    l.push_back("outer end");
+  }(log));
+  EXPECT_EQ(log, (std::vector<std::string>{"outer start", "inner start"}));
+  Frames(1);
+  EXPECT_EQ(log.back(), "outer after inner") << "the outer routine continues in the frame the inner one ends";
+  Frames(1);
+  EXPECT_EQ(log.back(), "outer end");
+}
+
+TEST_F(Routines, RefusedOnInactiveObject) {
+  auto host = MakeHost("sleeper");
+  host->gameObject()->SetActive(false);
+  LogCapture log;
+  std::vector<int64_t> f;
+  EXPECT_EQ(host->StartRoutine(MarkFrames(f, 2), "nap"), 0u);
+  EXPECT_TRUE(f.empty()) << "the body never ran";
+  EXPECT_TRUE(log.ContainsError("sleeper"));
+  host->gameObject()->SetActive(true);
+  Frames(3);
+  EXPECT_TRUE(f.empty()) << "activation does not start it later";
+}
+
+TEST_F(Routines, StopWhenHostDeactivatedOrDestroyedButNotWhenDisabled) {
+  auto a = MakeHost("a");
+  auto b = MakeHost("b");
+  auto c = MakeHost("c");
+  std::vector<int64_t> fa, fb, fc;
+  a->StartRoutine(MarkFrames(fa, 100));
+  b->StartRoutine(MarkFrames(fb, 100));
+  c->StartRoutine(MarkFrames(fc, 100));
+  a->gameObject()->SetActive(false);
+  GameObject::Destroy(b->gameObject());
+  c->SetEnabled(false);
+  Frames(3);
+  EXPECT_EQ(fa.size(), 1u);
+  EXPECT_EQ(fb.size(), 2u) << "destroyed at the end of frame 1, after its routine ran once more";
+  EXPECT_EQ(fc.size(), 4u) << "a disabled component keeps its routines";
+  a->gameObject()->SetActive(true);
+  Frames(1);
+  EXPECT_EQ(fa.size(), 1u) << "reactivation does not resume a stopped routine";
+}
+
+TEST_F(Routines, StopByNameStopsOnlyThatName) {
+  auto host = MakeHost();
+  std::vector<int64_t> f1, f2;
+  host->StartRoutine(MarkFrames(f1, 10), "blink");
+  host->StartRoutine(MarkFrames(f2, 10), "move");
+  host->StopRoutine("blink");
+  Frames(2);
+  EXPECT_EQ(f1.size(), 1u);
+  EXPECT_EQ(f2.size(), 3u);
+}
+
+TEST_F(Routines, RoutineMayDeactivateItsOwnHost) {
+  auto host = MakeHost();
+  std::vector<std::string> log;
+  host->StartRoutine([](Host* h, std::vector<std::string>& l) -> Routine {
+    co_await NextFrame();
+    h->gameObject()->SetActive(false);
+    l.push_back("after deactivate");  // runs on to the next wait, like any code after a call
+    co_await NextFrame();
+    l.push_back("never");
+  }(host, log));
+  Frames(3);
+  EXPECT_EQ(log, (std::vector<std::string>{"after deactivate"}));
+  EXPECT_EQ(RoutineRunner::Count(), 0);
+}
+
+TEST_F(Routines, ExceptionIsLoggedAndEndsTheRoutine) {
+  auto host = MakeHost();
+  LogCapture log;
+  host->StartRoutine([]() -> Routine {
+    co_await NextFrame();
+    co_await Inner2();
+  }(), "boom");
+  Frames(2);
+  EXPECT_TRUE(log.ContainsError("broken table"));
+  EXPECT_EQ(RoutineRunner::Count(), 0);
+}
+
+}  // namespace
+}  // namespace df

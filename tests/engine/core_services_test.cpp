@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Random.h"
+
+namespace df {
+namespace {
+
+struct FormatCase {
+  const char* format;
+  std::vector<FormatArg> args;
+  const char* expected;
+};
+
+TEST(Format, Cases) {
+  const FormatCase cases[] = {
+      {"Level{0:0000}", {int64_t{7}}, "Level0007"},
+      {"Level{0:0000}", {int64_t{12345}}, "Level12345"},
+      {"{0:00}:{1:00}", {int64_t{5}, int64_t{9}}, "05:09"},
+      {"{1} of {0}", {int64_t{3}, std::string("two")}, "two of 3"},
+      {"{0:f0}", {2.5}, "2"},
+      {"{0:f0}", {3.5}, "4"},
+      {"{0:F2}", {1.0 / 3}, "0.33"},
+      {"{0}", {1.5}, "1.5"},
+      {"{0}", {int64_t{-42}}, "-42"},
+      {"{0:D3}", {int64_t{-7}}, "-007"},
+      {"{0:N0}", {int64_t{1234567}}, "1,234,567"},
+      {"{{literal}} {0}", {int64_t{1}}, "{literal} 1"},
+      {"{0,4}|{0,-4}|", {int64_t{7}}, "   7|7   |"},
+      {"{0:0.0}", {2.25}, "2.2"},
+      {"IQ {0}", {std::string("120")}, "IQ 120"},
+      {"", {}, ""},
+  };
+  for (auto& c : cases) EXPECT_EQ(FormatArgs(c.format, c.args), c.expected) << c.format;
+  EXPECT_EQ(Format("Level{0:0000}", 7), "Level0007");
+  EXPECT_EQ(Format("{0}/{1}", 1.25f, "x"), "1.25/x");
+}
+
+TEST(Format, MalformedFormatsComeBackRawWithAnError) {
+  const char* bad[] = {"{0", "0}", "{x}", "{1}", "{-1}", "{0,x}"};
+  for (auto f : bad) {
+    LogCapture log;
+    EXPECT_EQ(Format(f, 5), f);
+    EXPECT_TRUE(log.ContainsError("Format error")) << f;
+  }
+}
+
+TEST(Random, RangeStaysInBoundsAndSeedRepeats) {
+  Random::Seed(42);
+  std::vector<int> a;
+  std::set<int> seen;
+  for (int i = 0; i < 2000; ++i) {
+    int v = Random::Range(0, 5);
+    ASSERT_GE(v, 0);
+    ASSERT_LT(v, 5);
+    seen.insert(v);
+    a.push_back(v);
+  }
+  EXPECT_EQ(seen.size(), 5u);
+  Random::Seed(42);
+  for (int i = 0; i < 2000; ++i) ASSERT_EQ(Random::Range(0, 5), a[i]);
+  EXPECT_EQ(Random::Range(3, 3), 3);
+  for (int i = 0; i < 1000; ++i) {
+    float f = Random::Value();
+    ASSERT_GE(f, 0.f);
+    ASSERT_LE(f, 1.f);
+  }
+}
+
+class PrefsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("df_prefs_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    file = (dir / "prefs.json").string();
+  }
+  void TearDown() override {
+    Prefs::Close();
+    std::filesystem::remove_all(dir);
+  }
+  std::filesystem::path dir;
+  std::string file;
+};
+
+TEST_F(PrefsTest, ValuesSurviveReopenAndNoTemporaryIsLeft) {
+  Prefs::Open(file);
+  EXPECT_EQ(Prefs::GetInt("LevelCounts", 1), 1);
+  Prefs::SetInt("LevelCounts", 5);
+  Prefs::SetInt("FirstPlay", 1);
+  Prefs::Close();
+  Prefs::Open(file);
+  EXPECT_EQ(Prefs::GetInt("LevelCounts", 1), 5);
+  EXPECT_TRUE(Prefs::HasKey("FirstPlay"));
+  EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+}
+
+TEST_F(PrefsTest, UnreadableFileGivesEmptyStoreAndAnError) {
+  std::ofstream(file) << "{not json";
+  LogCapture log;
+  Prefs::Open(file);
+  EXPECT_TRUE(log.ContainsError("unreadable"));
+  EXPECT_FALSE(Prefs::HasKey("LevelCounts"));
+  Prefs::SetInt("LevelCounts", 2);  // the next write replaces the broken file
+  Prefs::Close();
+  Prefs::Open(file);
+  EXPECT_EQ(Prefs::GetInt("LevelCounts"), 2);
+}
+
+}  // namespace
+}  // namespace df
