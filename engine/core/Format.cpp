@@ -27,23 +27,19 @@ std::string Fixed(double v, int decimals) {
 }
 
 std::string Grouped(const std::string& fixed) {
-  std::string sign, intPart = fixed, frac;
-  if (!intPart.empty() && intPart[0] == '-') {
-    sign = "-";
-    intPart.erase(0, 1);
-  }
-  if (auto dot = intPart.find('.'); dot != std::string::npos) {
-    frac = intPart.substr(dot);
-    intPart.erase(dot);
-  }
+  size_t begin = !fixed.empty() && fixed[0] == '-' ? 1 : 0;
+  size_t dot = fixed.find('.');
+  size_t end = dot == std::string::npos ? fixed.size() : dot;
   std::string out;
-  int n = 0;
-  for (auto it = intPart.rbegin(); it != intPart.rend(); ++it) {
-    if (n && n % 3 == 0) out.insert(out.begin(), ',');
-    out.insert(out.begin(), *it);
-    ++n;
+  out.reserve(fixed.size() + fixed.size() / 3 + 1);
+  out.append(fixed, 0, begin);
+  for (size_t i = begin; i < end; ++i) {
+    out.push_back(fixed[i]);
+    size_t left = end - i - 1;
+    if (left > 0 && left % 3 == 0) out.push_back(',');
   }
-  return sign + out + frac;
+  out.append(fixed, end, std::string::npos);
+  return out;
 }
 
 // Custom numeric pattern of '0', '#' and one '.': zeros are required digits.
@@ -70,7 +66,13 @@ bool CustomPattern(double v, std::string_view spec, std::string& out) {
   if (ip == "0" && minInt == 0) ip.clear();
   while (static_cast<int>(ip.size()) < minInt) ip.insert(ip.begin(), '0');
   if (group) ip = Grouped(ip);
-  out = (neg ? "-" : "") + ip + (fp.empty() ? "" : "." + fp);
+  out.clear();
+  if (neg) out.push_back('-');
+  out.append(ip);
+  if (!fp.empty()) {
+    out.push_back('.');
+    out.append(fp);
+  }
   if (out.empty() || out == "-") out = "0";
   return true;
 }

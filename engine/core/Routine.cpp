@@ -140,19 +140,18 @@ int RoutineRunner::Count() {
 }
 
 void RoutineRunner::Tick() {
-  // Routines started during this pass wait for the next frame anyway.
-  std::vector<RoutineId> ids;
-  ids.reserve(S().entries.size());
-  for (auto& e : S().entries) ids.push_back(e.id);
-  for (RoutineId id : ids) {
-    Entry* e = FindEntry(id);
-    if (!e || e->stopped || !e->top || e->top.done()) continue;
-    Routine::Handle leaf = Leaf(e->top);
+  // Routines started during this pass wait for the next frame anyway. Nothing is erased
+  // while routines run (Prune waits for depth 0), so indices stay valid.
+  auto& v = S().entries;
+  const size_t count = v.size();
+  for (size_t i = 0; i < count; ++i) {
+    Entry& e = v[i];
+    if (e.stopped || !e.top || e.top.done()) continue;
+    Routine::Handle leaf = Leaf(e.top);
     if (!Ready(leaf.promise().wait)) continue;
     leaf.promise().wait = {};
-    Step(*e, leaf);
-    e = FindEntry(id);
-    if (e) e->running = false;
+    Step(e, leaf);
+    v[i].running = false;  // the body may have grown the list
   }
   Prune();
 }
