@@ -73,7 +73,7 @@ bool CustomPattern(double v, std::string_view spec, std::string& out) {
     out.push_back('.');
     out.append(fp);
   }
-  if (out.empty() || out == "-") out = "0";
+  if (out.empty() || out == "-") out.assign(1, '0');
   return true;
 }
 
