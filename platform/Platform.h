@@ -1,7 +1,13 @@
 #pragma once
 // Operating-system services the game reaches through interfaces, so a phone build can plug in
 // its own and tests can plug in recording fakes. Platform::Install sets the implementations;
-// until then the desktop ones are used.
+// until then the desktop ones are used. Every service is used from the main thread only;
+// work finished elsewhere (web replies, messages from the Java side) waits in a queue until
+// the main loop calls PumpMainThread once per frame.
+//
+// Interfaces: IAppInfo is declared here; the others live in UrlOpener.h, Haptics.h,
+// LocalNotifications.h, WebRequests.h and JavaBridge.h. Desktop versions are in desktop/,
+// recording fakes for tests in fakes/.
 #include <memory>
 #include <string>
 
@@ -32,6 +38,11 @@ class Platform {
   static void Install(std::unique_ptr<IJavaBridge> s);
   /// Back to the desktop services (tests).
   static void ResetAll();
+
+  /// Runs, on the calling (main) thread, what background work and the Java side queued up:
+  /// finished web requests' callbacks, then bridge messages and UI-thread tasks. The main loop
+  /// calls it once per frame among its begin-frame hooks; services not yet created are skipped.
+  static void PumpMainThread();
 };
 
 /// Facts about the application and the device.

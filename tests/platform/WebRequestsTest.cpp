@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "LocalHttpServer.h"
+#include "platform/desktop/DesktopWebRequests.h"
+
+namespace df {
+namespace {
+
+using test::LocalHttpServer;
+using namespace std::chrono_literals;
+
+// Pumps like the main loop until `done` holds or 10 s pass.
+template <typename Pred>
+bool PumpUntil(IWebRequests& web, Pred done) {
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    web.Poll();
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+struct Outcome {
+  std::optional<WebResult> result;
+  int calls = 0;
+  std::thread::id thread;
+};
+
+IWebRequests::Callback Record(Outcome& o) {
+  return [&o](const WebResult& r) {
+    o.result = r;
+    ++o.calls;
+    o.thread = std::this_thread::get_id();
+  };
+}
+
+TEST(WebRequests, AnswerArrivesOnlyInPollOnTheCallingThread) {
+  LocalHttpServer server(LocalHttpServer::Mode::Answer, LocalHttpServer::OkResponse("pong"));
+  DesktopWebRequests web;
+  Outcome o;
+  web.Get(server.Url("/probe"), 5, Record(o));
+
+  // Finished in the background, but nothing runs until the main loop pumps.
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (web.ReadyCount() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(2ms);
+  ASSERT_EQ(web.ReadyCount(), 1u);
+  EXPECT_EQ(o.calls, 0);
+
+  web.Poll();
+  ASSERT_EQ(o.calls, 1);
+  EXPECT_EQ(o.thread, std::this_thread::get_id());
+  EXPECT_TRUE(o.result->ok);
+  EXPECT_EQ(o.result->httpStatus, 200);
+  EXPECT_EQ(o.result->body, "pong");
+  EXPECT_EQ(o.result->error, "");
+
+  web.Poll();
+  EXPECT_EQ(o.calls, 1) << "a callback runs once";
+  EXPECT_EQ(web.PendingCount(), 0u);
+}
+
+TEST(WebRequests, GetReturnsBeforeTheServerAnswers) {
+  LocalHttpServer server(LocalHttpServer::Mode::Gated);
+  DesktopWebRequests web;
+  Outcome o;
+  web.Get(server.Url(), 10, Record(o));
+  // Had Get waited for the answer, the server would have given up on its gate by now.
+  server.Release();
+  ASSERT_TRUE(PumpUntil(web, [&] { return o.calls > 0; }));
+  EXPECT_TRUE(server.AnsweredAfterRelease());
+  EXPECT_TRUE(o.result->ok);
+}
+
+struct FailureCase {
+  const char* name;
+  int status;          // HTTP status the case should report
+  const char* error;   // text the error must contain
+};
+
+TEST(WebRequests, FailuresAreReportedNotThrown) {
+  LocalHttpServer missing(LocalHttpServer::Mode::Answer, LocalHttpServer::Response(404, "Not Found", "nope"));
+  LocalHttpServer silent(LocalHttpServer::Mode::Silent);
+  const std::string closed = "http://127.0.0.1:" + std::to_string(LocalHttpServer::ClosedPort()) + "/";
+
+  struct Case {
+    FailureCase expect;
+    std::string url;
+    double timeout;
+  };
+  const std::vector<Case> cases = {
+      {{"http error status", 404, "HTTP 404"}, missing.Url(), 5},
+      {{"server never answers", 0, "Timeout"}, silent.Url(), 0.3},
+      {{"nothing listens", 0, "connect"}, closed, 5},
+      {{"not a web scheme", 0, ""}, "file:///etc/hostname", 5},
+      {{"empty url", 0, ""}, "", 5},
+  };
+
+  DesktopWebRequests web;
+  std::vector<Outcome> outcomes(cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) web.Get(cases[i].url, cases[i].timeout, Record(outcomes[i]));
+  ASSERT_TRUE(PumpUntil(web, [&] {
+    for (auto& o : outcomes)
+      if (o.calls == 0) return false;
+    return true;
+  }));
+
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].expect.name);
+    const auto& r = *outcomes[i].result;
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.httpStatus, cases[i].expect.status);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_NE(r.error.find(cases[i].expect.error), std::string::npos) << r.error;
+  }
+  EXPECT_EQ(outcomes[0].result->body, "nope") << "the body of an error answer is kept";
+}
+
+TEST(WebRequests, SlowRequestDoesNotHoldUpLaterOnes) {
+  LocalHttpServer silent(LocalHttpServer::Mode::Silent);
+  LocalHttpServer fast(LocalHttpServer::Mode::Answer);
+  DesktopWebRequests web;
+  std::vector<std::string> order;
+  web.Get(silent.Url(), 1, [&](const WebResult&) { order.push_back("slow"); });
+  web.Get(fast.Url(), 5, [&](const WebResult&) { order.push_back("fast"); });
+  ASSERT_TRUE(PumpUntil(web, [&] { return order.size() == 2; }));
+  EXPECT_EQ(order, (std::vector<std::string>{"fast", "slow"}));
+}
+
+TEST(WebRequests, CallbackMayStartAnotherRequest) {
+  LocalHttpServer server(LocalHttpServer::Mode::Answer);
+  DesktopWebRequests web;
+  int done = 0;
+  web.Get(server.Url(), 5, [&](const WebResult&) {
+    ++done;
+    web.Get(server.Url(), 5, [&](const WebResult& r) { done += r.ok ? 10 : 100; });
+  });
+  ASSERT_TRUE(PumpUntil(web, [&] { return done >= 11; }));
+  EXPECT_EQ(done, 11);
+  EXPECT_EQ(server.RequestCount(), 2);
+}
+
+TEST(WebRequests, DestroyingWithRequestInFlightDropsItsCallback) {
+  LocalHttpServer silent(LocalHttpServer::Mode::Silent);
+  Outcome o;
+  {
+    DesktopWebRequests web;
+    web.Get(silent.Url(), 0, Record(o));  // no time limit: only the shutdown can end it
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(o.calls, 0);
+}
+
+}  // namespace
+}  // namespace df
