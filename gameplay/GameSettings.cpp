@@ -2,6 +2,9 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/assets/Prefab.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Text.h"
+#include "localisation/LocaleService.h"
 
 namespace df {
 
@@ -71,6 +74,39 @@ int32_t GameSettings::GetIndexByLevelNumber(int32_t levelNumber) const {
   for (size_t i = 0; i < levelOrders.size(); ++i)
     if (levelOrders[i] == levelNumber) return static_cast<int32_t>(i);
   return -1;
+}
+
+void GameSettings::ApplyFontStyle(Text* text, bool bold, bool keepFontSize) {
+  if (!text) return;
+  auto* settings = Instance();
+  if (!settings) {
+    Log::Error("ApplyFontStyle: GameSettings missing");
+    return;
+  }
+  settings->ApplyFontStyle(*text, bold, keepFontSize, LocaleService::Instance().CurrentLanguage());
+}
+
+void GameSettings::ApplyFontStyle(Text& text, bool bold, bool keepFontSize, const std::string& language) const {
+  const GameFontSetting* f = mainGameFontSetting.get();
+  for (const auto& custom : customFontSettings)
+    if (custom.lang == language) {
+      f = custom.gameFontSetting.get();
+      break;
+    }
+  if (!f) {
+    Log::Error("ApplyFontStyle: no font setting for language '" + language + "'");
+    return;
+  }
+  text.font = bold && !f->fontBoldAsset.empty() ? f->fontBoldAsset : f->fontAsset;
+  if (!keepFontSize) {
+    const auto size = static_cast<float>(bold ? f->boldSize : f->size);
+    text.fontSize = size;
+    text.fontSizeMax = size;
+    text.fontSizeMin = static_cast<float>(f->autoSizeMin);
+  }
+  text.fontStyle = f->bold ? FontStyle::Bold : FontStyle::Normal;
+  text.material = bold ? f->materialBold : f->material;
+  text.lineSpacing = 0;
 }
 
 }  // namespace df

@@ -76,6 +76,12 @@ class GameSettings {
   /// The first 0-based position of a level asset number in levelOrders, or -1.
   int32_t GetIndexByLevelNumber(int32_t levelNumber) const;
 
+  /// Styles a label with the current language's font setting (the main one when the language
+  /// has no override): font, sizes unless keepFontSize, style flag, material, line spacing 0.
+  static void ApplyFontStyle(Text* text, bool bold, bool keepFontSize);
+  /// The same with the language given (ApplyFontStyle passes LocaleService's current one).
+  void ApplyFontStyle(Text& text, bool bold, bool keepFontSize, const std::string& language) const;
+
   static void Describe(Fields<GameSettings>& f);
 
  private:

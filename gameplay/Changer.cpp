@@ -1,0 +1,99 @@
+#include "gameplay/Changer.h"
+
+#include <algorithm>
+
+#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Log.h"
+#include "gameplay/GameController.h"
+#include "ui/game/WindowManager.h"
+
+namespace df {
+
+DF_REGISTER_COMPONENT(Changer);
+
+void Changer::Describe(Fields<Changer>& f) {
+  f("disableTopPanelOnComplete", &BaseTrigger::disableTopPanelOnComplete)("showInMyPosition", &Changer::showInMyPosition)(
+      "showWithMyScale", &Changer::showWithMyScale)("waitForTriggers", &Changer::waitForTriggers)(
+      "invert", &Changer::invert)("needToHide", &Changer::needToHide)("needToShow", &Changer::needToShow)(
+      "delay", &Changer::delay)("completeDelay", &Changer::completeDelay)("resetOnDisable", &Changer::resetOnDisable)(
+      "resetOnTargetReset", &Changer::resetOnTargetReset);
+}
+
+void Changer::OnEnable() {
+  for (auto& t : waitForTriggers) {
+    if (!t) continue;
+    t->onComplete.Add(this, &Changer::CheckReady);
+    // Kept while disabled: a watched reset still reaches a hidden changer.
+    t->onReset.Add(this, &Changer::OnTargetReset);
+  }
+}
+
+void Changer::OnDisable() {
+  if (resetOnDisable) Reset();
+  for (auto& t : waitForTriggers)
+    if (t) t->onComplete.Remove(this, &Changer::CheckReady);
+}
+
+bool Changer::Ready() const {
+  for (size_t i = 0; i < waitForTriggers.size(); ++i) {
+    const auto& t = waitForTriggers[i];
+    if (!t) return false;  // an unresolved reference never becomes ready
+    // A missing invert entry waits for completion, like an empty list.
+    const bool wantIncomplete = !invert.empty() && i < invert.size() && invert[i];
+    if (t->Complete() == wantIncomplete) return false;
+  }
+  return true;
+}
+
+void Changer::CheckReady() {
+  if (Complete() || !Ready()) return;
+  Component* host = WindowManager::instance && WindowManager::instance->gameObject()->activeInHierarchy()
+                        ? static_cast<Component*>(WindowManager::instance)
+                        : this;
+  host->StartRoutine(Change(Ref<Changer>(this)));
+}
+
+void Changer::OnTargetReset() {
+  if (resetOnTargetReset) {
+    for (auto& o : needToHide)
+      if (o) o->SetActive(true);
+    for (auto& o : needToShow)
+      if (o) o->SetActive(false);
+    Reset();
+  }
+  // With invert, a reset can be exactly what the changer waits for.
+  CheckReady();
+}
+
+Routine Changer::Change(Ref<Changer> self) {
+  const bool blockTopPanel = self->disableTopPanelOnComplete;
+  if (blockTopPanel && GameController::instance) GameController::instance->SetTopPanelActive(false);
+  if (self->delay > 0) co_await Seconds(self->delay);
+  if (!self) co_return;
+
+  GameObject* own = self->gameObject();
+  const bool hidesItself = std::any_of(self->needToHide.begin(), self->needToHide.end(),
+                                       [own](const Ref<GameObject>& o) { return o.Get() == own; });
+  // Complete before going dark, so watchers hear it before the disable resets us.
+  if (self->resetOnDisable && hidesItself) self->SetComplete();
+  if (!self) co_return;
+
+  for (auto& o : self->needToHide)
+    if (o) o->SetActive(false);
+  if (!self) co_return;
+  for (auto& o : self->needToShow) {
+    if (!o) continue;
+    o->SetActive(true);
+    if (self->showInMyPosition) o->SetWorldPosition(own->WorldPosition());
+    if (self->showWithMyScale) o->localScale = own->localScale;
+  }
+
+  if (self->completeDelay > 0) co_await Seconds(self->completeDelay);
+  if (!self) co_return;  // the top panel stays blocked until the next level load opens it
+  if (!self->resetOnDisable || self->gameObject()->activeInHierarchy()) self->SetComplete();
+
+  co_await Seconds(1);
+  if (blockTopPanel && GameController::instance) GameController::instance->SetTopPanelActive(true);
+}
+
+}  // namespace df

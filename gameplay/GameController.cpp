@@ -1,0 +1,200 @@
+#include "gameplay/GameController.h"
+
+#include <algorithm>
+
+#include "engine/assets/Assets.h"
+#include "engine/assets/Prefab.h"
+#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Format.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "gameplay/BaseLevel.h"
+#include "gameplay/GameFlowBackend.h"
+#include "gameplay/GameSettings.h"
+#include "ui/game/GameWindow.h"
+#include "ui/game/WindowManager.h"
+
+namespace df {
+
+GameController* GameController::instance = nullptr;
+bool GameController::canDraw = false;
+Vec3 GameController::touchWorldPosition{};
+
+DF_REGISTER_COMPONENT(GameController);
+
+void GameController::Describe(Fields<GameController>& f) {
+  f("gameWindow", &GameController::gameWindow);
+}
+
+void GameController::Awake() { instance = this; }
+
+void GameController::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void GameController::Update() {
+  if (gameState == GameStates::InGame) gameTime += Time::deltaTime;
+}
+
+const GameSettings& GameController::Settings() {
+  if (auto* s = GameSettings::Instance()) return *s;
+  static const GameSettings empty;
+  Log::Error("GameSettings missing: no levels in the play order");
+  return empty;
+}
+
+int32_t GameController::LevelCount() { return static_cast<int32_t>(Settings().levelOrders.size()); }
+
+int32_t GameController::LevelAssetNumber(int32_t levelNumber) {
+  const auto& orders = Settings().levelOrders;
+  const auto count = static_cast<int32_t>(orders.size());
+  if (levelNumber > count) return count + 1;
+  // Level numbers start at 1; below that there is no level, so the fallback's number names it.
+  if (levelNumber < 1) return 0;
+  return orders[static_cast<size_t>(levelNumber - 1)];
+}
+
+std::string GameController::LevelAssetName(int32_t levelNumber) {
+  return Format("Level{0:0000}", LevelAssetNumber(levelNumber));
+}
+
+int32_t GameController::LevelIndex() const { return LevelAssetNumber(_levelIndex); }
+
+Component* GameController::RoutineHost() {
+  if (WindowManager::instance && WindowManager::instance->gameObject()->activeInHierarchy())
+    return WindowManager::instance;
+  return this;
+}
+
+GameObject* GameController::CreateLevel(const Prefab& prefab) {
+  GameObject* parent = nullptr;
+  if (gameWindow && gameWindow->levelContainer) parent = gameWindow->levelContainer.Get();
+  else Log::Error("GameController: no level container, the level is created at the scene root");
+  GameObject* level = Instantiate(prefab, parent, false);
+  currentLevel.Reset(level ? level->GetComponent<BaseLevel>() : nullptr);
+  return level;
+}
+
+void GameController::LoadLevel(int32_t number) {
+  if (number < 1) {
+    // A corrupt or hand-edited record can hold 0 or less; the first level is the safe answer.
+    Log::Error(Format("Level number {0} is not valid, loading level 1", number));
+    number = 1;
+  }
+  const int32_t reached = Prefs::GetInt("LevelCounts", 1);
+  _levelIndex = number;
+
+  if (gameWindow && !gameWindow->gameObject()->activeSelf()) WindowManager::ShowWindow<GameWindow>(true, false, nullptr);
+
+  hintUsed = 0;
+  onLevelBeginLoad.Invoke();
+
+  const std::string name = LevelAssetName(_levelIndex);
+  Log::Info("Load level " + name);
+
+  std::shared_ptr<const Prefab> asset;
+  if (_levelIndex <= LevelCount()) {
+    if (_nextLevel && _nextLevel->Path() == LEVELS_PATH + name) asset = _nextLevel;
+    else asset = Assets::LoadPrefab(LEVELS_PATH + name);
+  }
+
+  if (!asset) {
+    Log::Error(Format("Level {0} not found", LevelIndex()));
+    if (auto fallback = Assets::LoadPrefab(std::string(LEVELS_PATH) + FALLBACK_LEVEL_NAME)) CreateLevel(*fallback);
+    else {
+      Log::Error(std::string("The fallback level ") + FALLBACK_LEVEL_NAME + " is missing too");
+      currentLevel.Reset();
+    }
+    onLevelLoadError.Invoke();
+    return;
+  }
+
+  SetStartType();
+  Log::Info("Start type " + startType);
+
+  auto& backend = GameFlowBackend::Current();
+  backend.LevelStart("normal", Format("level_{0}", LevelIndex()), _levelIndex, startType);
+
+  CreateLevel(*asset);
+  gameTime = 0;
+  gameState = GameStates::InGame;
+
+  // lastLoadedLevel never moves back when an earlier level is replayed.
+  if (number < reached) backend.SetLastLoadedLevel(reached, false);
+  else backend.SetLastLoadedLevel(number, true);
+
+  errorCount = 0;
+  if (std::find(_levelLoadedIndexes.begin(), _levelLoadedIndexes.end(), _levelIndex) == _levelLoadedIndexes.end())
+    _levelLoadedIndexes.push_back(_levelIndex);
+
+  onLevelLoaded.Invoke();
+}
+
+void GameController::SetStartType() {
+  auto& backend = GameFlowBackend::Current();
+  if (backend.HasCompleteLevel(LevelIndex())) startType = "replay_game";
+  else if (_levelIndex > backend.LevelCompleteCount()) startType = "new_game";
+  else startType = "repeat_game";
+}
+
+void GameController::LoadCurrentLevel() {
+  if (_levelIndex <= 0) _levelIndex = GameFlowBackend::Current().LastLoadedLevel();
+  LoadLevel(_levelIndex);
+}
+
+void GameController::NextLevel() {
+  auto& backend = GameFlowBackend::Current();
+  const int32_t done = backend.LevelCompleteCount();
+  const int32_t count = LevelCount();
+  if (done < count) {
+    if (backend.RandomLevel()) {
+      backend.SetRandomLevel(false);
+      _levelIndex = done;
+    } else {
+      ++_levelIndex;
+    }
+    return;
+  }
+  if (static_cast<int32_t>(_levelLoadedIndexes.size()) == count) _levelLoadedIndexes.clear();
+  _levelIndex = Random::Range(0, count) + 1;
+  // Step past levels already seen in this run. Bounded, so a list that somehow holds every
+  // number cannot spin forever.
+  for (int32_t tries = 0; tries < count && std::find(_levelLoadedIndexes.begin(), _levelLoadedIndexes.end(),
+                                                     _levelIndex) != _levelLoadedIndexes.end();
+       ++tries) {
+    ++_levelIndex;
+    if (_levelIndex > count) _levelIndex = 1;
+  }
+  backend.SetRandomLevel(true);
+}
+
+void GameController::LevelComplete() {
+  RoutineHost()->StartRoutine(LoadNextLevelWithDelay(_levelIndex + 1), "LoadNextLevelWithDelay");
+  gameState = GameStates::AfterGame;
+  GameFlowBackend::Current().SetCompleteLevel(LevelIndex(), gameTime, "");
+  onLevelComplete.Invoke();
+}
+
+Routine GameController::LoadNextLevelWithDelay(int32_t number) { return Preload(Ref<GameController>(this), number); }
+
+Routine GameController::Preload(Ref<GameController> self, int32_t number) {
+  const std::string name = LevelAssetName(number);
+  if (number > LevelCount()) co_return;
+  auto load = Assets::LoadPrefabAsync(LEVELS_PATH + name);
+  co_await Until([load] { return load->isDone; });
+  if (!self || !load->asset) co_return;
+  if (load->asset->RootHasComponent("BaseLevel")) self->_nextLevel = load->asset;
+  else self->_nextLevel.reset();
+}
+
+void GameController::Error() {
+  ++errorCount;
+  onError.Invoke();
+}
+
+void GameController::SetTopPanelActive(bool value) { onSetTopPanelActive.Invoke(value); }
+
+}  // namespace df

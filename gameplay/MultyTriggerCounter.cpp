@@ -1,0 +1,34 @@
+#include "gameplay/MultyTriggerCounter.h"
+
+#include "engine/assets/TypeRegistry.h"
+
+namespace df {
+
+DF_REGISTER_COMPONENT(MultyTriggerCounter);
+
+void MultyTriggerCounter::Start() {
+  // Never unsubscribed: the counter lives and dies with its level, as its targets do.
+  for (auto& t : targets) {
+    if (!t) continue;
+    t->onComplete.Add(this, &MultyTriggerCounter::OnTargetComplete);
+    t->onReset.Add(this, &MultyTriggerCounter::OnTargetReset);
+  }
+}
+
+int32_t MultyTriggerCounter::CompleteCount() const {
+  int32_t n = 0;
+  for (auto& t : targets)
+    if (t && t->Complete()) ++n;
+  return n;
+}
+
+void MultyTriggerCounter::OnTargetComplete() {
+  if (Complete()) return;
+  if (CompleteCount() >= counter) SetComplete();
+}
+
+void MultyTriggerCounter::OnTargetReset() {
+  if (CompleteCount() < counter && Complete()) Reset();
+}
+
+}  // namespace df

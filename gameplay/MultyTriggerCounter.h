@@ -1,0 +1,32 @@
+#pragma once
+// Completes once at least `counter` of its targets are complete, and resets when resets of
+// its targets bring the count below that.
+#include <cstdint>
+#include <vector>
+
+#include "gameplay/BaseTrigger.h"
+
+namespace df {
+
+class MultyTriggerCounter : public BaseTrigger {
+ public:
+  std::vector<Ref<BaseTrigger>> targets;
+  /// How many targets must be complete.
+  int32_t counter = 1;
+
+  /// How many targets are complete now.
+  int32_t CompleteCount() const;
+
+  void Start() override;
+
+  static void Describe(Fields<MultyTriggerCounter>& f) {
+    f("disableTopPanelOnComplete", &BaseTrigger::disableTopPanelOnComplete)("targets", &MultyTriggerCounter::targets)(
+        "counter", &MultyTriggerCounter::counter);
+  }
+
+ private:
+  void OnTargetComplete();
+  void OnTargetReset();
+};
+
+}  // namespace df
