@@ -1,0 +1,42 @@
+#pragma once
+// A sprite on the canvas, optionally filled only in part (progress bars, the IQ bar's segments).
+#include <string>
+
+#include "engine/ui/Graphic.h"
+
+namespace df {
+
+enum class ImageType { Simple, Sliced, Tiled, Filled };
+enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
+
+template <>
+struct EnumNames<ImageType> {
+  static constexpr const char* const values[] = {"Simple", "Sliced", "Tiled", "Filled"};
+  static constexpr const char* const* names = values;
+  static constexpr int count = 4;
+};
+template <>
+struct EnumNames<FillMethod> {
+  static constexpr const char* const values[] = {"Horizontal", "Vertical", "Radial90", "Radial180", "Radial360"};
+  static constexpr const char* const* names = values;
+  static constexpr int count = 5;
+};
+
+class Image : public Graphic {
+ public:
+  /// Asset path of the picture ("Art/Pencil"); empty draws a plain rectangle of `color`.
+  std::string sprite;
+  ImageType type = ImageType::Simple;
+  FillMethod fillMethod = FillMethod::Horizontal;
+  /// Where filling starts: 0 = left/bottom, 1 = right/top (radial: the starting corner).
+  int fillOrigin = 0;
+  /// Part shown when `type` is Filled, 0..1.
+  float fillAmount = 1.f;
+  bool preserveAspect = false;
+
+  void SetFillAmount(float v);
+
+  static void Describe(Fields<Image>& f);
+};
+
+}  // namespace df

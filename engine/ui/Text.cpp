@@ -1,0 +1,99 @@
+#include "engine/ui/Text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/assets/TypeRegistry.h"
+#include "engine/ui/RectTransform.h"
+
+namespace df {
+
+DF_REGISTER_COMPONENT(Text);
+
+namespace {
+Text::Measurer& CurrentMeasurer() {
+  static Text::Measurer m;
+  return m;
+}
+
+// Decodes one UTF-8 code point (a broken byte counts as one character).
+uint32_t NextCodePoint(const std::string& s, size_t& i) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+  uint32_t cp = extra == 3 ? c & 0x07u : extra == 2 ? c & 0x0Fu : extra == 1 ? c & 0x1Fu : c;
+  ++i;
+  for (int k = 0; k < extra && i < s.size(); ++k, ++i) {
+    unsigned char cc = static_cast<unsigned char>(s[i]);
+    if ((cc & 0xC0) != 0x80) break;
+    cp = (cp << 6) | (cc & 0x3Fu);
+  }
+  return cp;
+}
+}  // namespace
+
+void Text::SetMeasurer(Measurer m) { CurrentMeasurer() = std::move(m); }
+
+Vec2 Text::EstimateSize(const Text& label, float size, float wrapWidth) {
+  // Average advance: about half the size for Latin letters, a full em for CJK.
+  const float lineHeight = size * 1.15f * label.lineSpacing;
+  float widest = 0, line = 0;
+  int lines = 1;
+  for (size_t i = 0; i < label.text.size();) {
+    uint32_t cp = NextCodePoint(label.text, i);
+    if (cp == '\n') {
+      widest = std::max(widest, line);
+      line = 0;
+      ++lines;
+      continue;
+    }
+    float w = size * (cp >= 0x2E80 ? 1.f : cp < 0x80 ? 0.55f : 0.6f);
+    if (line > 0 && line + w > wrapWidth) {
+      widest = std::max(widest, line);
+      line = 0;
+      ++lines;
+    }
+    line += w;
+  }
+  widest = std::max(widest, line);
+  return {widest, lines * lineHeight};
+}
+
+float Text::ResolvedFontSize() const {
+  if (!enableAutoSizing) return fontSize;
+  auto rt = rectTransform();
+  if (!rt) return fontSize;
+  Rect r = rt->rect();
+  const auto& measure = CurrentMeasurer();
+  auto fits = [&](float size) {
+    Vec2 m = measure ? measure(*this, size, r.width) : EstimateSize(*this, size, r.width);
+    return m.x <= r.width + 0.01f && m.y <= r.height + 0.01f;
+  };
+  // Whole sizes; a larger size never takes less room, so the largest fitting one is found by halving.
+  long lo = std::lround(std::floor(std::min(fontSizeMin, fontSizeMax)));
+  long hi = std::lround(std::floor(fontSizeMax));
+  if (lo < 1) lo = 1;
+  if (hi < lo) return static_cast<float>(lo);
+  if (!fits(static_cast<float>(lo))) return static_cast<float>(lo);
+  while (lo < hi) {
+    long mid = lo + (hi - lo + 1) / 2;
+    if (fits(static_cast<float>(mid))) lo = mid;
+    else hi = mid - 1;
+  }
+  return static_cast<float>(lo);
+}
+
+void Text::Describe(Fields<Text>& f) {
+  Graphic::Describe(f);
+  f("text", &Text::text);
+  f("font", &Text::font);
+  f("fontSize", &Text::fontSize);
+  f("fontStyle", &Text::fontStyle);
+  f("alignment", &Text::alignment);
+  f("lineSpacing", &Text::lineSpacing);
+  f("enableAutoSizing", &Text::enableAutoSizing);
+  f("fontSizeMin", &Text::fontSizeMin);
+  f("fontSizeMax", &Text::fontSizeMax);
+  f("material", &Text::material);
+}
+
+}  // namespace df
