@@ -4,10 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/Options.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -15,12 +13,16 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "platform/Platform.h"
+#include "platform/desktop/DesktopAppInfo.h"
 
 namespace df {
 namespace {
 constexpr float FIXED_DT = 1.f / 60.f;
+// A frame longer than this (a debugger stop, a suspended laptop) counts as this long.
+constexpr float MAX_DT = 0.25f;
 
-std::filesystem::path DefaultAssets(const char* argv0) {
+std::filesystem::path DefaultAssets() {
   // Installed next to the binary (../share/doodlefix/assets), else the source tree's.
   std::error_code ec;
   auto exe = std::filesystem::canonical("/proc/self/exe", ec);
@@ -28,10 +30,79 @@ std::filesystem::path DefaultAssets(const char* argv0) {
     auto installed = exe.parent_path().parent_path() / "share/doodlefix/assets";
     if (std::filesystem::is_directory(installed, ec)) return installed;
   }
-  (void)argv0;
   return DF_SOURCE_ASSETS;
 }
 }  // namespace
+
+struct GameApp::Impl {
+  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+  std::vector<int> hooks;
+};
+
+GameApp::GameApp() : _impl(std::make_unique<Impl>()) {}
+GameApp::~GameApp() { Shutdown(); }
+
+bool GameApp::Init(const Options& options, std::string* error) {
+  _options = options;
+  if (!options.logFile.empty() && !Log::OpenFile(options.logFile)) {
+    *error = "cannot open log file '" + options.logFile + "'";
+    return false;
+  }
+  std::filesystem::path assets = options.assetsDir.empty() ? DefaultAssets() : std::filesystem::path(options.assetsDir);
+  std::error_code ec;
+  if (!std::filesystem::is_directory(assets, ec)) {
+    *error = "assets folder '" + assets.string() + "' does not exist";
+    return false;
+  }
+  Assets::SetRoot(assets);
+
+  DesktopAppInfoOptions appOptions;
+  appOptions.dataDir = options.dataDir;
+  appOptions.assetsDir = assets.string();
+  auto app = std::make_unique<DesktopAppInfo>(appOptions);
+  std::string dataDir = app->PersistentDataPath();
+  std::filesystem::create_directories(dataDir, ec);
+  if (ec || !std::filesystem::is_directory(dataDir)) {
+    *error = "cannot use data folder '" + dataDir + "': " + (ec ? ec.message() : "not a folder");
+    return false;
+  }
+  Platform::Install(std::move(app));
+  Log::Info("Data folder " + dataDir);
+  Prefs::Open((std::filesystem::path(dataDir) / "prefs.json").string());
+  if (options.seed) Random::Seed(*options.seed);
+
+  _impl->hooks.push_back(Engine::AddFrameHook(FramePhase::Begin, [] { Platform::PumpMainThread(); }));
+
+  SceneManager::Register(0, "Loading", "Scenes/Loading");
+  SceneManager::Register(1, "Game", "Scenes/Game");
+  SceneManager::LoadScene(1);
+  _running = true;
+  return true;
+}
+
+void GameApp::Step() {
+  float dt = FIXED_DT;
+  auto now = std::chrono::steady_clock::now();
+  if (!_options.fixedDt) dt = std::min(MAX_DT, std::chrono::duration<float>(now - _impl->last).count());
+  _impl->last = now;
+  Engine::Frame(dt);
+  ++_frames;
+}
+
+bool GameApp::QuitRequested() const { return Platform::App().QuitRequested(); }
+
+void GameApp::Shutdown() {
+  if (!_running) return;
+  _running = false;
+  Engine::ApplicationQuit();
+  Engine::Reset();
+  for (int id : _impl->hooks) Engine::RemoveFrameHook(id);
+  _impl->hooks.clear();
+  Prefs::Close();
+  Log::Info("Quit after " + std::to_string(_frames) + " frames");
+  Platform::ResetAll();
+  Log::CloseFile();
+}
 
 int RunGame(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -45,39 +116,14 @@ int RunGame(int argc, char** argv) {
     std::fputs(Usage().c_str(), stdout);
     return 0;
   }
-  if (!opt.logFile.empty() && !Log::OpenFile(opt.logFile)) {
-    std::fprintf(stderr, "doodlefix: cannot open log file '%s'\n", opt.logFile.c_str());
+  GameApp game;
+  std::string error;
+  if (!game.Init(opt, &error)) {
+    std::fprintf(stderr, "doodlefix: %s\n", error.c_str());
     return 2;
   }
-  std::filesystem::path assets = opt.assetsDir.empty() ? DefaultAssets(argv[0]) : std::filesystem::path(opt.assetsDir);
-  if (!std::filesystem::is_directory(assets)) {
-    std::fprintf(stderr, "doodlefix: assets folder '%s' does not exist\n", assets.c_str());
-    return 2;
-  }
-  Assets::SetRoot(assets);
-  if (opt.seed) Random::Seed(*opt.seed);
-
-  SceneManager::Register(0, "Loading", "Scenes/Loading");
-  SceneManager::Register(1, "Game", "Scenes/Game");
-  SceneManager::LoadScene(1);
-
-  using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
-  int64_t frame = 0;
-  while (!opt.frames || frame < *opt.frames) {
-    float dt = FIXED_DT;
-    if (!opt.fixedDt) {
-      auto now = Clock::now();
-      dt = std::chrono::duration<float>(now - last).count();
-      last = now;
-    }
-    Engine::Frame(dt);
-    ++frame;
-  }
-  Engine::ApplicationQuit();
-  Engine::Reset();
-  Log::Info("Quit after " + std::to_string(frame) + " frames");
-  Log::CloseFile();
+  while ((!opt.frames || game.FrameCount() < *opt.frames) && !game.QuitRequested()) game.Step();
+  game.Shutdown();
   return 0;
 }
 

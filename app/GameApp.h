@@ -1,8 +1,41 @@
 #pragma once
-// The game program: command line, services, scenes and the main loop.
+// The game program: command line, services, scenes and the main loop. Tests drive the same
+// object in-process: Init, then Step frame by frame, then Shutdown.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/Options.h"
+
 namespace df {
 
-/// Runs the game; returns the process exit code (2 for a bad command line).
+class GameApp {
+ public:
+  GameApp();
+  ~GameApp();
+  GameApp(const GameApp&) = delete;
+  GameApp& operator=(const GameApp&) = delete;
+
+  /// Sets up the services and loads the game scene. False, with the reason, when it cannot.
+  bool Init(const Options& options, std::string* error);
+  /// Runs one frame (1/60 s under the fixed step, else the time since the last frame).
+  void Step();
+  /// The window was closed or the game asked to quit.
+  bool QuitRequested() const;
+  /// Frames run so far.
+  int64_t FrameCount() const { return _frames; }
+  /// Quit callbacks, then every object goes; services are reset.
+  void Shutdown();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> _impl;
+  Options _options;
+  int64_t _frames = 0;
+  bool _running = false;
+};
+
+/// Runs the game from a command line; returns the exit code (2 for a bad command line).
 int RunGame(int argc, char** argv);
 
 }  // namespace df
