@@ -1,0 +1,34 @@
+#include "persistence/DBManager.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "persistence/UserDBManager.h"
+
+namespace df {
+
+bool DBManager::_wasInit = false;
+bool DBManager::_wasInited = false;
+
+void DBManager::Init(Component* initScript) {
+  if (_wasInit) return;
+  if (!initScript) {
+    Log::Error("DB: DBManager::Init needs a host component");
+    return;
+  }
+  _wasInit = true;
+  initScript->StartRoutine(HandOver(initScript), "DBManager.Init");
+}
+
+Routine DBManager::HandOver(Component* initScript) {
+  co_await NextFrame();
+  _wasInited = true;
+  // The routine only runs while its host is alive, so the pointer is still good here.
+  UserDBManager::Init(initScript);
+}
+
+void DBManager::Reset() {
+  _wasInit = false;
+  _wasInited = false;
+}
+
+}  // namespace df

@@ -1,0 +1,157 @@
+#include "persistence/UserDBManager.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "persistence/DBException.h"
+#include "persistence/SQLiteDB2.h"
+#include "persistence/UserCompleteLevelTable.h"
+#include "persistence/UserDeviceTable.h"
+#include "persistence/UserHelpLevelTable.h"
+#include "persistence/UserTable.h"
+#include "platform/Platform.h"
+
+namespace df {
+
+// Definition order matters at process exit: the tables (defined last, destroyed first) leave
+// initedTables while it still exists, and close their statements before the connection goes.
+std::vector<WriteableDBTable2*> UserDBManager::initedTables;
+std::shared_ptr<SQLiteDB2> UserDBManager::database;
+UserDeviceTable* UserDBManager::userDevice = nullptr;
+UserTable* UserDBManager::user = nullptr;
+UserCompleteLevelTable* UserDBManager::userCompleteLevel = nullptr;
+UserHelpLevelTable* UserDBManager::userHelpLevel = nullptr;
+Ref<Component> UserDBManager::initScript;
+bool UserDBManager::_wasInit = false;
+bool UserDBManager::_wasInited = false;
+bool UserDBManager::_wasOpened = false;
+bool UserDBManager::_isCheckChangeData = false;
+int32_t UserDBManager::_loadingTableCount = 0;
+int32_t UserDBManager::_loadingTableTotalCount = 0;
+std::string UserDBManager::_lastError;
+
+namespace {
+
+constexpr const char* kRoutineName = "UserDBManager.Init";
+
+// The manager's tables, owned here; the public fields only observe them.
+std::vector<std::unique_ptr<WriteableDBTable2>>& OwnedTables() {
+  static std::vector<std::unique_ptr<WriteableDBTable2>> tables;
+  return tables;
+}
+
+}  // namespace
+
+void UserDBManager::Init(Component* inInitScript) {
+  if (_wasInit) return;
+  if (!inInitScript) {
+    Log::Error("DB: UserDBManager::Init needs a host component");
+    return;
+  }
+  initScript = inInitScript;
+  _wasInit = true;
+  inInitScript->StartRoutine(InitRoutine(), kRoutineName);
+}
+
+bool UserDBManager::Fail(const std::string& what) {
+  _lastError = what;
+  Log::Error("DB: player database start-up stopped: " + what);
+  return false;
+}
+
+template <class T>
+bool UserDBManager::MakeTable(T*& slot) {
+  try {
+    std::unique_ptr<T> table = T::Create(database);
+    slot = table.get();
+    OwnedTables().push_back(std::move(table));
+  } catch (const std::exception& e) {
+    return Fail(std::string("table '") + T::TABLE_NAME + "' could not be made: " + e.what());
+  }
+  OnTableLoaded(slot);
+  return true;
+}
+
+Routine UserDBManager::InitRoutine() {
+  database = std::make_shared<SQLiteDB2>();
+  const std::string path = Platform::App().PersistentDataPath() + "/" + UserDBFilename;
+  bool opened = false;
+  try {
+    database->Open(path, true);
+    opened = true;
+  } catch (const DBException& e) {
+    Log::Info("Error open user DB");
+    Fail(std::string(e.what()) + " (" + e.CodeText() + ")");
+  }
+  if (!opened) co_return;
+
+  _wasOpened = true;
+  _loadingTableCount = 0;
+  _loadingTableTotalCount = 4;
+
+  // The device table comes first: every hash of the others mixes in its deviceId.
+  if (!MakeTable(userDevice)) co_return;
+  co_await NextFrame();
+  if (!MakeTable(user)) co_return;
+  co_await NextFrame();
+  if (!MakeTable(userCompleteLevel)) co_return;
+  co_await NextFrame();
+  if (!MakeTable(userHelpLevel)) co_return;
+  co_await NextFrame();
+
+  if (initedTables.size() != 4) Log::Error("Error table count after load");
+  const auto tables = initedTables;
+  for (WriteableDBTable2* table : tables) {
+    bool ok = true;
+    try {
+      table->OnLoadComplete();
+    } catch (const std::exception& e) {
+      ok = Fail("table '" + table->TableName() + "' could not finish loading: " + e.what());
+    }
+    if (!ok) co_return;
+    co_await NextFrame();
+  }
+
+  _wasInited = true;
+
+  if (_isCheckChangeData) {
+    UserRecord* player = user->Current();
+    if (!player->isLocalBan) {
+      player->isLocalBan = true;
+      try {
+        player->Save();
+      } catch (const std::exception& e) {
+        Log::Error(std::string("DB: the local ban could not be stored: ") + e.what());
+      }
+    }
+  }
+}
+
+void UserDBManager::OnTableLoaded(WriteableDBTable2* loadedTable) {
+  ++_loadingTableCount;
+  if (loadedTable && loadedTable->WasAbuseChange()) _isCheckChangeData = true;
+}
+
+void UserDBManager::Shutdown() {
+  if (!database || !_wasOpened) return;
+  _wasOpened = false;
+  database->Close();
+  database.reset();
+}
+
+void UserDBManager::Reset() {
+  if (Component* host = initScript.Get()) host->StopRoutine(kRoutineName);
+  initScript = nullptr;
+  userDevice = nullptr;
+  user = nullptr;
+  userCompleteLevel = nullptr;
+  userHelpLevel = nullptr;
+  auto& owned = OwnedTables();
+  while (!owned.empty()) owned.pop_back();  // newest first, as they were made
+  if (database) database->Close();
+  database.reset();
+  _wasInit = _wasInited = _wasOpened = _isCheckChangeData = false;
+  _loadingTableCount = _loadingTableTotalCount = 0;
+  _lastError.clear();
+}
+
+}  // namespace df

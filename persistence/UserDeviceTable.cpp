@@ -1,0 +1,42 @@
+#include "persistence/UserDeviceTable.h"
+
+#include "platform/Platform.h"
+
+namespace df {
+
+const DBRecordClass& UserDeviceRecord::Class() {
+  static const DBRecordClass c =
+      DBRecordClass::Of<UserDeviceRecord, WriteableDBRecord>("UserDeviceRecord", [](DBFields<UserDeviceRecord>& f) {
+        f.Add("deviceId", &UserDeviceRecord::deviceId, DBFieldAttribute("deviceId"));
+      });
+  return c;
+}
+
+UserDeviceTable::UserDeviceTable(std::shared_ptr<SQLiteDB2> database)
+    : WriteableDBTable2(std::move(database), TABLE_NAME, UserDeviceRecord::Class(), false) {}
+
+std::unique_ptr<UserDeviceTable> UserDeviceTable::Create(std::shared_ptr<SQLiteDB2> database) {
+  return DBTable::Make<UserDeviceTable>(std::move(database));
+}
+
+UserDeviceRecord* UserDeviceTable::Current() {
+  if (_current && GetRecordById(_current->id) == _current) return _current;
+  UserDeviceRecord* device = GetObjectById<UserDeviceRecord>(1);
+  if (!device) {
+    device = MakeNewObject<UserDeviceRecord>();
+    device->deviceId = Platform::App().DeviceUniqueIdentifier();
+    device->Save();
+  }
+  _current = device;
+  return device;
+}
+
+void UserDeviceTable::OnLoadDataFromDiskComplete(bool /*reinit*/) {
+  UserDeviceRecord* device = Current();
+  if (!device->deviceId || device->deviceId->empty()) {
+    device->deviceId = Platform::App().DeviceUniqueIdentifier();
+    device->Save();
+  }
+}
+
+}  // namespace df
