@@ -13,6 +13,9 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/render/SdlBackend.h"
 #include "platform/Platform.h"
 #include "platform/desktop/DesktopAppInfo.h"
 
@@ -37,6 +40,7 @@ std::filesystem::path DefaultAssets() {
 struct GameApp::Impl {
   std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
   std::vector<int> hooks;
+  SdlBackend backend;
 };
 
 GameApp::GameApp() : _impl(std::make_unique<Impl>()) {}
@@ -73,6 +77,13 @@ bool GameApp::Init(const Options& options, std::string* error) {
 
   _impl->hooks.push_back(Engine::AddFrameHook(FramePhase::Begin, [] { Platform::PumpMainThread(); }));
 
+  if (!_impl->backend.Init(options.headless, error)) return false;
+  Input::Install();
+  if (!options.scriptFile.empty() && !ScriptedInput::Load(options.scriptFile, error)) {
+    _impl->backend.Shutdown();
+    return false;
+  }
+
   SceneManager::Register(0, "Loading", "Scenes/Loading");
   SceneManager::Register(1, "Game", "Scenes/Game");
   SceneManager::LoadScene(1);
@@ -85,11 +96,15 @@ void GameApp::Step() {
   auto now = std::chrono::steady_clock::now();
   if (!_options.fixedDt) dt = std::min(MAX_DT, std::chrono::duration<float>(now - _impl->last).count());
   _impl->last = now;
+  _impl->backend.PumpEvents();
   Engine::Frame(dt);
+  _impl->backend.Present();
   ++_frames;
 }
 
-bool GameApp::QuitRequested() const { return Platform::App().QuitRequested(); }
+bool GameApp::QuitRequested() const {
+  return _impl->backend.QuitRequested() || Platform::App().QuitRequested();
+}
 
 void GameApp::Shutdown() {
   if (!_running) return;
@@ -98,6 +113,9 @@ void GameApp::Shutdown() {
   Engine::Reset();
   for (int id : _impl->hooks) Engine::RemoveFrameHook(id);
   _impl->hooks.clear();
+  ScriptedInput::Clear();
+  Input::Reset();
+  _impl->backend.Shutdown();
   Prefs::Close();
   Log::Info("Quit after " + std::to_string(_frames) + " frames");
   Platform::ResetAll();
