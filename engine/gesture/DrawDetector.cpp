@@ -1,0 +1,141 @@
+#include "engine/gesture/DrawDetector.h"
+
+#include "engine/assets/TypeRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/gesture/GestureRecognizer.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
+
+namespace df {
+
+DF_REGISTER_COMPONENT(DrawDetector);
+
+namespace {
+std::function<bool()>& CanDrawPredicate() {
+  static std::function<bool()> predicate;
+  return predicate;
+}
+
+Vec2 ScreenToWorld(Vec2 screen) {
+  const Vec3 w = Camera::Main().ScreenToWorldPoint(screen);
+  return {w.x, w.y};
+}
+}  // namespace
+
+void DrawDetector::Describe(Fields<DrawDetector>& f) {
+  f("recognizer", &DrawDetector::recognizer)("scoreToAccept", &DrawDetector::scoreToAccept)(
+      "worldRect", &DrawDetector::worldRect);
+}
+
+void DrawDetector::SetCanDraw(std::function<bool()> predicate) { CanDrawPredicate() = std::move(predicate); }
+
+bool DrawDetector::CanDraw() {
+  const auto& p = CanDrawPredicate();
+  return !p || p();
+}
+
+GestureRecognizer* DrawDetector::Recognizer() const {
+  if (recognizer) return recognizer.Get();
+  return GestureRecognizer::instance;
+}
+
+Rect DrawDetector::DetectionRect() const {
+  if (const auto* rt = gameObject()->GetComponent<RectTransform>()) return rt->WorldRect();
+  return worldRect;
+}
+
+Vec2 DrawDetector::ToUnit(Vec2 world) const {
+  const Rect r = DetectionRect();
+  // A degenerate rectangle maps everything onto its edge instead of dividing by zero.
+  const float u = r.width != 0 ? (world.x - r.x) / r.width : 0.f;
+  const float v = r.height != 0 ? (world.y - r.y) / r.height : 0.f;
+  return {u, v};
+}
+
+void DrawDetector::Update() {
+  GestureRecognizer* rec = Recognizer();
+  if (rec) {
+    _session.multiStrokeTimeout = rec->multiStrokeTimeout;
+    // A new pattern list (a new level): strokes drawn for the old one mean nothing now.
+    if (rec->Generation() != _generation) {
+      _session.Clear();
+      if (_drawing) _session.StrokeStarted(_strokeStart);
+      _generation = rec->Generation();
+    }
+  }
+
+  // Presses and releases in the order they happened, so a quick tap inside one frame still
+  // makes a stroke.
+  for (const PointerTransition& t : Input::PointerTransitions()) {
+    const Vec2 world = ScreenToWorld(t.position);
+    if (t.down) {
+      if (!_drawing && CanDraw() && DetectionRect().Contains(world)) Begin(world);
+    } else if (_drawing) {
+      if (t.canceled) {
+        // The system took the touch away; that is not the player's stroke.
+        _drawing = false;
+        _stroke.clear();
+      } else {
+        End(world);
+      }
+      if (!isActiveAndEnabled()) return;  // a handler switched us off
+    }
+  }
+  if (_drawing && Input::GetMouseButton(0)) Add(ScreenToWorld(Input::MousePosition()));
+  if (!_drawing) Report(_session.Poll(Time::time));
+}
+
+void DrawDetector::OnDisable() {
+  _drawing = false;
+  _stroke.clear();
+  _session.Clear();
+}
+
+void DrawDetector::Begin(Vec2 world) {
+  _drawing = true;
+  _stroke.clear();
+  _strokeStart = Time::time;
+  Report(_session.StrokeStarted(_strokeStart));
+  Add(world);
+}
+
+void DrawDetector::Add(Vec2 world) {
+  const Vec2 p = ToUnit(world);
+  if (!_stroke.empty() && _stroke.back() == p) return;
+  _stroke.push_back(p);
+}
+
+void DrawDetector::End(Vec2 world) {
+  Add(world);
+  _drawing = false;
+  GestureStroke stroke{std::move(_stroke), _strokeStart, Time::time};
+  _stroke.clear();
+  GestureRecognizer* rec = Recognizer();
+  if (!rec) {
+    // Nothing to match against: every stroke is a miss.
+    Report({GestureOutcome::Kind::Empty, {}});
+    return;
+  }
+  Report(_session.StrokeEnded(stroke, rec->Matcher(), rec->Generation(), scoreToAccept));
+}
+
+void DrawDetector::Report(const GestureOutcome& outcome) {
+  switch (outcome.kind) {
+    case GestureOutcome::Kind::None:
+      return;
+    case GestureOutcome::Kind::Recognized: {
+      const GestureResult result = outcome.result;  // handlers may reach back into this detector
+      _last = result;
+      OnRecognition.Invoke(result);
+      return;
+    }
+    case GestureOutcome::Kind::Empty:
+      _last = GestureResult::Empty();
+      OnRecognition.Invoke(GestureResult::Empty());
+      return;
+  }
+}
+
+}  // namespace df

@@ -1,0 +1,53 @@
+#include "engine/gesture/GestureLineDrawer.h"
+
+#include "engine/assets/TypeRegistry.h"
+#include "engine/input/Input.h"
+
+namespace df {
+
+DF_REGISTER_COMPONENT(GestureLineDrawer);
+
+Event<bool> GestureLineDrawer::OnPencilState;
+
+void GestureLineDrawer::Describe(Fields<GestureLineDrawer>& f) {
+  f("lineColor", &GestureLineDrawer::lineColor)("lineThickness", &GestureLineDrawer::lineThickness);
+}
+
+bool GestureLineDrawer::Pressed() {
+  if (Input::GetMouseButton(0)) return true;
+  if (Input::TouchCount() != 1) return false;
+  const TouchPhase phase = Input::GetTouch(0).phase;
+  return phase != TouchPhase::Ended && phase != TouchPhase::Canceled;
+}
+
+void GestureLineDrawer::Update() {
+  if (stopDrawing && stopDrawing()) {
+    OnPencilState.Invoke(false);
+    EndStroke();
+    return;
+  }
+  if (Pressed()) {
+    const Vec3 w = Input::MouseWorldPosition();
+    const Vec2 p{w.x, w.y};
+    if (!_drawing) {
+      _points.clear();
+      _drawing = true;
+      _points.push_back(p);
+      OnPencilState.Invoke(true);
+    } else if (_points.empty() || !(_points.back() == p)) {
+      _points.push_back(p);
+    }
+    return;
+  }
+  OnPencilState.Invoke(false);
+  EndStroke();
+}
+
+void GestureLineDrawer::OnDisable() { EndStroke(); }
+
+void GestureLineDrawer::EndStroke() {
+  _drawing = false;
+  _points.clear();
+}
+
+}  // namespace df

@@ -1,0 +1,50 @@
+#pragma once
+// The stroke drawer: follows the player's finger and keeps the points of the line being drawn
+// (world units), so the line can be painted, and tells the game through OnPencilState when the
+// pencil should show. Each frame:
+//   - when the game says drawing is over (stopDrawing), OnPencilState(false) and any stroke ends;
+//   - otherwise a press (primary button held, or exactly one touch neither ended nor cancelled)
+//     continues the stroke, or starts one: line cleared, OnPencilState(true);
+//   - without a press, OnPencilState(false) and any stroke ends, its line cleared.
+// So the event fires with true once per stroke start and with false every frame without a press.
+// It paints nothing yet; lineColor and lineThickness are kept for the renderer.
+#include <functional>
+#include <vector>
+
+#include "engine/assets/Fields.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Math.h"
+
+namespace df {
+
+class GestureLineDrawer : public Component {
+ public:
+  /// Raised by every drawer: true when a stroke starts, false every frame without one.
+  static Event<bool> OnPencilState;
+
+  Color lineColor{0.f, 0.f, 0.f, 1.f};
+  /// World units.
+  float lineThickness = 10.f;
+  /// The game's rule for "no more drawing" (the level is won); null: never.
+  std::function<bool()> stopDrawing;
+
+  bool Drawing() const { return _drawing; }
+  /// The line in progress, world units; cleared when the stroke ends.
+  const std::vector<Vec2>& Points() const { return _points; }
+  /// Whether the player is pressing this frame, as the drawer sees it.
+  static bool Pressed();
+
+  void Update() override;
+  void OnDisable() override;
+
+  static void Describe(Fields<GestureLineDrawer>& f);
+
+ private:
+  void EndStroke();
+
+  std::vector<Vec2> _points;
+  bool _drawing = false;
+};
+
+}  // namespace df

@@ -1,0 +1,43 @@
+#pragma once
+// Line patterns a level can recognise. Points are in the detector rectangle's unit space:
+// (0, 0) is the lower-left corner, (1, 1) the upper-right, y grows upwards (as in world space).
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/Math.h"
+
+namespace df {
+
+/// One line of a pattern: an ordered polyline, optionally closed back to its first point.
+struct GestureLine {
+  std::vector<Vec2> points;  ///< unit space
+  bool closed = false;
+
+  bool operator==(const GestureLine&) const = default;
+};
+
+/// A shape the player may draw: a text id and one line per stroke the player makes.
+struct GesturePattern {
+  std::string id;
+  std::vector<GestureLine> lines;
+
+  bool operator==(const GesturePattern&) const = default;
+};
+
+/// Reads one pattern: {"id": "roof", "lines": [{"points": [[x, y], ...], "closed": false}]}.
+/// Points may also be written {"x": .., "y": ..}. Malformed points and lines with fewer than two
+/// usable points are skipped with an error naming `source`; false (and `out` untouched) when the
+/// value is not an object or has no string id.
+bool GesturePatternFromJson(const nlohmann::json& value, std::string_view source, GesturePattern& out);
+
+/// Reads an array of patterns, skipping the unusable ones with an error; empty when `value` is not
+/// an array.
+std::vector<GesturePattern> GesturePatternsFromJson(const nlohmann::json& value, std::string_view source);
+
+/// The JSON form read by GesturePatternFromJson (points as [x, y]).
+nlohmann::json GesturePatternToJson(const GesturePattern& pattern);
+
+}  // namespace df
