@@ -31,6 +31,9 @@ class GameFlowBackend {
   /// Replaces the backend; null restores the database-backed one.
   static void Install(std::unique_ptr<GameFlowBackend> backend);
 
+  /// The player database is open and its tables are loaded.
+  virtual bool PlayerReady() = 0;
+
   // The player record (UserTable.Current).
   virtual int32_t LastLoadedLevel() = 0;
   /// Sets lastLoadedLevel; with `save` the player record is written at once.

@@ -1,9 +1,146 @@
 #include "ui/game/GameWindow.h"
 
+#include <algorithm>
+
 #include "engine/assets/TypeRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Time.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "gameplay/BaseLevel.h"
+#include "gameplay/GameController.h"
+#include "gameplay/GameFlowBackend.h"
 
 namespace df {
 
 DF_REGISTER_COMPONENT(GameWindow);
+
+void GameWindow::Describe(Fields<GameWindow>& f) {
+  f("isPermanent", &BaseWindow::isPermanent)("levelContainer", &GameWindow::levelContainer)(
+      "tutorialHand", &GameWindow::tutorialHand)("buttonNextLevel", &GameWindow::buttonNextLevel)(
+      "completeWidget", &GameWindow::completeWidget)("topPanelGraphicRaycaster", &GameWindow::topPanelGraphicRaycaster)(
+      "whiteShroud", &GameWindow::whiteShroud)("hideWhiteShroudSpeed", &GameWindow::hideWhiteShroudSpeed)(
+      "delayToComplete", &GameWindow::delayToComplete)("delayToAds", &GameWindow::delayToAds);
+}
+
+void GameWindow::ActivateWhiteShroud() {
+  if (!whiteShroud) return;
+  whiteShroud->alpha = 1;
+  whiteShroud->gameObject()->SetActive(true);
+}
+
+void GameWindow::Start() { StartRoutine(StartUp(Ref<GameWindow>(this)), "Start"); }
+
+Routine GameWindow::StartUp(Ref<GameWindow> self) {
+  auto* controller = GameController::instance;
+  if (!controller || !GameFlowBackend::Current().PlayerReady()) {
+    Log::Error("GameWindow: no game controller or player database; no level is loaded");
+    co_return;
+  }
+  if (self->buttonNextLevel) self->buttonNextLevel->SetActive(false);
+  controller->onLevelComplete.Add(self.Get(), &GameWindow::OnLevelComplete);
+  controller->onLevelBeginLoad.Add(self.Get(), &GameWindow::OnLevelBeginLoad);
+  controller->onLevelLoaded.Add(self.Get(), &GameWindow::OnLevelLoaded);
+  controller->onLevelLoadError.Add(self.Get(), &GameWindow::OnLevelLoadError);
+  controller->onSetTopPanelActive.Add(self.Get(), &GameWindow::OnSetTopPanelActive);
+  self->_subscribed = true;
+  controller->LoadCurrentLevel();
+  co_return;
+}
+
+void GameWindow::Unsubscribe() {
+  auto* c = GameController::instance;
+  if (!_subscribed || !c) return;
+  c->onLevelComplete.Remove(this, &GameWindow::OnLevelComplete);
+  c->onLevelBeginLoad.Remove(this, &GameWindow::OnLevelBeginLoad);
+  c->onLevelLoaded.Remove(this, &GameWindow::OnLevelLoaded);
+  c->onLevelLoadError.Remove(this, &GameWindow::OnLevelLoadError);
+  c->onSetTopPanelActive.Remove(this, &GameWindow::OnSetTopPanelActive);
+  _subscribed = false;
+}
+
+void GameWindow::OnDestroy() { Unsubscribe(); }
+
+void GameWindow::Update() {
+  // Drawing is open while no popup of this window covers the level; the full window adds the
+  // blocking rectangles of its controls.
+  GameController::canDraw = !(completeWidget && completeWidget->activeSelf());
+}
+
+bool GameWindow::CurrentLevelComplete() const {
+  auto* c = GameController::instance;
+  return c && c->currentLevel && c->currentLevel->complete;
+}
+
+void GameWindow::OnLevelBeginLoad() {
+  auto* c = GameController::instance;
+  if (c && !c->onLevelClear.Empty()) c->onLevelClear.Invoke();
+  if (levelContainer) {
+    // Detach first: destruction happens at the end of the frame, the new level comes now.
+    while (levelContainer->ChildCount() > 0) {
+      GameObject* child = levelContainer->Child(0);
+      child->SetParent(nullptr, true);
+      GameObject::Destroy(child);
+    }
+  }
+  if (completeWidget) completeWidget->SetActive(false);
+  if (buttonNextLevel) buttonNextLevel->SetActive(false);
+  _nextLevelReady = false;
+  StopRoutine("CompleteSequence");
+}
+
+void GameWindow::OnLevelLoaded() {
+  OnSetTopPanelActive(true);
+  if (whiteShroud && whiteShroud->gameObject()->activeSelf()) StartRoutine(FadeShroud(Ref<GameWindow>(this)), "Shroud");
+}
+
+void GameWindow::OnLevelLoadError() {
+  if (whiteShroud && whiteShroud->gameObject()->activeSelf()) StartRoutine(FadeShroud(Ref<GameWindow>(this)), "Shroud");
+}
+
+Routine GameWindow::FadeShroud(Ref<GameWindow> self) {
+  while (self && self->whiteShroud && self->whiteShroud->alpha > 0) {
+    self->whiteShroud->alpha = std::max(0.f, self->whiteShroud->alpha - Time::deltaTime * self->hideWhiteShroudSpeed);
+    co_await NextFrame();
+  }
+  if (self && self->whiteShroud) self->whiteShroud->gameObject()->SetActive(false);
+}
+
+void GameWindow::OnLevelComplete() {
+  if (!gameObject()->activeInHierarchy()) return;
+  StartRoutine(CompleteSequence(Ref<GameWindow>(this)), "CompleteSequence");
+}
+
+Routine GameWindow::CompleteSequence(Ref<GameWindow> self) {
+  if (self->buttonNextLevel) self->buttonNextLevel->SetActive(false);
+  if (self->completeWidget) self->completeWidget->SetActive(true);
+  co_await Seconds(self->delayToComplete);
+  if (!self) co_return;
+  if (GameController::instance) GameController::instance->NextLevel();
+  co_await Seconds(self->delayToAds);
+  if (!self) co_return;
+  co_await Seconds(0.5);
+  if (!self) co_return;
+  if (self->buttonNextLevel) self->buttonNextLevel->SetActive(true);
+  self->_nextLevelReady = true;
+}
+
+void GameWindow::OnButtonNextLevelClicked() {
+  auto* c = GameController::instance;
+  if (!c) return;
+  c->LoadCurrentLevel();
+  const int32_t reached = Prefs::GetInt("LevelCounts", 1);
+  if (c->CurrentLevelIndex() >= reached) Prefs::SetInt("LevelCounts", c->CurrentLevelIndex() + 1);
+}
+
+void GameWindow::OnButtonResetClicked() {
+  if (CurrentLevelComplete()) return;
+  if (auto* c = GameController::instance) c->LoadCurrentLevel();
+}
+
+void GameWindow::OnSetTopPanelActive(bool value) {
+  if (topPanelGraphicRaycaster) topPanelGraphicRaycaster->SetEnabled(value);
+}
 
 }  // namespace df

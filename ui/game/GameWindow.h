@@ -1,23 +1,69 @@
 #pragma once
-// The window levels are played on: the parent of the level on screen and the tutorial hand.
+// The window levels are played on. This is the part the level flow needs: the level container,
+// the tutorial hand, the start routine that loads the first level, clearing the old level before
+// each load, the completion sequence that picks the next level, the next-level button with its
+// "LevelCounts" record, the top-panel switch and the white shroud.
 #include "engine/assets/Fields.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "engine/core/Routine.h"
 #include "ui/game/BaseWindow.h"
 
 namespace df {
 
-class GameObject;
+class CanvasGroup;
+class GraphicRaycaster;
 
 class GameWindow : public BaseWindow {
  public:
   /// Parent of the level instance.
   Ref<GameObject> levelContainer;
-  /// Hand pointer copied by the level tutorial.
+  /// Hand pointer walked by the level tutorial.
   Ref<GameObject> tutorialHand;
+  /// The next-level button; shown at the end of the completion sequence.
+  Ref<GameObject> buttonNextLevel;
+  /// The completion panel.
+  Ref<GameObject> completeWidget;
+  /// The top panel's touch receiver.
+  Ref<GraphicRaycaster> topPanelGraphicRaycaster;
+  /// Full-screen white cover faded out at the first level load.
+  Ref<CanvasGroup> whiteShroud;
+  /// Opacity per second.
+  float hideWhiteShroudSpeed = 5;
+  /// Seconds between the victory and the pre-complete step.
+  float delayToComplete = 1;
+  /// Seconds between the pre-complete step and the advert request.
+  float delayToAds = 1;
 
-  static void Describe(Fields<GameWindow>& f) {
-    f("isPermanent", &BaseWindow::isPermanent)("levelContainer", &GameWindow::levelContainer)("tutorialHand", &GameWindow::tutorialHand);
-  }
+  /// Shroud opacity 1, shroud shown.
+  void ActivateWhiteShroud();
+  /// The next-level button: loads the level the completion sequence chose.
+  void OnButtonNextLevelClicked();
+  /// The restart button: reloads the current level (refused while it is complete).
+  void OnButtonResetClicked();
+  /// The completion sequence has chosen the next level and shows the next-level button.
+  bool NextLevelReady() const { return _nextLevelReady; }
+
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  static void Describe(Fields<GameWindow>& f);
+
+ private:
+  static Routine StartUp(Ref<GameWindow> self);
+  static Routine CompleteSequence(Ref<GameWindow> self);
+  static Routine FadeShroud(Ref<GameWindow> self);
+  bool CurrentLevelComplete() const;
+  void OnLevelBeginLoad();
+  void OnLevelLoaded();
+  void OnLevelLoadError();
+  void OnLevelComplete();
+  void OnSetTopPanelActive(bool value);
+  void Unsubscribe();
+
+  bool _subscribed = false;
+  bool _nextLevelReady = false;
 };
 
 }  // namespace df

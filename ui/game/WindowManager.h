@@ -1,7 +1,10 @@
 #pragma once
-// Shows one window of the scene at a time, addressed by type. Its object also hosts the
-// routines that must outlive a window or a level (next-level preload, level completion,
-// tutorial, changers).
+// Shows one window of the scene at a time, addressed by type, and remembers the window shown
+// before for the back button. Its object also hosts the routines that must outlive a window or
+// a level (next-level preload, level completion, tutorial, changers).
+#include <map>
+#include <optional>
+#include <typeindex>
 #include <typeinfo>
 #include <vector>
 
@@ -17,33 +20,49 @@ class WindowManager : public Component {
   /// The registered manager; null while none is.
   static WindowManager* instance;
 
-  /// Every window of the scene, at most one per type.
+  /// Every window of the scene, at most one per type, in the order ShowWindow visits them.
   std::vector<Ref<BaseWindow>> windows;
 
-  /// The window of exactly type W, or null.
+  /// Registers `manager` unless one is registered already: its windows are entered by type and
+  /// switched off (no hooks).
+  static void Init(WindowManager* manager);
+  /// The last opened non-permanent window, or null.
+  static BaseWindow* CurrentWindow();
+  /// The window of exactly that type, or null (registers the scene's manager first if needed).
+  static BaseWindow* GetWindowInstance(const std::type_info& type);
   template <class W>
   static W* GetWindowInstance() {
-    if (!instance) return nullptr;
-    for (auto& w : instance->windows)
-      if (w && typeid(*w.Get()) == typeid(W)) return static_cast<W*>(w.Get());
-    return nullptr;
+    return static_cast<W*>(GetWindowInstance(typeid(W)));
   }
-
-  /// Shows the window of type W; with closeOther the other non-permanent windows close.
+  /// Shows the window of that type; with closeOther the others close (permanent ones only when
+  /// forced) and the outgoing window is remembered for OnBackButtonClicked.
+  static void ShowWindow(const std::type_info& type, bool closeOther = true, bool force = false,
+                         void* showParams = nullptr);
   template <class W>
   static void ShowWindow(bool closeOther = true, bool force = false, void* showParams = nullptr) {
-    if (!instance) return;
-    for (auto& w : instance->windows) {
-      if (!w) continue;
-      if (typeid(*w.Get()) == typeid(W)) w->Show(showParams);
-      else if (closeOther && (force || !w->isPermanent)) w->Close(nullptr);
-    }
+    ShowWindow(typeid(W), closeOther, force, showParams);
   }
+  static void CloseCurrentWindow(void* closeParam = nullptr);
+  /// Drops the current window (the last entry) from the opened list.
+  static void RemoveWindowFromOpenedList(BaseWindow* window);
+  static void OnBackButtonClicked();
+  /// The opened windows, oldest first (process-wide).
+  static const std::vector<Ref<BaseWindow>>& OpenedWindows() { return _openedWindows; }
+  /// Forgets the process-wide state (tests).
+  static void ResetState();
 
   static void Describe(Fields<WindowManager>& f) { f("windows", &WindowManager::windows); }
 
-  void Awake() override;
+  void Start() override;
   void OnDestroy() override;
+
+ private:
+  static WindowManager* FindSceneManager();
+  static void RemoveFromOpened(BaseWindow* window);
+
+  static std::vector<Ref<BaseWindow>> _openedWindows;
+  static std::map<std::type_index, Ref<BaseWindow>> _windowDict;
+  static std::optional<std::type_index> _prevWindow;
 };
 
 }  // namespace df

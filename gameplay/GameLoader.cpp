@@ -1,0 +1,81 @@
+#include "gameplay/GameLoader.h"
+
+#include <chrono>
+
+#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "gameplay/GameFlowBackend.h"
+#include "localisation/LocaleService.h"
+#include "persistence/DBManager.h"
+#include "persistence/DateTime.h"
+#include "persistence/UserDBManager.h"
+
+namespace df {
+
+GameLoader* GameLoader::instance = nullptr;
+
+DF_REGISTER_COMPONENT(GameLoader);
+
+void GameLoader::Describe(Fields<GameLoader>& f) {
+  f("music", &GameLoader::music)("activateOnLoad", &GameLoader::activateOnLoad)("destroyOnLoad", &GameLoader::destroyOnLoad);
+}
+
+std::vector<Reminder> GameLoader::Reminders(int hour) {
+  using Hours = std::chrono::hours;
+  using Days = std::chrono::duration<int64_t, std::ratio<86400>>;
+  // Reminder 3 aims at the next 20:00; a start at 20:xx waits 23 hours rather than none.
+  int h = 0;
+  if (hour < 20) h = 20 - hour;
+  else if (hour == 20) h = 23;
+  else h = 44 - hour;
+
+  constexpr const char* title24 = "notification_title_return24";
+  constexpr const char* text24 = "notification_text_return24";
+  constexpr const char* title48 = "notification_title_return48";
+  constexpr const char* text48 = "notification_text_return48";
+  std::vector<Reminder> out;
+  out.push_back({1, title24, text24, Days(1)});
+  out.push_back({2, title48, text48, Days(2)});
+  out.push_back({3, title48, text48, Hours(h)});
+  for (int id = 4; id <= REMINDER_COUNT; ++id) out.push_back({id, title48, text48, Days(7 * (id - 3))});
+  return out;
+}
+
+void GameLoader::ScheduleReminders(int hour) {
+  LocalNotificationService::CancelAllLocalNotification();
+  const auto& locale = LocaleService::Instance();
+  for (const auto& r : Reminders(hour))
+    LocalNotificationService::AddNotification(r.id, locale.GetString(r.titleKey), locale.GetString(r.textKey), r.delay,
+                                              Color::White(), "");
+}
+
+void GameLoader::Start() { StartRoutine(StartUp(Ref<GameLoader>(this)), "StartUp"); }
+
+Routine GameLoader::StartUp(Ref<GameLoader> self) {
+  instance = self.Get();
+  Time::targetFrameRate = TARGET_FRAME_RATE;
+  // The engine's audio output has no buffer setting to tune; the music switch is what matters.
+  if (self->music) self->music->SetEnabled(false);
+  DBManager::Init(self.Get());
+
+  while (!UserDBManager::WasInited()) co_await NextFrame();
+  if (!self) co_return;
+
+  ScheduleReminders(DateTime::Now().Hour());
+  if (self->music && GameFlowBackend::Current().IsMusic()) self->music->SetEnabled(true);
+
+  for (auto& o : self->activateOnLoad)
+    if (o) o->SetActive(true);
+  co_await NextFrame();
+  if (!self) co_return;
+  for (auto& o : self->destroyOnLoad)
+    if (o) GameObject::Destroy(o.Get());
+}
+
+void GameLoader::OnDestroy() {
+  if (instance == this) instance = nullptr;
+  UserDBManager::Shutdown();
+}
+
+}  // namespace df
