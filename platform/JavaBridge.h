@@ -5,8 +5,9 @@
 // Messages and UI-thread tasks are queued from any thread and run on the main thread in Poll()
 // (called by Platform::PumpMainThread), in the order they were queued.
 //
-// The bridge does not know the engine: the engine sets a delivery hook that finds the object
-// and calls the method. On the desktop a "Java class" is a JavaClass object registered here.
+// Delivery goes through a hook; by default it is DeliverSceneMessage (SceneMessages.h), which
+// finds the active scene object by name and calls its component's method. On the desktop a
+// "Java class" is a JavaClass object registered here (see desktop/JavaStandIns.h).
 #include <functional>
 #include <map>
 #include <memory>
@@ -76,7 +77,7 @@ class IJavaBridge {
   virtual void RunOnUiThread(std::function<void()> task) = 0;
   /// From the Java side, any thread: queues `message` for `object`.`method`, delivered in Poll().
   virtual void SendMessage(const std::string& object, const std::string& method, const std::string& message) = 0;
-  /// Sets (or, with an empty function, clears) where queued messages are delivered.
+  /// Replaces where queued messages are delivered; an empty function drops them (logged).
   virtual void SetDeliveryHook(DeliveryHook hook) = 0;
 
   /// Runs the tasks and delivers the messages queued before this call (main thread). Work queued

@@ -3,8 +3,12 @@
 #include <exception>
 
 #include "engine/core/Log.h"
+#include "platform/SceneMessages.h"
+#include "platform/desktop/JavaStandIns.h"
 
 namespace df {
+
+DesktopJavaBridge::DesktopJavaBridge() : _hook(&DeliverSceneMessage) { JavaStandIns::InstallInto(*this); }
 
 void DesktopJavaBridge::RegisterClass(std::shared_ptr<JavaClass> cls) {
   if (!cls) return;
@@ -85,13 +89,19 @@ void DesktopJavaBridge::Poll() {
     std::lock_guard lock(_queueMutex);
     items.swap(_queue);
   }
+  // One failing task or handler must not take the rest of the queue with it.
   for (auto& item : items) {
-    if (item.task) {
-      item.task();
-    } else if (_hook) {
-      _hook(item.object, item.method, item.message);
-    } else {
-      Log::Error("Java message to " + item.object + "." + item.method + " dropped: nothing receives messages");
+    try {
+      if (item.task) {
+        item.task();
+      } else if (_hook) {
+        _hook(item.object, item.method, item.message);
+      } else {
+        Log::Error("Java message to " + item.object + "." + item.method + " dropped: nothing receives messages");
+      }
+    } catch (const std::exception& e) {
+      Log::Error(std::string(item.task ? "UI-thread task" : "Java message to " + item.object + "." + item.method) +
+                 " failed: " + e.what());
     }
   }
 }

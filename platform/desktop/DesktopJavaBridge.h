@@ -1,6 +1,6 @@
 #pragma once
-// The bridge without a Java runtime: "Java classes" are JavaClass objects registered by name,
-// and the UI thread is the main loop.
+// The bridge without a Java runtime: "Java classes" are JavaClass objects registered by name
+// (the desktop stand-ins among them), and the UI thread is the main loop.
 #include <deque>
 #include <functional>
 #include <map>
@@ -13,6 +13,10 @@ namespace df {
 
 class DesktopJavaBridge final : public IJavaBridge {
  public:
+  /// Delivers messages to scene objects (DeliverSceneMessage) and registers the enabled
+  /// stand-ins (JavaStandIns).
+  DesktopJavaBridge();
+
   void RegisterClass(std::shared_ptr<JavaClass> cls) override;
   void UnregisterClass(const std::string& className) override;
   bool HasClass(const std::string& className) const override;

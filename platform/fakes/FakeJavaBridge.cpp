@@ -1,6 +1,10 @@
 #include "platform/fakes/FakeJavaBridge.h"
 
+#include "platform/SceneMessages.h"
+
 namespace df {
+
+FakeJavaBridge::FakeJavaBridge() : _hook(&DeliverSceneMessage) {}
 
 void FakeJavaBridge::AddClass(const std::string& className) { _plain.insert(className); }
 

@@ -16,6 +16,9 @@ namespace df {
 
 class FakeJavaBridge final : public IJavaBridge {
  public:
+  /// Delivers messages to scene objects (DeliverSceneMessage) until another hook is set.
+  FakeJavaBridge();
+
   /// One recorded static call.
   struct Call {
     std::string className;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "LocalHttpServer.h"
+#include "platform/Platform.h"
 #include "platform/desktop/DesktopWebRequests.h"
 
 namespace df {
@@ -154,6 +155,33 @@ TEST(WebRequests, DestroyingWithRequestInFlightDropsItsCallback) {
     std::this_thread::sleep_for(50ms);
   }
   EXPECT_EQ(o.calls, 0);
+}
+
+// The game's path: Platform::Web() from the main loop, answers handed over by PumpMainThread.
+TEST(WebRequests, PlatformPumpDeliversAnswerAndTimeoutOnTheMainLoop) {
+  LocalHttpServer answering(LocalHttpServer::Mode::Answer, LocalHttpServer::OkResponse("up"));
+  LocalHttpServer silent(LocalHttpServer::Mode::Silent);
+  Platform::Install(std::make_unique<DesktopWebRequests>());
+  Outcome up, down;
+  Platform::Web().Get(answering.Url("/generate_204"), 5, Record(up));
+  Platform::Web().Get(silent.Url(), 0.25, Record(down));
+
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  int frames = 0;
+  while ((up.calls == 0 || down.calls == 0) && std::chrono::steady_clock::now() < deadline) {
+    Platform::PumpMainThread();  // once per frame
+    ++frames;
+    std::this_thread::sleep_for(1ms);
+  }
+  Platform::ResetAll();
+  ASSERT_EQ(up.calls, 1);
+  ASSERT_EQ(down.calls, 1);
+  EXPECT_GT(frames, 1) << "Get returned before either request finished";
+  EXPECT_EQ(up.thread, std::this_thread::get_id());
+  EXPECT_EQ(down.thread, std::this_thread::get_id());
+  EXPECT_TRUE(up.result->ok);
+  EXPECT_FALSE(down.result->ok);
+  EXPECT_NE(down.result->error.find("Timeout"), std::string::npos) << down.result->error;
 }
 
 }  // namespace
