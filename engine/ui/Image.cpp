@@ -13,7 +13,8 @@ void Image::SetFillAmount(float v) { fillAmount = std::clamp(v, 0.f, 1.f); }
 void Image::Describe(Fields<Image>& f) {
   Graphic::Describe(f);
   f("sprite", &Image::sprite);
-  f("type", &Image::type);
+  // "type" names the component in prefab JSON.
+  f("imageType", &Image::type);
   f("fillMethod", &Image::fillMethod);
   f("fillOrigin", &Image::fillOrigin);
   f("fillAmount", &Image::fillAmount);

@@ -25,6 +25,7 @@ struct EnumNames<FillMethod> {
 class Image : public Graphic {
  public:
   /// Asset path of the picture ("Art/Pencil"); empty draws a plain rectangle of `color`.
+  /// In prefab JSON the image type is "imageType" ("type" names the component).
   std::string sprite;
   ImageType type = ImageType::Simple;
   FillMethod fillMethod = FillMethod::Horizontal;
