@@ -112,6 +112,13 @@ void DrawDetector::End(Vec2 world) {
   _drawing = false;
   GestureStroke stroke{std::move(_stroke), _strokeStart, Time::time};
   _stroke.clear();
+  float length = 0;
+  for (size_t i = 1; i < stroke.points.size(); ++i) length += Vec2::Distance(stroke.points[i - 1], stroke.points[i]);
+  // A tap is no drawing: neither a miss nor a line of a multi-line shape.
+  if (length < MIN_STROKE_LENGTH) {
+    _session.StrokeDropped();
+    return;
+  }
   GestureRecognizer* rec = Recognizer();
   if (!rec) {
     // Nothing to match against: every stroke is a miss.

@@ -43,6 +43,8 @@ class GestureSession {
   /// strokes drawn against an older list are dropped.
   GestureOutcome StrokeEnded(const GestureStroke& stroke, const GestureMatcher& matcher, uint64_t generation,
                              float scoreToAccept);
+  /// The stroke that began was not a drawing after all (a tap): any wait goes on as before.
+  void StrokeDropped() { _inStroke = false; }
   /// Empty once a wait for more strokes has run out with no stroke in progress.
   GestureOutcome Poll(double now);
   /// Forgets every stroke and any wait.
