@@ -8,6 +8,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/gesture/DrawDetector.h"
+#include "engine/gesture/GestureRecognizer.h"
 #include "engine/gesture/GestureResult.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -45,12 +47,23 @@ const GesturePattern* BaseLevel::FindPattern(const std::string& id) const {
 }
 
 void BaseLevel::Start() {
-  // DETECTOR: hand patterns to the recognizer, collect and configure detectors
+  auto* controller = GameController::instance;
+  GestureRecognizer* recognizer = controller ? controller->recognizer.Get() : nullptr;
+  if (!recognizer) recognizer = GestureRecognizer::instance;
+  if (recognizer) recognizer->SetPatterns(gesturePatterns);
+  else Log::Error("Level " + gameObject()->name + ": no gesture recognizer in the scene, nothing can be drawn");
+
+  const float scoreToAccept = GameController::Settings().scoreToAccept;
+  for (auto* d : gameObject()->GetComponentsInChildren<DrawDetector>(false)) {
+    d->recognizer.Reset(recognizer);
+    d->scoreToAccept = scoreToAccept;
+    d->OnRecognition.Add(this, &BaseLevel::OnDetectorResult);
+    _drawDetectors.emplace_back(d);
+  }
   for (auto* t : gameObject()->GetComponentsInChildren<GestureTrigger>(true)) {
     _gestureTriggers.emplace_back(t);
     t->onComplete.Add(this, &BaseLevel::CheckComplete);
   }
-  const auto* controller = GameController::instance;
   if (controller && GameController::Settings().tutorialLevelCount >= controller->CurrentLevelIndex())
     LongLivedHost(this)->StartRoutine(Tutorial(Ref<BaseLevel>(this)), "Tutorial");
 }
@@ -60,7 +73,8 @@ void BaseLevel::CheckComplete() {
   if (completeType == CompleteTypes::All)
     for (auto& t : _gestureTriggers)
       if (t && !t->Complete()) return;
-  // DETECTOR: disable detectors
+  for (auto& d : _drawDetectors)
+    if (d) d->SetEnabled(false);
   Log::Info("Level Complete");
   complete = true;
   LongLivedHost(this)->StartRoutine(CompleteRoutine(Ref<BaseLevel>(this)), "LevelComplete");
@@ -78,7 +92,8 @@ void BaseLevel::OnDetectorResult(const GestureResult& result) {
 }
 
 void BaseLevel::LateUpdate() {
-  // A stroke that matched nothing is the player's mistake.
+  // A stroke that matched nothing is the player's mistake; overlapping detectors may disagree
+  // about one stroke, so it only counts when none of them recognised anything this frame.
   if (_emptyThisFrame && !_recognizedThisFrame && !complete && GameController::instance)
     GameController::instance->Error();
   _emptyThisFrame = _recognizedThisFrame = false;
@@ -90,20 +105,34 @@ void BaseLevel::ShowHint(bool isTutorial) {
     if (t && !t->Complete()) t->ShowHint(isTutorial);
 }
 
+namespace {
+// Which tutorial holds the window's hand; an older tutorial that ends late leaves it alone.
+uint64_t& HandOwner() {
+  static uint64_t owner = 0;
+  return owner;
+}
+}  // namespace
+
 Routine BaseLevel::Tutorial(Ref<BaseLevel> self) {
-  for (int i = 0; i < 3; ++i) co_await NextFrame();
-  if (!self) co_return;
+  for (int i = 0; i < 3; ++i) {
+    co_await NextFrame();
+    if (!self) co_return;
+  }
   self->ShowHint(true);
 
+  // The window's own hand walks in the level's space; it stays under the window, so a level that
+  // goes away cannot take it along.
   Ref<GameObject> hand;
   if (auto* window = WindowManager::GetWindowInstance<GameWindow>(); window && window->tutorialHand) {
-    // The window's hand walks inside the level and goes back to the window afterwards.
-    hand.Reset(window->tutorialHand.Get());
-    hand->SetParent(self->gameObject(), true);
+    hand = window->tutorialHand;
     hand->SetActive(true);
   } else {
     Log::Error("Tutorial: the game window has no tutorial hand");
   }
+  static uint64_t tutorials = 0;
+  const uint64_t me = ++tutorials;
+  HandOwner() = me;
+  self->_tutorialId = me;
   const float speed = GameController::Settings().handSpeed;
 
   while (self && !self->complete) {
@@ -111,32 +140,35 @@ Routine BaseLevel::Tutorial(Ref<BaseLevel> self) {
       Ref<GestureTrigger> trigger = self->_gestureTriggers[ti];
       if (!trigger || trigger->Complete()) continue;
       bool interrupted = false;
-      const auto points = trigger->hintList;  // markers stay for the level's life; a copy is safe
+      const auto points = trigger->hintList;  // a copy: markers live as long as the level
       for (size_t pi = 0; pi < points.size() && !interrupted; ++pi) {
         if (!points[pi]) continue;
-        GameObject* marker = points[pi]->gameObject();
         if (pi == 0) {
-          if (hand) hand->SetWorldPosition(marker->WorldPosition());
+          if (hand) hand->SetWorldPosition(points[pi]->gameObject()->WorldPosition());
           co_await NextFrame();
           interrupted = !self || !trigger || trigger->Complete();
           continue;
         }
-        while (hand && points[pi]) {
+        bool moved = false;
+        while (hand && self && points[pi]) {
+          GameObject* root = self->gameObject();
+          const Vec3 here = root->InverseTransformPoint(hand->WorldPosition());
           const Vec3 target = points[pi]->gameObject()->localPosition;
-          const Vec3 d = target - hand->localPosition;
+          const Vec3 d = target - here;
           const float sq = d.x * d.x + d.y * d.y + d.z * d.z;
           if (sq <= 0.1f) break;
           const float dist = std::sqrt(sq);
           const float step = Time::deltaTime * speed;
-          hand->localPosition = step >= dist ? target : hand->localPosition + d * (step / dist);
+          hand->SetWorldPosition(root->TransformPoint(step >= dist ? target : here + d * (step / dist)));
+          moved = true;
           co_await NextFrame();
           if (!self || !trigger || trigger->Complete()) {
             interrupted = true;
             break;
           }
         }
-        if (!hand) {
-          // Without a hand there is nothing to walk; still give each pass a frame.
+        if (!moved && !interrupted && !hand) {
+          // Without a hand there is nothing to walk; still give each point a frame.
           co_await NextFrame();
           interrupted = !self || !trigger || trigger->Complete();
         }
@@ -147,10 +179,7 @@ Routine BaseLevel::Tutorial(Ref<BaseLevel> self) {
     if (!self || self->complete) break;
     co_await NextFrame();
   }
-  if (hand) {
-    if (auto* window = WindowManager::GetWindowInstance<GameWindow>()) hand->SetParent(window->gameObject(), true);
-    hand->SetActive(false);
-  }
+  if (hand && HandOwner() == me) hand->SetActive(false);
 }
 
 void BaseLevel::CalcLevelCenter() {
@@ -169,16 +198,12 @@ void BaseLevel::CalcLevelCenter() {
 }
 
 void BaseLevel::OnDestroy() {
-  // DETECTOR: unsubscribe from detectors
-  // A hand that was moved into the level goes back to the game window, switched off.
-  auto* window = WindowManager::GetWindowInstance<GameWindow>();
-  if (!window || !window->tutorialHand) return;
-  for (const GameObject* g = window->tutorialHand->parent(); g; g = g->parent())
-    if (g == gameObject()) {
-      window->tutorialHand->SetParent(window->gameObject(), true);
+  for (auto& d : _drawDetectors)
+    if (d) d->OnRecognition.Remove(this, &BaseLevel::OnDetectorResult);
+  // A hand still walking for this level goes dark with it.
+  if (_tutorialId != 0 && HandOwner() == _tutorialId)
+    if (auto* window = WindowManager::GetWindowInstance<GameWindow>(); window && window->tutorialHand)
       window->tutorialHand->SetActive(false);
-      break;
-    }
 }
 
 void BaseLevel::OnApplicationQuit() {

@@ -3,6 +3,7 @@
 // the draw detectors and gesture triggers, decides when the level is won, walks the tutorial
 // hand on the first levels, asks the gesture triggers for hints and reports a level left open
 // when the application quits.
+#include <cstdint>
 #include <vector>
 
 #include "engine/assets/Fields.h"
@@ -65,6 +66,8 @@ class BaseLevel : public Component {
   // recognised anything in the same frame.
   bool _emptyThisFrame = false;
   bool _recognizedThisFrame = false;
+  // Set when this level's tutorial took the game window's hand.
+  uint64_t _tutorialId = 0;
 };
 
 }  // namespace df

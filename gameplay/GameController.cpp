@@ -11,6 +11,8 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/gesture/DrawDetector.h"
+#include "engine/gesture/GestureRecognizer.h"
 #include "gameplay/BaseLevel.h"
 #include "gameplay/GameFlowBackend.h"
 #include "gameplay/GameSettings.h"
@@ -26,13 +28,19 @@ Vec3 GameController::touchWorldPosition{};
 DF_REGISTER_COMPONENT(GameController);
 
 void GameController::Describe(Fields<GameController>& f) {
-  f("gameWindow", &GameController::gameWindow);
+  f("recognizer", &GameController::recognizer)("gameWindow", &GameController::gameWindow);
 }
 
-void GameController::Awake() { instance = this; }
+void GameController::Awake() {
+  instance = this;
+  // The pencil rule of the game window decides whether a stroke may start.
+  DrawDetector::SetCanDraw([] { return GameController::canDraw; });
+}
 
 void GameController::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  if (instance != this) return;
+  instance = nullptr;
+  DrawDetector::SetCanDraw(nullptr);
 }
 
 void GameController::Update() {

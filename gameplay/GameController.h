@@ -24,6 +24,7 @@ namespace df {
 class BaseLevel;
 class GameSettings;
 class GameWindow;
+class GestureRecognizer;
 class Prefab;
 
 enum class GameStates { BeforeGame = 0, InGame = 1, AfterGame = 2 };
@@ -44,6 +45,8 @@ class GameController : public Component {
   static constexpr const char* LEVELS_PATH = "Levels/";
 
   GameStates gameState = GameStates::BeforeGame;
+  /// The scene's gesture recognizer, shared by all levels (null: the detectors' shared one).
+  Ref<GestureRecognizer> recognizer;
 
   Event<> onLevelClear;
   Event<> onLevelComplete;

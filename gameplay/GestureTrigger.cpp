@@ -7,6 +7,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/gesture/DrawDetector.h"
 #include "engine/gesture/GestureResult.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
@@ -31,11 +32,13 @@ BaseLevel* GestureTrigger::Level() {
 void GestureTrigger::Start() {
   _baseLevel.Reset(gameObject()->GetComponentInParent<BaseLevel>());
   _rectTransform.Reset(gameObject()->GetComponent<RectTransform>());
-  // DETECTOR: subscribe OnRecognize
+  _drawDetector.Reset(gameObject()->GetComponentInChildren<DrawDetector>(false));
+  if (_drawDetector) _drawDetector->OnRecognition.Add(this, &GestureTrigger::OnRecognize);
+  else Log::Error("GestureTrigger " + gameObject()->name + ": no active draw detector on it or below; it cannot complete");
 }
 
 void GestureTrigger::OnDestroy() {
-  // DETECTOR: unsubscribe
+  if (_drawDetector) _drawDetector->OnRecognition.Remove(this, &GestureTrigger::OnRecognize);
 }
 
 void GestureTrigger::OnRecognize(const GestureResult& result) {
