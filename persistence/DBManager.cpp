@@ -1,13 +1,21 @@
 #include "persistence/DBManager.h"
 
-#include "engine/core/Component.h"
+#include "engine/assets/TypeRegistry.h"
 #include "engine/core/Log.h"
 #include "persistence/UserDBManager.h"
 
 namespace df {
 
+DF_REGISTER_COMPONENT(DBManager);
+
 bool DBManager::_wasInit = false;
 bool DBManager::_wasInited = false;
+
+void DBManager::Describe(Fields<DBManager>& f) { f("initOnStart", &DBManager::initOnStart); }
+
+void DBManager::Start() {
+  if (initOnStart) Init(this);
+}
 
 void DBManager::Init(Component* initScript) {
   if (_wasInit) return;

@@ -1,13 +1,17 @@
 #pragma once
 // First step of the databases' start-up: one frame after Init it hands its host component to
 // UserDBManager::Init. No other database is opened.
+//
+// Two ways in: the game loader calls DBManager::Init(itself), or a DBManager component placed
+// in the game scene starts it from its own Start (initOnStart). Init runs once per process
+// either way, so having both is harmless.
+#include "engine/assets/Fields.h"
+#include "engine/core/Component.h"
 #include "engine/core/Routine.h"
 
 namespace df {
 
-class Component;
-
-class DBManager {
+class DBManager : public Component {
  public:
   /// Once per process: starts the hand-over routine on `initScript`; later calls do nothing.
   static void Init(Component* initScript);
@@ -15,6 +19,12 @@ class DBManager {
   static bool WasInited() { return _wasInited; }
   /// Back to a fresh process (tests).
   static void Reset();
+
+  /// Start the database from this component's Start, with this component as the host.
+  bool initOnStart = true;
+  static void Describe(Fields<DBManager>& f);
+
+  void Start() override;
 
  private:
   static Routine HandOver(Component* initScript);

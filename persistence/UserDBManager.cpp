@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "persistence/DBException.h"
 #include "persistence/SQLiteDB2.h"
+#include "persistence/SQLiteQuery2.h"
 #include "persistence/UserCompleteLevelTable.h"
 #include "persistence/UserDeviceTable.h"
 #include "persistence/UserHelpLevelTable.h"
@@ -37,6 +38,20 @@ constexpr const char* kRoutineName = "UserDBManager.Init";
 std::vector<std::unique_ptr<WriteableDBTable2>>& OwnedTables() {
   static std::vector<std::unique_ptr<WriteableDBTable2>> tables;
   return tables;
+}
+
+// SQLite's own structural check; empty when the file is sound, else what SQLite found.
+std::string CheckFile(SQLiteDB2& db) {
+  auto q = db.Query("PRAGMA quick_check");
+  std::string verdict;
+  while (q->Step()) {
+    std::string line = q->IsNULL(q->Names().at(0)) ? std::string() : q->GetString(q->Names().at(0));
+    if (line == "ok") continue;
+    if (!verdict.empty()) verdict += "; ";
+    verdict += line;
+  }
+  q->Release();
+  return verdict;
 }
 
 }  // namespace
@@ -78,7 +93,17 @@ Routine UserDBManager::InitRoutine() {
   try {
     database->Open(path, true);
     opened = true;
+    // A damaged file must stay as it is for a later rescue: check it before any table is made
+    // or saved, since making a missing record writes to the file.
+    std::string verdict = CheckFile(*database);
+    if (!verdict.empty()) {
+      opened = false;
+      database->Close();
+      Log::Info("Error open user DB");
+      Fail("'" + path + "' is damaged: " + verdict);
+    }
   } catch (const DBException& e) {
+    if (database->IsOpen()) database->Close();
     Log::Info("Error open user DB");
     Fail(std::string(e.what()) + " (" + e.CodeText() + ")");
   }

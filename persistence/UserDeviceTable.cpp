@@ -20,10 +20,12 @@ std::unique_ptr<UserDeviceTable> UserDeviceTable::Create(std::shared_ptr<SQLiteD
 }
 
 UserDeviceRecord* UserDeviceTable::Current() {
-  if (_current && GetRecordById(_current->id) == _current) return _current;
+  if (_current && GetRecordById(1) == _current) return _current;
   UserDeviceRecord* device = GetObjectById<UserDeviceRecord>(1);
   if (!device) {
-    device = MakeNewObject<UserDeviceRecord>();
+    // Always id 1, even when the id counter is past it (DeleteAll, hand edits): the next
+    // start looks the record up by 1.
+    device = MakeNewObject<UserDeviceRecord>(1);
     device->deviceId = Platform::App().DeviceUniqueIdentifier();
     device->Save();
   }

@@ -13,11 +13,13 @@ std::unique_ptr<UserTable> UserTable::Create(std::shared_ptr<SQLiteDB2> database
 }
 
 UserRecord* UserTable::Current() {
-  // The cache is dropped when its record left the table (a delete), so it never dangles.
-  if (_currentUser && GetRecordById(_currentUser->id) == _currentUser) return _currentUser;
+  // Compared by address without reading it: a deleted record is gone, the cache never dangles.
+  if (_currentUser && GetRecordById(1) == _currentUser) return _currentUser;
   UserRecord* user = GetObjectById<UserRecord>(1);
   if (!user) {
-    user = MakeNewObject<UserRecord>();
+    // Always id 1, even when the id counter is past it (DeleteAll, hand edits): the next
+    // start looks the record up by 1.
+    user = MakeNewObject<UserRecord>(1);
     user->tableCreateTime = DateTime::Now();
     user->isLocalBan = false;
     user->Save();

@@ -96,7 +96,7 @@ std::optional<std::string> WriteableDBTable2::ReadRowValue(int32_t id, std::stri
   return TextColumn(q, "value");
 }
 
-int32_t WriteableDBTable2::Count(Stmt which, int32_t id) {
+int32_t WriteableDBTable2::CountRows(Stmt which, int32_t id) {
   SQLiteQuery2& q = Statement(which);
   InUse use{q};
   if (which == COUNT_HASH_NAMES) q.Bind(id);
@@ -154,7 +154,7 @@ std::vector<int32_t> WriteableDBTable2::GetObjectIds() {
   return ReadObjectIds(sawBadId);
 }
 
-int32_t WriteableDBTable2::GetRecordCountInDb() { return Count(COUNT_IDS, 0); }
+int32_t WriteableDBTable2::GetRecordCountInDb() { return CountRows(COUNT_IDS, 0); }
 
 std::string WriteableDBTable2::CalculateRecordCountHash(int32_t recordCount) {
   return GetHash(_provider, std::to_string(recordCount) + _tableName + DeviceIdentity());
@@ -172,7 +172,7 @@ bool WriteableDBTable2::CheckRecordCountHash() {
   return stored && *stored == CalculateRecordCountHash(n);
 }
 
-int32_t WriteableDBTable2::GetProtectedFieldCountInDb(int32_t recordId) { return Count(COUNT_HASH_NAMES, recordId); }
+int32_t WriteableDBTable2::GetProtectedFieldCountInDb(int32_t recordId) { return CountRows(COUNT_HASH_NAMES, recordId); }
 
 std::string WriteableDBTable2::CalculateProtectedFieldCountHash(int32_t recordId, int32_t pfc) {
   return GetHash(_provider, std::to_string(pfc) + std::to_string(recordId) + _tableName + DeviceIdentity());
@@ -275,6 +275,8 @@ void WriteableDBTable2::LoadRecord(int32_t id) {
                shown + ", which is no " + TypeName(info->info.type) + "; using " + fallback);
     if (value) cache[*field] = std::move(*value);
   }
+  // The row key is the record's key; an "id" row edited to something else must not move it.
+  record->id = id;
   AddRecord(std::move(record));
 }
 
@@ -345,7 +347,8 @@ void WriteableDBTable2::SaveObject(WriteableDBRecord& record, bool saveOnlyChang
 
 void WriteableDBTable2::DeleteObject(int32_t id) {
   if (!GetRecordById(id)) return;
-  {
+  // Like saves, deletes after Shutdown only reach the records in memory.
+  if (_database->IsOpen()) {
     // Rows and "rc" together: a kill between them would otherwise fail the count check.
     DBTransaction transaction(*_database);
     SQLiteQuery2& q = Statement(DELETE_RECORD);
@@ -362,7 +365,7 @@ void WriteableDBTable2::DeleteObject(int32_t id) {
 }
 
 void WriteableDBTable2::DeleteAll() {
-  {
+  if (_database->IsOpen()) {
     DBTransaction transaction(*_database);
     SQLiteQuery2& q = Statement(DELETE_ALL);
     {

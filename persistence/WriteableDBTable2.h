@@ -107,7 +107,7 @@ class WriteableDBTable2 : public DBTable {
   // prepared again.
   SQLiteQuery2& Statement(Stmt which);
   std::optional<std::string> ReadRowValue(int32_t id, std::string_view field);
-  int32_t Count(Stmt which, int32_t id);
+  int32_t CountRows(Stmt which, int32_t id);
   void InsertRow(int32_t id, std::string_view field, std::string_view value);
   int UpdateRow(int32_t id, std::string_view field, std::string_view value);
   std::vector<int32_t> ReadObjectIds(bool& sawBadId);
