@@ -1,0 +1,195 @@
+#include "localisation/LocaleService.h"
+
+#include <unordered_set>
+
+#include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Text.h"
+#include "localisation/RecordLanguage.h"
+#include "platform/Platform.h"
+
+namespace df {
+namespace {
+
+std::unique_ptr<LocaleService>& Owned() {
+  static std::unique_ptr<LocaleService> owned;
+  return owned;
+}
+
+LocaleService::RecordLanguageSource& RecordSource() {
+  static LocaleService::RecordLanguageSource source;
+  return source;
+}
+
+const LocaleService::LanguageList& LanguageTable() {
+  // Table order is the settings window's language cycle. Codes are used verbatim in asset names.
+  static const LocaleService::LanguageList table = {
+      {"English", "EN"},          {"Russian", "RU"},           {"German", "DE"},
+      {"Spanish", "ES-EU"},       {"French", "FR"},            {"Spanish(LATAM)", "ES_LA"},
+      {"Portuguese", "PT-EU"},    {"Portuguese(BR)", "PT-BR"}, {"Korean", "KO"},
+      {"Japanese", "JA"},         {"ChineseSimplified", "ZH-S"}, {"ChineseTraditional", "ZH-T"},
+      {"Italian", "IT"},          {"Thai", "TH"},              {"Indonesian", "ID"},
+      {"Vietnamese", "VI"},       {"Polish", "PL"},            {"Turkish", "TR"},
+  };
+  return table;
+}
+
+size_t Utf8Length(unsigned char lead) {
+  return lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+}
+
+}  // namespace
+
+LocaleService* LocaleService::_instance = nullptr;
+
+LocaleService& LocaleService::Instance() {
+  if (!_instance) {
+    // The constructor publishes itself first, so handlers it triggers already see it.
+    auto* created = new LocaleService();
+    Owned().reset(created);
+  }
+  return *_instance;
+}
+
+void LocaleService::ResetInstance() {
+  Owned().reset();
+  _instance = nullptr;
+}
+
+void LocaleService::SetRecordLanguageSource(RecordLanguageSource source) { RecordSource() = std::move(source); }
+
+LocaleService::LocaleService() {
+  _instance = this;
+  _supportedLanguages = LanguageTable();
+  SetDefaultLanguage();
+  SetLanguage(StartLanguage());
+  // Unconditional: the start language above only fills keys the Chinese table lacks.
+  SetLanguage(START_LANGUAGE);
+  Log::Info("<color=yellow>LocaleService Run</color>");
+}
+
+LocaleService::~LocaleService() {
+  if (_instance == this) _instance = nullptr;
+}
+
+std::string LocaleService::StartLanguage() const {
+  std::string lang = RecordSource() ? RecordSource()() : PlayerRecordLanguage();
+  if (lang.empty()) lang = Platform::App().SystemLanguage();
+  return lang;
+}
+
+bool LocaleService::LoadEntries(const std::string& path, std::vector<LocaleData>& out) {
+  out.clear();
+  auto doc = Assets::LoadJson(path);
+  if (!doc) return false;  // LoadJson said why, with the path
+  if (auto error = ParseLocaleEntries(*doc, out)) {
+    Log::Error("Text asset '" + path + "' is malformed, tables left unchanged: " + *error);
+    return false;
+  }
+  return true;
+}
+
+void LocaleService::SetDefaultLanguage() {
+  std::string code = *GetLanguageCode(DefaultLanguage);
+  std::vector<LocaleData> entries;
+  if (LoadEntries(TEXT_ASSET_PREFIX + code, entries))
+    for (auto& e : entries) defaultLocales.Set(e.LocaleId, std::move(e.Text));
+  Log::Info(std::string("Default Language changed: ") + DefaultLanguage);
+}
+
+Pair<std::string, std::string> LocaleService::SetLanguage(const std::string& lang, const std::function<void()>& callback) {
+  _currentLanguage = lang;
+  std::string code;
+  if (auto known = GetLanguageCode(lang)) {
+    code = *known;
+  } else {
+    _currentLanguage = DefaultLanguage;
+    code = *GetLanguageCode(DefaultLanguage);
+  }
+  if (!Assets::Resolve(TEXT_ASSET_PREFIX + code, {".json"})) {
+    _currentLanguage = DefaultLanguage;
+    code = *GetLanguageCode(DefaultLanguage);
+  }
+  // Merged over the old table, never cleared: keys the new table lacks keep their texts.
+  std::vector<LocaleData> entries;
+  if (LoadEntries(TEXT_ASSET_PREFIX + code, entries))
+    for (auto& e : entries) _locales.Set(e.LocaleId, std::move(e.Text));
+  onLanguageChanged.Invoke();
+  Log::Info("Language changed: " + lang + ", result: " + _currentLanguage);
+  RunLocalizedFieldAction();
+  if (callback) callback();
+  return {_currentLanguage, code};
+}
+
+std::string LocaleService::GetString(const std::string& localeId) const {
+  std::string t = "[Error=" + localeId + "]";
+  if (const std::string* found = _locales.Find(localeId)) t = *found;
+  // English fills in only for entries present but blank; a missing key stays an error.
+  if (IsBlankText(t))
+    if (const std::string* english = defaultLocales.Find(localeId)) return *english;
+  return t;
+}
+
+std::vector<std::string> LocaleService::GetStringArray(const std::string& localeId, char delimiter) const {
+  std::string text = GetString(localeId);
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  while (true) {
+    size_t at = text.find(delimiter, start);
+    if (at == std::string::npos) {
+      pieces.push_back(text.substr(start));
+      return pieces;
+    }
+    pieces.push_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+}
+
+void LocaleService::SetString(const std::string& localeId, const std::string& value) { _locales.Set(localeId, value); }
+
+bool LocaleService::IsContainsLocale(const std::string& localeId) const { return _locales.Contains(localeId); }
+
+std::optional<std::string> LocaleService::GetLanguageCode(const std::string& lang) const {
+  for (const auto& [name, code] : _supportedLanguages)
+    if (name == lang) return code;
+  return std::nullopt;
+}
+
+void LocaleService::AddLocalizedFieldAction(Text* textField, TextProducer func) {
+  _localizedFieldAction.emplace_back(Ref<Text>(textField), func);
+  if (textField && func) textField->text = func();
+}
+
+void LocaleService::RunLocalizedFieldAction() {
+  for (size_t i = 0; i < _localizedFieldAction.size();) {
+    Text* label = _localizedFieldAction[i].First.Get();
+    if (!label) {
+      // The entry that moves into this place is handled next.
+      _localizedFieldAction.erase(_localizedFieldAction.begin() + static_cast<long>(i));
+      continue;
+    }
+    // Copied: a producer may register further labels while the list is walked.
+    TextProducer func = _localizedFieldAction[i].Second;
+    if (func) label->text = func();
+    ++i;
+  }
+}
+
+std::string LocaleService::CharList() const {
+  std::string out;
+  std::unordered_set<std::string> seen;
+  for (const auto& e : _locales.Entries()) {
+    const std::string& t = e.Text;
+    for (size_t i = 0; i < t.size();) {
+      size_t len = std::min(Utf8Length(static_cast<unsigned char>(t[i])), t.size() - i);
+      std::string ch = t.substr(i, len);
+      if (seen.insert(ch).second) out += ch;
+      i += len;
+    }
+  }
+  return out;
+}
+
+void LocaleService::PrintCharList() const { Log::Info(CharList()); }
+
+}  // namespace df
