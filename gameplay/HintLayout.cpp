@@ -74,10 +74,17 @@ std::vector<Vec2> LayoutHintPoints(const GesturePattern& pattern, Vec2 size, flo
     for (size_t e = 1; e < p.size(); ++e) {
       if (!p[e].key) continue;
       const float len = p[e].totalLength - p[s].totalLength;
-      const int m = static_cast<int>(std::ceil(len / maxPointDist));
+      // Without a usable spacing only the key points get markers (a bad setting must not
+      // turn into an endless or undefined marker count).
+      const int m = maxPointDist > 0 ? static_cast<int>(std::min(std::ceil(len / maxPointDist), hint_layout::MAX_STRETCH_MARKERS))
+                                     : (len > 0 ? 1 : 0);
       if (m < 1) continue;  // no length between the two key points: keep the stretch's start
-      for (int j = s > 0 ? 1 : 0; j <= m; ++j)
-        markers.push_back(GetPoint(p, s, e, p[s].totalLength + len * static_cast<float>(j) / static_cast<float>(m)));
+      for (int j = s > 0 ? 1 : 0; j <= m; ++j) {
+        // The last marker of a stretch is its key point: computed as start + len * m / m it can
+        // land an ulp past the stretch, where no point reaches it and the marker would fall to (0, 0).
+        const float at = j == m ? p[e].totalLength : p[s].totalLength + len * static_cast<float>(j) / static_cast<float>(m);
+        markers.push_back(GetPoint(p, s, e, at));
+      }
       s = e;
     }
   }

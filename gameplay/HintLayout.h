@@ -30,6 +30,8 @@ inline constexpr float SEGMENT_STEP = 0.00015f;
 inline constexpr float CLOSING_STEP = 0.0005f;
 /// A point is a corner when its two neighbours make an angle below this, in degrees.
 inline constexpr float CORNER_ANGLE = 120.f;
+/// Intervals of one stretch never exceed this, whatever the spacing setting says.
+inline constexpr float MAX_STRETCH_MARKERS = 100000.f;
 }  // namespace hint_layout
 
 /// The angle between two vectors in degrees, 0..180; 0 when either has no length.
