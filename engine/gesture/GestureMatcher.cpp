@@ -108,6 +108,8 @@ void ResamplePolyline(std::span<const Vec2> points, bool closed, GestureSamples&
   while (filled < N) out[filled++] = closed ? path[path.size() - 2] : path.back();
 }
 
+float CloseGapPenalty(float gap, float lineLength) { return std::max(0.f, gap - CLOSE_GAP_ALLOWANCE * lineLength); }
+
 float OrderedDistance(const GestureSamples& line, bool closed, const GestureSamples& stroke) {
   if (!closed) {
     // Open lines: the mean distance alone forgives a stroke that is too short or too long about
@@ -145,6 +147,8 @@ void GestureMatcher::SetPatterns(std::vector<GesturePattern> patterns) {
       PreparedLine pl;
       pl.closed = line.closed;
       ResamplePolyline(line.points, line.closed, pl.samples);
+      for (size_t i = 1; i < line.points.size(); ++i) pl.length += Dist(line.points[i - 1], line.points[i]);
+      if (line.closed && line.points.size() > 1) pl.length += Dist(line.points.back(), line.points.front());
       pp.lines.push_back(pl);
       for (Vec2 v : line.points) {
         lo = {std::min(lo.x, v.x), std::min(lo.y, v.y)};
@@ -161,7 +165,9 @@ void GestureMatcher::SetPatterns(std::vector<GesturePattern> patterns) {
 PreparedStroke GestureMatcher::Prepare(std::span<const Vec2> points) {
   PreparedStroke s;
   ResamplePolyline(points, false, s.open);
-  ResamplePolyline(TrimOvershoot(points), true, s.closed);
+  const std::vector<Vec2> loop = TrimOvershoot(points);
+  ResamplePolyline(loop, true, s.closed);
+  if (!loop.empty()) s.closeGap = Dist(loop.front(), loop.back());
   return s;
 }
 
@@ -171,7 +177,9 @@ float GestureMatcher::AssignmentScore(const PreparedPattern& p, std::span<const 
   for (size_t l = 0; l < p.lines.size(); ++l) {
     const PreparedLine& line = p.lines[l];
     for (size_t s = 0; s < strokes.size(); ++s)
-      d[l][s] = OrderedDistance(line.samples, line.closed, line.closed ? strokes[s].closed : strokes[s].open);
+      d[l][s] = line.closed ? OrderedDistance(line.samples, true, strokes[s].closed) +
+                                  CloseGapPenalty(strokes[s].closeGap, line.length)
+                            : OrderedDistance(line.samples, false, strokes[s].open);
   }
   Assignment best;
   if (p.lines.size() <= EXHAUSTIVE_LINES) {

@@ -32,6 +32,8 @@ struct PreparedStroke {
   GestureSamples open{};
   /// Closed up to its own start, after trimming the overshoot past the start point.
   GestureSamples closed{};
+  /// How far the trimmed stroke ends from its start: what the closing resample papers over.
+  float closeGap = 0;
 };
 
 class GestureMatcher {
@@ -71,6 +73,7 @@ class GestureMatcher {
   struct PreparedLine {
     GestureSamples samples{};
     bool closed = false;
+    float length = 0;  ///< around the loop for closed lines
   };
   struct PreparedPattern {
     std::vector<PreparedLine> lines;
@@ -86,6 +89,11 @@ class GestureMatcher {
 
 /// Points evenly spaced along the polyline (closed: around the loop, not repeating the start).
 void ResamplePolyline(std::span<const Vec2> points, bool closed, GestureSamples& out);
+/// What a closed line adds to a stroke's distance for the gap the stroke left open: nothing up to
+/// CLOSE_GAP_ALLOWANCE of the line's length, then the excess itself.
+float CloseGapPenalty(float gap, float lineLength);
+inline constexpr float CLOSE_GAP_ALLOWANCE = 0.12f;
+
 /// Distance of a stroke to a line at the best direction: for open lines the mean of (mean distance
 /// of corresponding samples) and (mean distance of the two ends); for closed lines the mean
 /// distance of corresponding samples at the best starting point.

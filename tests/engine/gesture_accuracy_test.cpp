@@ -57,6 +57,7 @@ std::vector<PatternSet> RepresentativeSets() {
        {{"line", {Open({{0.15f, 0.2f}, {0.85f, 0.8f}})}},
         {"ell", {Open({{0.2f, 0.85f}, {0.2f, 0.2f}, {0.75f, 0.2f}})}},
         {"circle", {Closed(Ring({0.5f, 0.5f}, 0.3f))}},
+        {"triangle", {Closed({{0.3f, 0.15f}, {0.7f, 0.15f}, {0.5f, 0.5f}})}},
         {"zigzag", {Open({{0.1f, 0.6f}, {0.3f, 0.8f}, {0.5f, 0.6f}, {0.7f, 0.8f}, {0.9f, 0.6f}})}},
         {"cross", {Open({{0.3f, 0.3f}, {0.7f, 0.7f}}), Open({{0.3f, 0.7f}, {0.7f, 0.3f}})}},
         {"arc", {Open(Arc({0.7f, 0.3f}, 0.2f, 0, 180))}}}},
@@ -71,7 +72,9 @@ std::vector<PatternSet> RepresentativeSets() {
         {"walls", {Closed({{0.25f, 0.1f}, {0.75f, 0.1f}, {0.75f, 0.45f}, {0.25f, 0.45f}})}},
         {"door", {Open({{0.42f, 0.1f}, {0.42f, 0.32f}, {0.58f, 0.32f}, {0.58f, 0.1f}})}},
         {"sun", {Closed(Ring({0.85f, 0.85f}, 0.08f, 12))}},
-        {"equals", {Open({{0.2f, 0.62f}, {0.8f, 0.62f}}), Open({{0.2f, 0.75f}, {0.8f, 0.75f}})}}}},
+        {"equals", {Open({{0.2f, 0.62f}, {0.8f, 0.62f}}), Open({{0.2f, 0.75f}, {0.8f, 0.75f}})}},
+        {"fence", {Open({{0.05f, 0.1f}, {0.05f, 0.4f}}), Open({{0.15f, 0.1f}, {0.15f, 0.4f}}),
+                   Open({{0.02f, 0.3f}, {0.18f, 0.3f}})}}}},
   };
 }
 

@@ -1,0 +1,180 @@
+// Pattern files and the matching rules the levels rely on: where a shape is drawn matters, the
+// direction and, on closed lines, the starting point do not.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/gesture/GesturePattern.h"
+#include "engine/gesture/GestureRecognizer.h"
+
+namespace df {
+namespace {
+
+using nlohmann::json;
+
+TEST(GesturePatternJson, ReadsWhatItCanAndNamesWhatItSkips) {
+  struct Case {
+    const char* name;
+    const char* text;
+    bool read;           // a pattern comes out
+    size_t lines;        // usable lines in it
+    size_t firstPoints;  // points of its first line
+    const char* error;   // part of the logged error, or "" for none
+  };
+  const Case cases[] = {
+      {"well formed", R"({"id":"a","lines":[{"points":[[0,0],[1,1]],"closed":true}]})", true, 1, 2, ""},
+      {"object points", R"({"id":"a","lines":[{"points":[{"x":0,"y":0},{"x":1,"y":0.5}]}]})", true, 1, 2, ""},
+      {"bad point skipped", R"({"id":"a","lines":[{"points":[[0,0],"x",[1,1],[2]]}]})", true, 1, 2, "point 1"},
+      {"line of one point", R"({"id":"a","lines":[{"points":[[0,0]]},{"points":[[0,0],[1,0]]}]})", true, 1, 2,
+       "fewer than two"},
+      {"closed not a bool", R"({"id":"a","lines":[{"points":[[0,0],[1,0]],"closed":"yes"}]})", true, 1, 2,
+       "treated as open"},
+      {"no lines kept by id", R"({"id":"a"})", true, 0, 0, "missing array \"lines\""},
+      {"no id", R"({"lines":[]})", false, 0, 0, "missing string \"id\""},
+      {"not an object", R"([1,2])", false, 0, 0, "expected an object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    GesturePattern p;
+    p.id = "untouched";
+    const bool read = GesturePatternFromJson(json::parse(c.text), "Levels/Level0001", p);
+    EXPECT_EQ(read, c.read);
+    if (read) {
+      EXPECT_EQ(p.lines.size(), c.lines);
+      if (c.lines) {
+        EXPECT_EQ(p.lines[0].points.size(), c.firstPoints);
+      }
+    } else {
+      EXPECT_EQ(p.id, "untouched");
+    }
+    if (*c.error) {
+      EXPECT_TRUE(log.ContainsError(c.error));
+      EXPECT_TRUE(log.ContainsError("Levels/Level0001"));  // the message says where
+    } else {
+      EXPECT_EQ(log.ErrorCount(), 0);
+    }
+  }
+}
+
+TEST(GesturePatternJson, WrittenPatternReadsBackEqual) {
+  const GesturePattern p{"roof", {{{{0.1f, 0.5f}, {0.5f, 0.9f}, {0.9f, 0.5f}}, false}, {{{0, 0}, {1, 0}, {1, 1}}, true}}};
+  GesturePattern back;
+  ASSERT_TRUE(GesturePatternFromJson(GesturePatternToJson(p), "", back));
+  EXPECT_EQ(back, p);
+
+  LogCapture log;
+  const auto list = GesturePatternsFromJson(json::parse(R"([{"id":"a","lines":[]}, 3, {"id":"b"}])"), "x");
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].id, "b");
+  EXPECT_TRUE(GesturePatternsFromJson(json::parse(R"({"id":"a"})"), "x").empty());
+}
+
+std::vector<Vec2> Polyline(std::vector<Vec2> corners, int perSegment = 12) {
+  std::vector<Vec2> out;
+  for (size_t i = 0; i + 1 < corners.size(); ++i)
+    for (int k = 0; k < perSegment; ++k) out.push_back(Vec2::Lerp(corners[i], corners[i + 1], float(k) / perSegment));
+  out.push_back(corners.back());
+  return out;
+}
+
+std::vector<Vec2> Circle(Vec2 c, float r, float startDeg, float sweepDeg, int n) {
+  std::vector<Vec2> out;
+  for (int i = 0; i <= n; ++i) {
+    const float a = (startDeg + sweepDeg * i / n) * std::numbers::pi_v<float> / 180;
+    out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+  }
+  return out;
+}
+
+class GestureMatching : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<Vec2> ring = Circle({0.5f, 0.5f}, 0.3f, 0, 360, 32);
+    ring.pop_back();
+    recognizer.SetPatterns({
+        {"line", {{{{0.1f, 0.5f}, {0.9f, 0.5f}}, false}}},
+        {"ell", {{{{0.2f, 0.9f}, {0.2f, 0.2f}, {0.7f, 0.2f}}, false}}},
+        {"square", {{{{0.2f, 0.2f}, {0.8f, 0.2f}, {0.8f, 0.8f}, {0.2f, 0.8f}}, true}}},
+        {"ring", {{ring, true}}},
+    });
+  }
+  std::string Recognize(const std::vector<Vec2>& stroke) const {
+    const std::vector<std::vector<Vec2>> strokes{stroke};
+    const GestureResult r = recognizer.Recognize(strokes, 0.7f);
+    return r.IsEmpty() ? "" : r.id;
+  }
+  GestureRecognizer recognizer;
+};
+
+TEST_F(GestureMatching, ShapesAreFoundWhereverTheyStartAndHoweverTheyAreSampled) {
+  struct Case {
+    const char* name;
+    std::vector<Vec2> stroke;
+    const char* expected;  // "" for nothing
+  };
+  const Case cases[] = {
+      {"line", Polyline({{0.1f, 0.5f}, {0.9f, 0.5f}}), "line"},
+      {"line reversed", Polyline({{0.9f, 0.5f}, {0.1f, 0.5f}}), "line"},
+      {"line with two samples", {{0.1f, 0.5f}, {0.9f, 0.5f}}, "line"},
+      {"line moved up a quarter", Polyline({{0.1f, 0.75f}, {0.9f, 0.75f}}), ""},
+      {"half a line", Polyline({{0.1f, 0.5f}, {0.5f, 0.5f}}), ""},
+      {"ell reversed", Polyline({{0.7f, 0.2f}, {0.2f, 0.2f}, {0.2f, 0.9f}}), "ell"},
+      {"one leg of the ell", Polyline({{0.2f, 0.9f}, {0.2f, 0.2f}}), ""},
+      {"square from the top right, clockwise",
+       Polyline({{0.8f, 0.8f}, {0.8f, 0.2f}, {0.2f, 0.2f}, {0.2f, 0.8f}, {0.8f, 0.8f}}), "square"},
+      {"square overshooting its start",
+       Polyline({{0.2f, 0.5f}, {0.2f, 0.2f}, {0.8f, 0.2f}, {0.8f, 0.8f}, {0.2f, 0.8f}, {0.2f, 0.35f}}), "square"},
+      {"three sides of the square", Polyline({{0.2f, 0.8f}, {0.2f, 0.2f}, {0.8f, 0.2f}, {0.8f, 0.8f}}), ""},
+      {"ring from the bottom, 9 samples", Circle({0.5f, 0.5f}, 0.3f, 270, -360, 8), "ring"},
+      {"ring from the left, 500 samples", Circle({0.5f, 0.5f}, 0.3f, 180, 360, 499), "ring"},
+      {"ring in a corner", Circle({0.2f, 0.2f}, 0.15f, 0, 360, 40), ""},
+      {"a single point", {{0.5f, 0.5f}}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Recognize(c.stroke), c.expected) << c.name;
+}
+
+TEST_F(GestureMatching, ScoreFallsAsTheStrokeDriftsAway) {
+  float previous = 2;
+  for (float shift : {0.f, 0.03f, 0.06f, 0.12f, 0.25f}) {
+    SCOPED_TRACE(shift);
+    const std::vector<PreparedStroke> s{GestureMatcher::Prepare(Polyline({{0.1f, 0.5f + shift}, {0.9f, 0.5f + shift}}))};
+    const float score = recognizer.Matcher().Score(0, s);
+    EXPECT_GE(score, 0.f);
+    EXPECT_LE(score, 1.f);
+    EXPECT_LT(score, previous);
+    if (shift == 0) {
+      EXPECT_GT(score, 0.99f);
+    }
+    previous = score;
+  }
+  EXPECT_EQ(previous, 0.f);  // a quarter of the rectangle away is nothing like it
+}
+
+TEST_F(GestureMatching, MultiLinePatternTakesItsLinesInAnyOrderFromTheLastStrokes) {
+  recognizer.SetPatterns({{"cross", {{{{0.2f, 0.2f}, {0.8f, 0.8f}}, false}, {{{0.2f, 0.8f}, {0.8f, 0.2f}}, false}}}});
+  const std::vector<Vec2> a = Polyline({{0.2f, 0.2f}, {0.8f, 0.8f}}), b = Polyline({{0.8f, 0.2f}, {0.2f, 0.8f}});
+  const std::vector<Vec2> stray = Polyline({{0.1f, 0.1f}, {0.1f, 0.9f}});
+  struct Case {
+    const char* name;
+    std::vector<std::vector<Vec2>> strokes;
+    bool recognised;
+  };
+  const Case cases[] = {
+      {"both lines", {a, b}, true},
+      {"second line first", {b, a}, true},
+      {"a stray stroke before them", {stray, a, b}, true},
+      {"a stray stroke last", {a, b, stray}, false},
+      {"one line drawn twice", {a, a}, false},
+      {"one line", {a}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(!recognizer.Recognize(c.strokes, 0.7f).IsEmpty(), c.recognised) << c.name;
+}
+
+}  // namespace
+}  // namespace df
