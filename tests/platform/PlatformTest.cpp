@@ -65,5 +65,33 @@ TEST_F(PlatformServices, PumpRunsWebCallbacksThenBridgeMessages) {
   EXPECT_EQ(order.size(), 2u);
 }
 
+// Other folders' tests drive the network through this fake, so its rules matter: scripted and
+// completed answers run only in Poll, each callback once, unscripted requests stay pending.
+TEST(FakeWebRequests, AnswersArriveOnlyInPollAndOnce) {
+  FakeWebRequests web;
+  web.Script("https://up.example/", FakeWebRequests::Ok("hi"));
+  std::vector<std::string> got;
+  auto record = [&](const WebResult& r) { got.push_back(r.ok ? r.body : "fail:" + r.error); };
+  web.Get("https://up.example/", 3, record);
+  web.Get("https://down.example/", 3, record);
+  EXPECT_TRUE(got.empty());
+  web.Poll();
+  EXPECT_EQ(got, std::vector<std::string>{"hi"});
+  EXPECT_EQ(web.PendingCount(), 1u);
+
+  EXPECT_TRUE(web.Complete(1, FakeWebRequests::Failure("offline")));
+  EXPECT_FALSE(web.Complete(1, FakeWebRequests::Ok())) << "a request completes once";
+  EXPECT_FALSE(web.Complete(9, FakeWebRequests::Ok()));
+  web.Poll();
+  web.Poll();
+  EXPECT_EQ(got, (std::vector<std::string>{"hi", "fail:offline"}));
+  EXPECT_EQ(web.requests[1].timeoutSeconds, 3);
+
+  web.ScriptDefault(FakeWebRequests::Failure("x"));
+  web.Get("https://other.example/", 3, record);
+  web.Poll();
+  EXPECT_EQ(got.back(), "fail:x");
+}
+
 }  // namespace
 }  // namespace df
