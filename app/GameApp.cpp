@@ -17,6 +17,7 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/SdlBackend.h"
 #include "platform/Platform.h"
+#include "services/AnalyticsService.h"
 #include "platform/desktop/DesktopAppInfo.h"
 
 namespace df {
@@ -74,6 +75,11 @@ bool GameApp::Init(const Options& options, std::string* error) {
   Log::Info("Data folder " + dataDir);
   Prefs::Open((std::filesystem::path(dataDir) / "prefs.json").string());
   if (options.seed) Random::Seed(*options.seed);
+  // Without the flag the provider list stays empty.
+  if (!options.analyticsFile.empty() && !AnalyticsService::AddJsonLinesProvider(options.analyticsFile)) {
+    *error = "cannot open analytics file '" + options.analyticsFile + "'";
+    return false;
+  }
 
   _impl->hooks.push_back(Engine::AddFrameHook(FramePhase::Begin, [] { Platform::PumpMainThread(); }));
 
@@ -116,6 +122,7 @@ void GameApp::Shutdown() {
   ScriptedInput::Clear();
   Input::Reset();
   _impl->backend.Shutdown();
+  AnalyticsService::ClearProviders();
   Prefs::Close();
   Log::Info("Quit after " + std::to_string(_frames) + " frames");
   Platform::ResetAll();
