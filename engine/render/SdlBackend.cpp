@@ -21,7 +21,7 @@ struct SdlBackend::Impl {
   SDL_Window* window = nullptr;
   SDL_Surface* surface = nullptr;
   SDL_Renderer* renderer = nullptr;
-  bool sdlStarted = false;
+  Uint32 subsystems = 0;  // what Init started, for Shutdown
 };
 
 namespace {
@@ -80,8 +80,12 @@ bool SdlBackend::Init(bool headless, std::string* error) {
   // Mouse clicks must not come back as touches; touches that come back as mouse events are
   // dropped by the translator.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("cannot start SDL video");
-  _impl->sdlStarted = true;
+  // Headless needs no video driver at all: the software renderer draws on a plain surface.
+  _impl->subsystems = headless ? SDL_INIT_EVENTS : SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+  if (SDL_InitSubSystem(_impl->subsystems) != 0) {
+    _impl->subsystems = 0;
+    return fail(headless ? "cannot start SDL events" : "cannot start SDL video");
+  }
 
   int w = WINDOW_WIDTH, h = WINDOW_HEIGHT;
   if (headless) {
@@ -107,7 +111,7 @@ bool SdlBackend::Init(bool headless, std::string* error) {
 }
 
 bool SdlBackend::PumpEvents() {
-  if (!_impl->sdlStarted) return !_quit;
+  if (!_impl->subsystems) return !_quit;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (_translator.Translate(e) == SdlEventTranslator::Result::Quit && !_quit) {
@@ -151,7 +155,7 @@ void SdlBackend::Shutdown() {
   if (_impl->renderer) SDL_DestroyRenderer(_impl->renderer);
   if (_impl->surface) SDL_FreeSurface(_impl->surface);
   if (_impl->window) SDL_DestroyWindow(_impl->window);
-  if (_impl->sdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (_impl->subsystems) SDL_QuitSubSystem(_impl->subsystems);
   *_impl = Impl{};
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The desktop window: SDL2 video, a renderer, and the event pump that feeds the input layer.
 // Headless runs draw with SDL's software renderer into a 1080 x 1920 surface and open no window
-// (works with SDL_VIDEODRIVER=dummy). The game's main loop, per frame:
+// and need no video driver (only SDL events). The game's main loop, per frame:
 //   backend.PumpEvents();               // a closed window asks the platform to quit
 //   Engine::Frame(dt);
 //   backend.Present();

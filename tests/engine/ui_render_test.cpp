@@ -1,0 +1,117 @@
+// The headless SDL backend: software surface, rectangles of Images, window close -> quit.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "engine/render/SdlBackend.h"
+#include "engine/ui/CanvasGroup.h"
+#include "platform/Platform.h"
+#include "platform/fakes/FakeAppInfo.h"
+#include "ui_fixture.h"
+
+namespace df {
+namespace {
+
+class HeadlessBackend : public test::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    auto fake = std::make_unique<FakeAppInfo>();
+    app = fake.get();
+    Platform::Install(std::move(fake));
+    std::string error;
+    ASSERT_TRUE(backend.Init(true, &error)) << error;
+  }
+  void TearDown() override {
+    backend.Shutdown();
+    Platform::ResetAll();
+    UiTest::TearDown();
+  }
+  // Pixel colour at a canvas point (the headless window is the canvas, 1:1).
+  Color At(Vec2 world) {
+    Vec2 s = Screen(world);
+    return backend.ReadPixel(static_cast<int>(s.x), static_cast<int>(s.y));
+  }
+  static void ExpectColor(Color got, Color want) {
+    EXPECT_NEAR(got.r, want.r, 0.01);
+    EXPECT_NEAR(got.g, want.g, 0.01);
+    EXPECT_NEAR(got.b, want.b, 0.01);
+  }
+  SdlBackend backend;
+  FakeAppInfo* app = nullptr;
+};
+
+TEST_F(HeadlessBackend, OpensTheReferenceSurfaceAndDrawsImagesInOrder) {
+  EXPECT_TRUE(backend.IsOpen());
+  EXPECT_EQ(Camera::Main().WindowWidth(), 1080);
+  EXPECT_EQ(Camera::Main().WindowHeight(), 1920);
+
+  const Color red{1, 0, 0}, blue{0, 0, 1}, white = Color::White();
+  Panel("back", nullptr, {-200, 300}, {200, 100})->GetComponent<Image>()->color = red;
+  Panel("front", nullptr, {-150, 300}, {100, 100})->GetComponent<Image>()->color = blue;
+  GameObject* hidden = Panel("hidden", nullptr, {300, -300}, {100, 100});
+  hidden->GetComponent<Image>()->color = red;
+  hidden->AddComponent<CanvasGroup>()->alpha = 0;
+  Panel("off", nullptr, {300, 300}, {100, 100})->SetActive(false);
+  Frames(1);
+  backend.Present();
+
+  ExpectColor(At({-280, 300}), red);   // the back image's own part
+  ExpectColor(At({-150, 300}), blue);  // the later sibling on top
+  ExpectColor(At({-200, 380}), white);  // outside both: the canvas background
+  ExpectColor(At({300, -300}), white);  // fully transparent group
+  ExpectColor(At({300, 300}), white);   // inactive
+  // Top-left pixel is the canvas' top-left corner; y runs down the surface.
+  ExpectColor(backend.ReadPixel(0, 0), white);
+  EXPECT_EQ(backend.ReadPixel(-1, 0), Color::Clear());
+  EXPECT_EQ(backend.ReadPixel(1080, 0), Color::Clear());
+}
+
+TEST_F(HeadlessBackend, FilledImageDrawsOnlyItsFilledPart) {
+  auto img = Panel("bar", nullptr, {0, 0}, {400, 40})->GetComponent<Image>();
+  img->color = {0, 1, 0};
+  img->type = ImageType::Filled;
+  img->fillMethod = FillMethod::Horizontal;
+  img->SetFillAmount(.25f);
+  backend.Present();
+  ExpectColor(At({-150, 0}), {0, 1, 0});
+  ExpectColor(At({-50, 0}), Color::White());
+  img->fillOrigin = 1;  // filling from the right
+  backend.Present();
+  ExpectColor(At({150, 0}), {0, 1, 0});
+  ExpectColor(At({-150, 0}), Color::White());
+  img->SetFillAmount(7);  // clamped
+  EXPECT_FLOAT_EQ(img->fillAmount, 1.f);
+}
+
+TEST_F(HeadlessBackend, WindowCloseAsksThePlatformToQuitOnce) {
+  EXPECT_TRUE(backend.PumpEvents());
+  EXPECT_EQ(app->quitCalls, 0);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&quit), 1);
+  ASSERT_EQ(SDL_PushEvent(&quit), 1);
+  EXPECT_FALSE(backend.PumpEvents());
+  EXPECT_TRUE(backend.QuitRequested());
+  EXPECT_TRUE(app->QuitRequested());
+  EXPECT_EQ(app->quitCalls, 1);
+}
+
+TEST_F(HeadlessBackend, PumpedEventsReachInputAndShutdownIsIdempotent) {
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_ESCAPE;
+  ASSERT_EQ(SDL_PushEvent(&key), 1);
+  backend.PumpEvents();
+  Frames(1);
+  EXPECT_TRUE(Input::BackPressed());
+
+  backend.Shutdown();
+  backend.Shutdown();
+  EXPECT_FALSE(backend.IsOpen());
+  backend.Present();  // nothing to draw on, nothing breaks
+  EXPECT_EQ(backend.ReadPixel(0, 0), Color::Clear());
+}
+
+}  // namespace
+}  // namespace df
