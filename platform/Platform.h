@@ -7,7 +7,8 @@
 //
 // Interfaces: IAppInfo is declared here; the others live in UrlOpener.h, Haptics.h,
 // LocalNotifications.h, WebRequests.h and JavaBridge.h. Desktop versions are in desktop/,
-// recording fakes for tests in fakes/.
+// recording fakes for tests in fakes/. Bridge messages reach scene components as described in
+// SceneMessages.h; desktop stand-ins for Java libraries register in desktop/JavaStandIns.h.
 #include <memory>
 #include <string>
 

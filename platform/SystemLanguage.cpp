@@ -58,12 +58,28 @@ EnvLookup ProcessEnvironment() {
 }
 
 std::string LocaleFromEnvironment(const EnvLookup& env) {
+  std::string locale;
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     auto v = env(name);
     // An empty value counts as unset, as it does for the C library.
-    if (v && !v->empty()) return *v;
+    if (v && !v->empty()) {
+      locale = *v;
+      break;
+    }
   }
-  return {};
+  std::string base = locale.substr(0, locale.find('.'));
+  if (locale.empty() || base == "C" || base == "POSIX") return locale;
+  // LANGUAGE is a colon-separated priority list ("de_AT:de:en"); its first entry wins.
+  if (auto list = env("LANGUAGE")) {
+    size_t start = 0;
+    while (start <= list->size()) {
+      size_t end = list->find(':', start);
+      if (end == std::string::npos) end = list->size();
+      if (end > start) return list->substr(start, end - start);
+      start = end + 1;
+    }
+  }
+  return locale;
 }
 
 std::string LanguageFromLocale(std::string_view locale) {

@@ -14,8 +14,9 @@ using EnvLookup = std::function<std::optional<std::string>(const std::string& na
 /// The process environment (getenv).
 EnvLookup ProcessEnvironment();
 
-/// The locale that decides the message language: the first non-empty of LC_ALL, LC_MESSAGES
-/// and LANG; empty when none is set.
+/// The locale that decides the message language, as gettext picks it: the first non-empty of
+/// LC_ALL, LC_MESSAGES and LANG, overridden by the first entry of the LANGUAGE priority list
+/// unless that locale is C/POSIX (which ignores LANGUAGE); empty when none is set.
 std::string LocaleFromEnvironment(const EnvLookup& env);
 
 /// The language name of a locale ("de_DE.UTF-8" -> "German", "zh_TW" -> "ChineseTraditional",

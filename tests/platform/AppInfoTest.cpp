@@ -69,6 +69,11 @@ TEST(SystemLanguage, MessageLocaleFollowsPrecedenceAndSkipsEmptyValues) {
   EXPECT_EQ(LocaleFromEnvironment(Env({{"LC_ALL", ""}, {"LC_MESSAGES", "fr_FR"}, {"LANG", "ja_JP"}})), "fr_FR");
   EXPECT_EQ(LocaleFromEnvironment(Env({{"LC_MESSAGES", ""}, {"LANG", "ja_JP"}})), "ja_JP");
   EXPECT_EQ(LocaleFromEnvironment(Env({{"LC_CTYPE", "ko_KR"}})), "");
+  // LANGUAGE leads when a real locale is set, and is ignored under C.
+  EXPECT_EQ(LocaleFromEnvironment(Env({{"LANG", "en_US.UTF-8"}, {"LANGUAGE", ":pt_BR:pt"}})), "pt_BR");
+  EXPECT_EQ(LocaleFromEnvironment(Env({{"LANG", "en_US.UTF-8"}, {"LANGUAGE", ""}})), "en_US.UTF-8");
+  EXPECT_EQ(LocaleFromEnvironment(Env({{"LANG", "C.UTF-8"}, {"LANGUAGE", "de"}})), "C.UTF-8");
+  EXPECT_EQ(LocaleFromEnvironment(Env({{"LANGUAGE", "de"}})), "");
   DesktopAppInfo app({.dataDir = "/tmp/unused", .env = Env({{"LANG", "zh_TW.UTF-8"}})});
   EXPECT_EQ(app.SystemLanguage(), "ChineseTraditional");
 }
