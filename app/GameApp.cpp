@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/SdlBackend.h"
+#include "gameplay/LevelChecker.h"
 #include "platform/Platform.h"
 #include "services/AnalyticsService.h"
 #include "platform/desktop/DesktopAppInfo.h"
@@ -140,6 +142,23 @@ int RunGame(int argc, char** argv) {
   if (opt.help) {
     std::fputs(Usage().c_str(), stdout);
     return 0;
+  }
+  if (opt.checkLevels) {
+    std::filesystem::path assets = opt.assetsDir.empty() ? DefaultAssets() : std::filesystem::path(opt.assetsDir);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(assets, ec)) {
+      std::fprintf(stderr, "doodlefix: assets folder '%s' does not exist\n", assets.string().c_str());
+      return 2;
+    }
+    if (!opt.logFile.empty() && !Log::OpenFile(opt.logFile)) {
+      std::fprintf(stderr, "doodlefix: cannot open log file '%s'\n", opt.logFile.c_str());
+      return 2;
+    }
+    Assets::SetRoot(assets);
+    if (opt.seed) Random::Seed(*opt.seed);
+    int code = RunLevelChecker(std::cout);
+    Log::CloseFile();
+    return code;
   }
   GameApp game;
   std::string error;
