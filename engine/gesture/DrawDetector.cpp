@@ -54,6 +54,11 @@ Vec2 DrawDetector::ToUnit(Vec2 world) const {
   return {u, v};
 }
 
+Vec2 DrawDetector::ToWorld(Vec2 unit) const {
+  const Rect r = DetectionRect();
+  return {r.x + unit.x * r.width, r.y + unit.y * r.height};
+}
+
 void DrawDetector::Update() {
   GestureRecognizer* rec = Recognizer();
   if (rec) {

@@ -46,6 +46,8 @@ class DrawDetector : public Component {
   Rect DetectionRect() const;
   /// A world point in the rectangle's unit space.
   Vec2 ToUnit(Vec2 world) const;
+  /// A unit-space point in world units (the inverse of ToUnit).
+  Vec2 ToWorld(Vec2 unit) const;
 
   bool Drawing() const { return _drawing; }
   /// The stroke in progress, unit space; empty when not drawing.

@@ -1,5 +1,6 @@
 #include "engine/gesture/GesturePattern.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -102,6 +103,30 @@ std::vector<GesturePattern> GesturePatternsFromJson(const json& value, std::stri
     GesturePattern p;
     if (GesturePatternFromJson(v, source, p)) out.push_back(std::move(p));
   }
+  return out;
+}
+
+std::vector<Vec2> TraceLine(const GestureLine& line, int count) {
+  std::vector<Vec2> path = line.points;
+  if (path.empty()) return {};
+  if (line.closed) path.push_back(path.front());
+  count = std::max(count, 2);
+  std::vector<float> cum(path.size(), 0.f);
+  for (size_t i = 1; i < path.size(); ++i) cum[i] = cum[i - 1] + Vec2::Distance(path[i - 1], path[i]);
+  std::vector<Vec2> out;
+  out.reserve(static_cast<size_t>(count));
+  size_t seg = 1;
+  for (int k = 0; k < count; ++k) {
+    const float s = cum.back() * static_cast<float>(k) / static_cast<float>(count - 1);
+    while (seg + 1 < path.size() && cum[seg] < s) ++seg;
+    if (path.size() < 2) {
+      out.push_back(path.front());
+      continue;
+    }
+    const float len = cum[seg] - cum[seg - 1];
+    out.push_back(Vec2::Lerp(path[seg - 1], path[seg], len > 0 ? std::clamp((s - cum[seg - 1]) / len, 0.f, 1.f) : 1.f));
+  }
+  out.back() = path.back();  // exactly on the end, whatever the rounding
   return out;
 }
 

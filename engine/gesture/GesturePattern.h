@@ -37,6 +37,10 @@ bool GesturePatternFromJson(const nlohmann::json& value, std::string_view source
 /// an array.
 std::vector<GesturePattern> GesturePatternsFromJson(const nlohmann::json& value, std::string_view source);
 
+/// `count` points (at least 2) evenly spaced along the line, from its first point to its last;
+/// a closed line comes back to its first point. What a perfect player draws (autoplay, checks).
+std::vector<Vec2> TraceLine(const GestureLine& line, int count = 32);
+
 /// The JSON form read by GesturePatternFromJson (points as [x, y]).
 nlohmann::json GesturePatternToJson(const GesturePattern& pattern);
 

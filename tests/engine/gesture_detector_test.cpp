@@ -242,6 +242,36 @@ TEST_F(DrawDetectorTest, WorldRectServesWithoutRectTransform) {
   EXPECT_EQ(ids[0], "line");
 }
 
+TEST_F(DrawDetectorTest, TracedPatternsDrawnThroughTheInputAreRecognised) {
+  // What autoplay and the level checker do: trace each line, map it to the screen, draw it.
+  recognizer->SetPatterns({
+      {"line", {{{{0.1f, 0.5f}, {0.9f, 0.5f}}, false}}},
+      {"box", {{{{0.6f, 0.6f}, {0.9f, 0.6f}, {0.9f, 0.9f}, {0.6f, 0.9f}}, true}}},
+      {"cross", {{{{0.2f, 0.2f}, {0.4f, 0.4f}}, false}, {{{0.2f, 0.4f}, {0.4f, 0.2f}}, false}}},
+  });
+  for (const GesturePattern& p : recognizer->Patterns()) {
+    SCOPED_TRACE(p.id);
+    reports.clear();
+    for (const GestureLine& line : p.lines) {
+      const std::vector<Vec2> pts = TraceLine(line, 24);
+      ASSERT_EQ(pts.size(), 24u);
+      EXPECT_EQ(pts.back(), line.closed ? line.points.front() : line.points.back());
+      auto screen = [&](Vec2 u) { return Camera::Main().WorldToScreenPoint(Vec3(detector->ToWorld(u))); };
+      Input::Queue({PointerEventType::Down, PointerEvent::MOUSE_ID, screen(pts.front())});
+      Frames(1);
+      for (size_t i = 1; i < pts.size(); ++i) {
+        Input::Queue({PointerEventType::Move, PointerEvent::MOUSE_ID, screen(pts[i])});
+        Frames(1);
+      }
+      Input::Queue({PointerEventType::Up, PointerEvent::MOUSE_ID, screen(pts.back())});
+      Frames(1);
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].id, p.id);
+    EXPECT_GT(reports[0].score, 0.95f);
+  }
+}
+
 TEST_F(DrawDetectorTest, HandlerMayDisableTheDetector) {
   // The level disables its detectors from inside the recognition event.
   detector->OnRecognition.Add([this](const GestureResult&) { detector->SetEnabled(false); });
