@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "localisation/LegacyLocalizedItem.h"
+#include "localisation/LocalizedItem.h"
+#include "locale_fixture.h"
+
+namespace df {
+namespace {
+
+class LocalizedItemTest : public test::LocaleTest {
+ protected:
+  void SetUp() override {
+    LocaleTest::SetUp();
+    app_->systemLanguage = "German";
+    WriteTable("EN", R"([{"id": "title", "text": "Title"}, {"id": "empty_en"}])");
+    WriteTable("DE", R"([{"id": "title", "text": "Titel"}, {"id": "five", "text": "aaaaa"}, {"id": "six", "text": "abc"}])");
+    WriteTable("ZH-S", R"([
+      {"id": "title", "text": "标题"},
+      {"id": "level", "text": "第{0}关"},
+      {"id": "pair", "text": "{0} / {1:00}"},
+      {"id": "broken", "text": "Level {0"},
+      {"id": "five", "text": "aaaaa"},
+      {"id": "six", "text": "aaaaaa"}
+    ])");
+    // Text takes one unit per character per font size: easy sizes to reason about.
+    Text::SetMeasurer([](const Text& label, float size, float) {
+      return Vec2(static_cast<float>(label.text.size()) * size, size);
+    });
+    _root = GameObject::Create("root");
+    _root->SetActive(false);
+  }
+  void TearDown() override {
+    Text::SetMeasurer(nullptr);
+    LocaleTest::TearDown();
+  }
+
+  /// A label under the inactive root: fields are set before its creation step runs.
+  template <class Item = LocalizedItem>
+  Item* Label(const std::string& key, Text** text = nullptr) {
+    GameObject* g = GameObject::Create(key + "_label", _root);
+    auto rt = g->AddComponent<RectTransform>();
+    rt->sizeDelta = {200.f, 100.f};
+    Text* t = g->AddComponent<Text>();
+    t->text = "unset";
+    if (text) *text = t;
+    Item* item = g->AddComponent<Item>();
+    item->stringId = key;
+    return item;
+  }
+  void Activate() { _root->SetActive(true); }
+
+  GameObject* _root = nullptr;
+};
+
+Text* TextOf(LocalizedItem* item) { return item->gameObject()->GetComponent<Text>(); }
+
+TEST_F(LocalizedItemTest, ShowsLocalisedTextWithValuesAndFormat) {
+  struct Case {
+    const char* key;
+    std::vector<std::string> values;
+    const char* format;
+    const char* shown;
+  } cases[] = {
+      {"title", {}, "", "标题"},
+      {"level", {"7"}, "", "第7关"},
+      {"pair", {"a", "b"}, "", "a / b"},
+      {"title", {}, "<b>{0}</b>", "<b>标题</b>"},
+      {"level", {"12"}, "[{0}]", "[第12关]"},
+      {"missing", {}, "", "[Error=missing]"},
+  };
+  std::vector<LocalizedItem*> items;
+  for (const auto& c : cases) {
+    auto item = Label(c.key);
+    item->values = c.values;
+    item->format = c.format;
+    items.push_back(item);
+  }
+  Activate();
+  for (size_t i = 0; i < items.size(); ++i) {
+    SCOPED_TRACE(cases[i].shown);
+    EXPECT_EQ(TextOf(items[i])->text, cases[i].shown);
+  }
+}
+
+TEST_F(LocalizedItemTest, MalformedTranslationIsShownUnformattedWithAnError) {
+  auto item = Label("broken");
+  item->values = {"3"};
+  LogCapture log;
+  Activate();
+  EXPECT_EQ(TextOf(item)->text, "Level {0");
+  EXPECT_GT(log.ErrorCount(), 0);
+}
+
+TEST_F(LocalizedItemTest, EmptyTextShowsPlaceholderAndEmptyKeyLeavesLabelAlone) {
+  LocaleService::Instance().SetString("empty_zh", "");
+  auto empty = Label("empty_zh");
+  auto unkeyed = Label("");
+  Activate();
+  EXPECT_EQ(TextOf(empty)->text, "[localize this]");
+  EXPECT_EQ(TextOf(unkeyed)->text, "unset");
+}
+
+TEST_F(LocalizedItemTest, FollowsLanguageChangesOnlyWhileActive) {
+  auto item = Label("title");
+  Activate();
+  LocaleService& l = LocaleService::Instance();
+  l.SetLanguage("English");
+  EXPECT_EQ(TextOf(item)->text, "Title");
+
+  item->gameObject()->SetActive(false);
+  l.SetLanguage("German");
+  EXPECT_EQ(TextOf(item)->text, "Title") << "an inactive label is not subscribed";
+
+  item->gameObject()->SetActive(true);
+  l.SetLanguage("ChineseSimplified");
+  EXPECT_EQ(TextOf(item)->text, "标题");
+
+  GameObject::DestroyImmediate(item->gameObject());
+  l.SetLanguage("English");  // a destroyed label must not be called
+  EXPECT_EQ(l.onLanguageChanged.Count(), 0u);
+}
+
+TEST_F(LocalizedItemTest, LegacyItemWritesItsOwnLabel) {
+  Text* text = nullptr;
+  auto item = Label<LegacyLocalizedItem>("level", &text);
+  item->values = {"5"};
+  Activate();
+  EXPECT_EQ(text->text, "第5关");
+  EXPECT_EQ(item->textField.Get(), text);
+  EXPECT_EQ(static_cast<LocalizedItem*>(item)->textField.Get(), nullptr);
+}
+
+TEST_F(LocalizedItemTest, LinkedLabelsShareTheSmallestSizeAndResetBeforeShrinking) {
+  Text* shortText = nullptr;
+  Text* longText = nullptr;
+  auto longer = Label("six", &longText);
+  auto shorter = Label("five", &shortText);
+  for (Text* t : {shortText, longText}) {
+    t->enableAutoSizing = true;
+    t->fontSizeMin = 10;
+    t->fontSizeMax = 40;
+  }
+  shorter->linkedFontSizeItems = {Ref<LocalizedItem>(longer)};
+  Activate();
+  Frames(2);
+  // 5 characters fit 200 units at 40, 6 characters only at 33.
+  EXPECT_EQ(shortText->fontSizeMax, 33.f);
+  EXPECT_EQ(longText->fontSizeMax, 33.f);
+  ASSERT_NE(shorter->DefaultLinkedSizes(), nullptr);
+  EXPECT_EQ(shorter->DefaultLinkedSizes()->size(), 2u);
+
+  // German makes the long label short: the group goes back to its stored maxima first.
+  LocaleService::Instance().SetLanguage("German");
+  Frames(2);
+  EXPECT_EQ(longText->text, "abc");
+  EXPECT_EQ(shortText->fontSizeMax, 40.f);
+  EXPECT_EQ(longText->fontSizeMax, 40.f);
+}
+
+}  // namespace
+}  // namespace df
