@@ -40,8 +40,10 @@ std::optional<std::string> DesktopJavaBridge::CallStatic(const std::string& clas
     return std::nullopt;
   }
   // A Java exception does not cross the bridge: it is logged and the call returns nothing.
+  // The method runs from a copy, so it may replace itself or drop its class.
   try {
-    return (*m)(args);
+    JavaClass::Method run = *m;
+    return run(args);
   } catch (const std::exception& e) {
     Log::Error("Java call " + className + "." + method + " failed: " + e.what());
   }
@@ -95,7 +97,8 @@ void DesktopJavaBridge::Poll() {
       if (item.task) {
         item.task();
       } else if (_hook) {
-        _hook(item.object, item.method, item.message);
+        DeliveryHook hook = _hook;  // a handler may set another hook
+        hook(item.object, item.method, item.message);
       } else {
         Log::Error("Java message to " + item.object + "." + item.method + " dropped: nothing receives messages");
       }

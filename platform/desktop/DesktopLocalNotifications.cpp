@@ -94,7 +94,10 @@ void DesktopLocalNotifications::Store(const std::vector<ScheduledNotification>& 
   // Texts come from translations; a bad byte is replaced rather than aborting the write.
   std::string text = doc.dump(2, ' ', false, json::error_handler_t::replace);
   std::string error;
-  if (!files::WriteAtomic(FilePath(), text + "\n", &error))
+  auto path = FilePath();
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  if (!files::WriteAtomic(path, text + "\n", &error))
     Log::Error("Cannot save the notification schedule: " + error);
 }
 

@@ -43,7 +43,7 @@ std::optional<std::string> FakeJavaBridge::CallStatic(const std::string& classNa
   calls.push_back({className, method, args});
   if (auto it = _real.find(className); it != _real.end()) {
     auto cls = it->second;
-    if (const auto* m = cls->FindMethod(method)) return (*m)(args);
+    if (const auto* m = cls->FindMethod(method)) return JavaClass::Method(*m)(args);
     return std::nullopt;
   }
   if (auto it = _results.find({className, method}); it != _results.end()) return it->second;
@@ -68,7 +68,7 @@ void FakeJavaBridge::SendMessage(const std::string& object, const std::string& m
                                  const std::string& message) {
   _queue.push_back([this, m = Message{object, method, message}] {
     delivered.push_back(m);
-    if (_hook) _hook(m.object, m.method, m.message);
+    if (DeliveryHook hook = _hook) hook(m.object, m.method, m.message);
   });
 }
 

@@ -82,15 +82,24 @@ TEST(DesktopJavaBridge, FailedCallsAreLoggedAndAnswerNothing) {
   EXPECT_EQ(bridge.CallStatic(CLS, "echo", {"still fine"}), "still fine");
 }
 
-TEST(DesktopJavaBridge, MethodMayUnregisterItsOwnClass) {
+TEST(DesktopJavaBridge, MethodMayReplaceItselfOrDropItsClass) {
   DesktopJavaBridge bridge;
   auto cls = std::make_shared<JavaClass>(CLS);
-  cls->AddMethod("leave", [&bridge](const JavaArgs& a) -> std::optional<std::string> {
+  std::weak_ptr<JavaClass> weak = cls;
+  // Captures big enough to live on the heap, so a destroyed running method shows under ASan.
+  std::string tag(64, 'x');
+  cls->AddMethod("again", [weak, tag](const JavaArgs&) -> std::optional<std::string> {
+    weak.lock()->AddMethod("again", [](const JavaArgs&) -> std::optional<std::string> { return "new"; });
+    return tag.substr(0, 3);
+  });
+  cls->AddMethod("leave", [&bridge, tag](const JavaArgs& a) -> std::optional<std::string> {
     bridge.UnregisterClass(CLS);
-    return a.at(0);
+    return a.at(0) + tag.substr(0, 1);
   });
   bridge.RegisterClass(std::move(cls));
-  EXPECT_EQ(bridge.CallStatic(CLS, "leave", {"bye"}), "bye");
+  EXPECT_EQ(bridge.CallStatic(CLS, "again"), "xxx");
+  EXPECT_EQ(bridge.CallStatic(CLS, "again"), "new");
+  EXPECT_EQ(bridge.CallStatic(CLS, "leave", {"bye"}), "byex");
   EXPECT_FALSE(bridge.HasClass(CLS));
 }
 
@@ -196,6 +205,20 @@ TEST_F(BridgeDelivery, ObjectDestroyedBeforeThePumpGetsNothing) {
   LogCapture log;
   Platform::PumpMainThread();
   EXPECT_TRUE(log.ContainsError("TarnSDK"));
+}
+
+TEST_F(BridgeDelivery, HandlerMayReplaceTheHookMidPump) {
+  std::vector<std::string> seen;
+  std::string tag(64, 'h');
+  Platform::Java().SetDeliveryHook([&seen, tag](const std::string&, const std::string&, const std::string& m) {
+    seen.push_back(tag.substr(0, 1) + m);
+    Platform::Java().SetDeliveryHook(
+        [&seen](const std::string&, const std::string&, const std::string& m2) { seen.push_back("n" + m2); });
+  });
+  Platform::Java().SendMessage("TarnSDK", "AndroidCallGame", "1");
+  Platform::Java().SendMessage("TarnSDK", "AndroidCallGame", "2");
+  Platform::PumpMainThread();
+  EXPECT_EQ(seen, (std::vector<std::string>{"h1", "n2"}));
 }
 
 TEST_F(BridgeDelivery, ClearedHookDropsMessagesWithAnError) {

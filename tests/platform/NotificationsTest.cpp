@@ -110,6 +110,14 @@ TEST_F(DesktopNotifications, DamagedEntryIsSkippedAndTheOthersKept) {
   EXPECT_EQ(log.ErrorCount(), 2);
 }
 
+TEST_F(DesktopNotifications, MissingDataFolderIsMade) {
+  const fs::path dir = fs::path(Dir()) / "not" / "yet";
+  DesktopLocalNotifications n(dir.string(), [] { return NOW; });
+  n.AddNotification(1, "t", "m", 1h, Color::White(), "");
+  EXPECT_EQ(n.Scheduled().size(), 1u);
+  EXPECT_TRUE(fs::exists(dir / DesktopLocalNotifications::FILE_NAME));
+}
+
 TEST_F(DesktopNotifications, DelayThatIsNotANumberIsRefused) {
   auto n = Make();
   LogCapture log;
