@@ -92,12 +92,17 @@ Routine UserDBManager::InitRoutine() {
   bool opened = false;
   try {
     database->Open(path, true);
-    opened = true;
     // A damaged file must stay as it is for a later rescue: check it before any table is made
     // or saved, since making a missing record writes to the file.
-    std::string verdict = CheckFile(*database);
-    if (!verdict.empty()) {
-      opened = false;
+    std::string verdict;
+    try {
+      verdict = CheckFile(*database);
+    } catch (const DBException& e) {
+      verdict = std::string(e.what()) + " (" + e.CodeText() + ")";
+    }
+    if (verdict.empty()) {
+      opened = true;
+    } else {
       database->Close();
       Log::Info("Error open user DB");
       Fail("'" + path + "' is damaged: " + verdict);
