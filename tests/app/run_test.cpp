@@ -1,6 +1,10 @@
 // The game binary as a player or CI starts it: exit codes, the log file, the data folder.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,8 +26,8 @@ std::string Quote(const std::string& s) {
   return q + "'";
 }
 
-RunResult Game(const std::string& args) {
-  std::string cmd = Quote(std::string(DF_TEST_BIN_DIR) + "/doodlefix") + " " + args + " 2>&1";
+RunResult Game(const std::string& args, const std::string& env = "") {
+  std::string cmd = env + " " + Quote(std::string(DF_TEST_BIN_DIR) + "/doodlefix") + " " + args + " 2>&1";
   RunResult r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -40,6 +44,29 @@ std::string ReadFile(const fs::path& p) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+// field -> value of one record of a user.db table, read with plain SQL.
+std::map<std::string, std::string> Record(const fs::path& db, const std::string& table, int id) {
+  std::map<std::string, std::string> out;
+  sqlite3* h = nullptr;
+  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    std::string sql = "SELECT field, value FROM " + table + " WHERE id = ?";
+    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+      sqlite3_bind_int(st, 1, id);
+      while (sqlite3_step(st) == SQLITE_ROW)
+        out[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] =
+            reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(h);
+  return out;
+}
+
+nlohmann::json ShippedSettings() {
+  return nlohmann::json::parse(ReadFile(fs::path(DF_SOURCE_ASSETS) / "Settings/GameSettings.json"));
 }
 
 class GameRun : public ::testing::Test {
@@ -95,6 +122,56 @@ TEST_F(GameRun, HelpListsEveryFlag) {
   for (const char* flag : {"--headless", "--frames", "--fixed-dt", "--data-dir", "--assets", "--log", "--script",
                            "--seed", "--analytics", "--check-levels", "--help"})
     EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
+}
+
+TEST_F(GameRun, FirstStartInitialisesThePlayerOnceAndKeepsIt) {
+  fs::path data = dir / "data";
+  const std::string env = "env LC_ALL= LC_MESSAGES= LANGUAGE= LANG=de_DE.UTF-8";
+  RunResult first = Game("--headless --frames 30 --data-dir " + Quote(data), env);
+  ASSERT_EQ(first.code, 0) << first.output;
+  ASSERT_TRUE(fs::exists(data / "user.db"));
+  auto settings = ShippedSettings();
+  auto user = Record(data / "user.db", "User", 1);
+  EXPECT_EQ(user["firstInitDone"], "True");
+  EXPECT_EQ(user["keyCount"], std::to_string(settings["keyCountOnStart"].get<int>()));
+  EXPECT_EQ(user["hintCount"], std::to_string(settings["startHintCount"].get<int>()));
+  EXPECT_EQ(user["lastLoadedLevel"], "1");
+  EXPECT_EQ(user["isMusic"], "True");
+  EXPECT_EQ(user["isSound"], "True");
+  EXPECT_EQ(user["isVibration"], "True");
+  EXPECT_EQ(user["language"], "German");
+  EXPECT_FALSE(Record(data / "user.db", "UserDevice", 1)["deviceId"].empty());
+
+  // A second start finds the player and does not initialise again.
+  RunResult second = Game("--headless --frames 30 --data-dir " + Quote(data), "env LANG=fr_FR.UTF-8");
+  ASSERT_EQ(second.code, 0) << second.output;
+  auto again = Record(data / "user.db", "User", 1);
+  // Stored dates are read back to the millisecond, so only the digits beyond it may change.
+  EXPECT_NEAR(std::stod(again["tableCreateTime"]), std::stod(user["tableCreateTime"]), 0.001);
+  EXPECT_EQ(again["language"], "German");
+  EXPECT_EQ(again["keyCount"], user["keyCount"]);
+}
+
+TEST_F(GameRun, AnalyticsFileGetsOneJsonObjectPerEvent) {
+  fs::path data = dir / "data", events = dir / "events.jsonl";
+  RunResult r = Game("--headless --frames 30 --data-dir " + Quote(data) + " --analytics " + Quote(events));
+  ASSERT_EQ(r.code, 0) << r.output;
+  std::istringstream lines(ReadFile(events));
+  std::vector<std::string> names;
+  for (std::string line; std::getline(lines, line);) {
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_TRUE(j.is_object()) << line;
+    names.push_back(j.value("event", ""));
+  }
+  // The first level's start, and the report of the level left open at quit.
+  EXPECT_NE(std::find(names.begin(), names.end(), "LevelStart"), names.end()) << ReadFile(events);
+  EXPECT_NE(std::find(names.begin(), names.end(), "LevelFinish"), names.end()) << ReadFile(events);
+}
+
+TEST_F(GameRun, ShippedLevelsPassTheChecker) {
+  RunResult r = Game("--check-levels");
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("0 errors"), std::string::npos) << r.output;
 }
 
 }  // namespace
