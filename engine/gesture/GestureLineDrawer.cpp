@@ -8,6 +8,7 @@ namespace df {
 DF_REGISTER_COMPONENT(GestureLineDrawer);
 
 Event<bool> GestureLineDrawer::OnPencilState;
+Event<GestureLineDrawer&> GestureLineDrawer::OnDrawerStart;
 
 void GestureLineDrawer::Describe(Fields<GestureLineDrawer>& f) {
   f("lineColor", &GestureLineDrawer::lineColor)("lineThickness", &GestureLineDrawer::lineThickness);
@@ -19,6 +20,8 @@ bool GestureLineDrawer::Pressed() {
   const TouchPhase phase = Input::GetTouch(0).phase;
   return phase != TouchPhase::Ended && phase != TouchPhase::Canceled;
 }
+
+void GestureLineDrawer::Start() { OnDrawerStart.Invoke(*this); }
 
 void GestureLineDrawer::Update() {
   if (stopDrawing && stopDrawing()) {

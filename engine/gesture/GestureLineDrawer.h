@@ -22,6 +22,9 @@ class GestureLineDrawer : public Component {
  public:
   /// Raised by every drawer: true when a stroke starts, false every frame without one.
   static Event<bool> OnPencilState;
+  /// Raised when a drawer starts, before its first frame: where the game applies its line
+  /// colour and thickness and binds stopDrawing to its level.
+  static Event<GestureLineDrawer&> OnDrawerStart;
 
   Color lineColor{0.f, 0.f, 0.f, 1.f};
   /// World units.
@@ -35,6 +38,7 @@ class GestureLineDrawer : public Component {
   /// Whether the player is pressing this frame, as the drawer sees it.
   static bool Pressed();
 
+  void Start() override;
   void Update() override;
   void OnDisable() override;
 

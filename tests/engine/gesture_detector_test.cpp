@@ -285,7 +285,6 @@ class LineDrawerTest : public DrawDetectorTest {
  protected:
   void SetUp() override {
     DrawDetectorTest::SetUp();
-    drawer = GameObject::Create("Level")->AddComponent<GestureLineDrawer>();
     token = GestureLineDrawer::OnPencilState.Add([this](bool on) { events += on ? 'T' : 'F'; });
   }
   void TearDown() override {
@@ -298,6 +297,7 @@ class LineDrawerTest : public DrawDetectorTest {
 };
 
 TEST_F(LineDrawerTest, PencilEventsAndPointsFollowTheStroke) {
+  drawer = GameObject::Create("Level")->AddComponent<GestureLineDrawer>();
   Frames(1);
   Pointer(PointerEventType::Down, {0.1f, 0.5f});
   Frames(1);
@@ -316,7 +316,13 @@ TEST_F(LineDrawerTest, PencilEventsAndPointsFollowTheStroke) {
 
 TEST_F(LineDrawerTest, StopDrawingEndsTheStrokeWhilePressed) {
   bool won = false;
-  drawer->stopDrawing = [&] { return won; };
+  // Bound the way the game does it: when the drawer starts.
+  const int hook = GestureLineDrawer::OnDrawerStart.Add([&](GestureLineDrawer& d) { d.stopDrawing = [&] { return won; }; });
+  drawer = GameObject::Create("Level2")->AddComponent<GestureLineDrawer>();
+  Frames(1);
+  GestureLineDrawer::OnDrawerStart.Remove(hook);
+  events.clear();
+  ASSERT_TRUE(drawer->stopDrawing);
   Pointer(PointerEventType::Down, {0.1f, 0.5f});
   Frames(1);
   Pointer(PointerEventType::Move, {0.5f, 0.5f});
