@@ -1,0 +1,530 @@
+#include "gameplay/LevelChecker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+#include <optional>
+#include <set>
+
+#include "engine/assets/Assets.h"
+#include "engine/assets/Prefab.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/gesture/DrawDetector.h"
+#include "engine/gesture/GestureMatcher.h"
+#include "engine/gesture/GestureRecognizer.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "gameplay/BaseLevel.h"
+#include "gameplay/Changer.h"
+#include "gameplay/GameController.h"
+#include "gameplay/GameSettings.h"
+#include "gameplay/GestureTrigger.h"
+#include "gameplay/MultyTriggerCounter.h"
+
+namespace df {
+
+namespace {
+constexpr float FRAME = 1.f / 60.f;
+// Longest a level may take to show its next drawable trigger after a change (changer delays).
+constexpr int SETTLE_FRAMES = 5 * 60;
+// Frames after a drawing for the trigger to complete: a multi-line wait needs up to its time-out.
+constexpr int RECOGNITION_FRAMES = 2 * 60 + 30;
+// Frames run after the win so that changes still under way finish (and log their errors).
+constexpr int AFTER_WIN_FRAMES = 4 * 60;
+
+using Severity = LevelIssue::Severity;
+
+void Frames(int n) {
+  for (int i = 0; i < n; ++i) Engine::Frame(FRAME);
+}
+
+// A fresh engine world with the one thing a level needs from its scene: the shared recognizer.
+struct World {
+  World() {
+    Engine::Reset();
+    Input::Install();
+    Input::Reset();
+    DrawDetector::SetCanDraw(nullptr);
+    GameObject::Create("GestureRecognizer")->AddComponent<GestureRecognizer>();
+  }
+  ~World() {
+    Engine::Reset();
+    Input::Reset();
+  }
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+};
+
+std::string Fmt2(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
+  return buf;
+}
+
+// Points evenly spaced along a line (closed: back to its start), `segments` + 1 of them.
+std::vector<Vec2> AlongLine(const GestureLine& line, int segments) {
+  std::vector<Vec2> pts = line.points;
+  if (pts.empty()) return {};
+  if (line.closed) pts.push_back(pts.front());
+  std::vector<float> acc{0};
+  for (size_t i = 1; i < pts.size(); ++i) acc.push_back(acc.back() + Vec2::Distance(pts[i - 1], pts[i]));
+  const float total = acc.back();
+  std::vector<Vec2> out;
+  if (total <= 0) return {pts.front()};
+  size_t seg = 1;
+  for (int k = 0; k <= segments; ++k) {
+    const float d = total * static_cast<float>(k) / static_cast<float>(segments);
+    while (seg + 1 < pts.size() && acc[seg] < d) ++seg;
+    const float len = acc[seg] - acc[seg - 1];
+    const float t = len > 0 ? std::clamp((d - acc[seg - 1]) / len, 0.f, 1.f) : 0.f;
+    out.push_back(Vec2::Lerp(pts[seg - 1], pts[seg], t));
+  }
+  return out;
+}
+
+bool InUnitSquare(Vec2 p) { return p.x >= 0 && p.x <= 1 && p.y >= 0 && p.y <= 1; }
+
+// The line rearranged so that drawing starts on a point inside the drawing area, or empty when
+// it has none there.
+std::optional<GestureLine> StartInside(const GestureLine& line) {
+  if (line.points.empty()) return std::nullopt;
+  GestureLine l = line;
+  if (!l.closed) {
+    if (InUnitSquare(l.points.front())) return l;
+    if (InUnitSquare(l.points.back())) {
+      std::reverse(l.points.begin(), l.points.end());
+      return l;
+    }
+    return std::nullopt;
+  }
+  for (size_t i = 0; i < l.points.size(); ++i)
+    if (InUnitSquare(l.points[i])) {
+      std::rotate(l.points.begin(), l.points.begin() + static_cast<std::ptrdiff_t>(i), l.points.end());
+      return l;
+    }
+  return std::nullopt;
+}
+
+std::string ObjectName(const Component* c) { return c && c->gameObject() ? c->gameObject()->name : std::string(); }
+
+class Checker {
+ public:
+  Checker(std::string level, const GameSettings& settings) : _settings(settings) { _report.level = std::move(level); }
+
+  LevelReport Run() {
+    const std::string path = std::string(GameController::LEVELS_PATH) + _report.level;
+    std::shared_ptr<const Prefab> prefab;
+    {
+      LogCapture cap;
+      Assets::ClearCache();
+      prefab = Assets::LoadPrefab(path);
+      AddLogErrors(cap, "");
+    }
+    if (!prefab) {
+      if (_report.issues.empty()) Issue(Severity::Error, "", "", "no level asset '" + path + "'");
+      return _report;
+    }
+    if (!prefab->RootHasComponent("BaseLevel")) {
+      Issue(Severity::Error, prefab->Name(), "components", "the root object has no BaseLevel");
+      return _report;
+    }
+    _report.loaded = true;
+    StaticChecks(*prefab);
+    Solve(*prefab);
+    return _report;
+  }
+
+ private:
+  void Issue(Severity s, std::string object, std::string field, std::string message) {
+    _report.issues.push_back({s, _report.level, std::move(object), std::move(field), std::move(message)});
+  }
+
+  // Load messages already name asset, object, component and field.
+  void AddLogErrors(const LogCapture& cap, const std::string& when) {
+    for (const auto& line : cap.Lines())
+      if (line.level == LogLevel::Error) {
+        Issue(Severity::Error, "", "", when + line.text);
+        _logged.push_back(line.text);
+      }
+  }
+
+  // Whether the loader already reported this field of this object (an "@id" that did not resolve).
+  bool LoadReported(const std::string& object, const std::string& field) const {
+    for (const auto& l : _logged)
+      if (l.find("object '" + object + "'") != std::string::npos && l.find("field '" + field) != std::string::npos)
+        return true;
+    return false;
+  }
+
+  template <class T>
+  void CheckRefs(const Component* owner, const std::string& type, const std::string& field, const std::vector<Ref<T>>& refs) {
+    for (size_t i = 0; i < refs.size(); ++i) {
+      if (refs[i]) continue;
+      const std::string f = field + "[" + std::to_string(i) + "]";
+      if (!LoadReported(ObjectName(owner), f)) Issue(Severity::Error, ObjectName(owner), type + "." + f, "empty reference");
+    }
+  }
+
+  void StaticChecks(const Prefab& prefab) {
+    World world;
+    LogCapture cap;
+    GameObject* root = Instantiate(prefab, nullptr);
+    AddLogErrors(cap, "");
+    BaseLevel* level = root->GetComponent<BaseLevel>();
+    if (!level) return;
+
+    CheckPatterns(*level);
+    const auto triggers = root->GetComponentsInChildren<GestureTrigger>(true);
+    if (triggers.empty()) Issue(Severity::Error, root->name, "", "no GestureTrigger: the level can never be won");
+    for (auto* t : triggers) CheckGestureTrigger(*level, *t);
+    for (auto* c : root->GetComponentsInChildren<MultyTriggerCounter>(true)) CheckCounter(*c);
+    for (auto* c : root->GetComponentsInChildren<Changer>(true)) CheckChanger(*c);
+    for (auto* img : root->GetComponentsInChildren<Image>(true))
+      if (!img->sprite.empty() && !Assets::PicturePath(img->sprite))
+        Issue(Severity::Error, ObjectName(img), "Image.sprite", "no picture '" + img->sprite + "' (.svg or .png under assets)");
+  }
+
+  void CheckPatterns(const BaseLevel& level) {
+    const std::string obj = ObjectName(&level);
+    if (level.gesturePatterns.empty()) Issue(Severity::Error, obj, "BaseLevel.gesturePatterns", "no patterns: nothing can be drawn");
+    std::set<std::string> ids;
+    for (size_t i = 0; i < level.gesturePatterns.size(); ++i) {
+      const auto& p = level.gesturePatterns[i];
+      const std::string field = "BaseLevel.gesturePatterns[" + std::to_string(i) + "]";
+      if (!ids.insert(p.id).second)
+        Issue(Severity::Warning, obj, field, "pattern id '" + p.id + "' appears twice; hints and triggers use the first");
+      if (p.lines.empty()) Issue(Severity::Error, obj, field, "pattern '" + p.id + "' has no lines: it never matches");
+      for (size_t l = 0; l < p.lines.size(); ++l)
+        if (!StartInside(p.lines[l]))
+          Issue(Severity::Error, obj, field + ".lines[" + std::to_string(l) + "]",
+                "pattern '" + p.id + "': no end of this line lies inside the drawing area, so no stroke can start it");
+    }
+    // Look-alikes: a pattern drawn exactly that the recognizer would also accept as another one.
+    GestureMatcher matcher{GestureRecognizer{}.Def()};
+    matcher.SetPatterns(level.gesturePatterns);
+    for (size_t a = 0; a < level.gesturePatterns.size(); ++a) {
+      const auto& pa = level.gesturePatterns[a];
+      std::vector<PreparedStroke> strokes;
+      for (const auto& line : pa.lines) {
+        auto pts = AlongLine(line, 64);
+        strokes.push_back(GestureMatcher::Prepare(pts));
+      }
+      for (size_t b = 0; b < level.gesturePatterns.size(); ++b) {
+        const auto& pb = level.gesturePatterns[b];
+        if (a == b || pb.lines.size() != pa.lines.size() || pb.id == pa.id) continue;
+        const float s = matcher.Score(b, strokes);
+        if (s >= _settings.scoreToAccept)
+          Issue(Severity::Warning, obj, "BaseLevel.gesturePatterns[" + std::to_string(b) + "]",
+                "patterns '" + pa.id + "' and '" + pb.id + "' look alike: '" + pa.id + "' drawn exactly scores " + Fmt2(s) +
+                    " as '" + pb.id + "'");
+      }
+    }
+  }
+
+  void CheckGestureTrigger(const BaseLevel& level, const GestureTrigger& t) {
+    const std::string obj = ObjectName(&t);
+    if (!t.idGesture.empty() && !level.FindPattern(t.idGesture))
+      Issue(Severity::Error, obj, "GestureTrigger.idGesture", "no pattern '" + t.idGesture + "' in this level");
+    const auto detectors = t.gameObject()->GetComponentsInChildren<DrawDetector>(true);
+    if (detectors.empty())
+      Issue(Severity::Error, obj, "GestureTrigger", "no DrawDetector on this object or below: no stroke can complete it");
+    else if (!detectors.front()->gameObject()->GetComponent<RectTransform>())
+      Issue(Severity::Warning, ObjectName(detectors.front()), "DrawDetector",
+            "no RectTransform: the detector draws on its worldRect and patterns map onto that");
+    CheckRefs(&t, "GestureTrigger", "showObjects", t.showObjects);
+    CheckRefs(&t, "GestureTrigger", "hideObjects", t.hideObjects);
+  }
+
+  void CheckCounter(const MultyTriggerCounter& c) {
+    const std::string obj = ObjectName(&c);
+    CheckRefs(&c, "MultyTriggerCounter", "targets", c.targets);
+    if (c.targets.empty()) Issue(Severity::Error, obj, "MultyTriggerCounter.targets", "no targets: it can never complete");
+    else if (c.counter > static_cast<int32_t>(c.targets.size()))
+      Issue(Severity::Error, obj, "MultyTriggerCounter.counter",
+            "needs " + std::to_string(c.counter) + " of " + std::to_string(c.targets.size()) + " targets: it can never complete");
+  }
+
+  void CheckChanger(const Changer& c) {
+    const std::string obj = ObjectName(&c);
+    CheckRefs(&c, "Changer", "waitForTriggers", c.waitForTriggers);
+    CheckRefs(&c, "Changer", "needToHide", c.needToHide);
+    CheckRefs(&c, "Changer", "needToShow", c.needToShow);
+    if (c.waitForTriggers.empty())
+      Issue(Severity::Warning, obj, "Changer.waitForTriggers", "waits for no trigger: it never runs");
+    if (!c.invert.empty() && c.invert.size() < c.waitForTriggers.size())
+      Issue(Severity::Error, obj, "Changer.invert",
+            "has " + std::to_string(c.invert.size()) + " entries for " + std::to_string(c.waitForTriggers.size()) +
+                " watched triggers; give one per trigger or none");
+    for (auto& w : c.waitForTriggers)
+      if (w.Get() == &c) Issue(Severity::Warning, obj, "Changer.waitForTriggers", "waits for itself");
+    if (c.delay < 0 || c.completeDelay < 0) Issue(Severity::Warning, obj, "Changer.delay", "negative delays count as none");
+  }
+
+  // --- Playing -------------------------------------------------------------------------------
+
+  struct Attempt {
+    bool completed = false;
+    std::string outcome;  // what the detector said
+  };
+
+  // Draws a trigger's pattern on its detector and waits for the trigger to complete.
+  Attempt Draw(GestureTrigger& t) {
+    Attempt a;
+    const GesturePattern* pattern = t.HintPattern();
+    DrawDetector* detector = t.Detector();
+    if (!pattern || !detector) {
+      a.outcome = !pattern ? "it has no pattern to draw" : "it has no active draw detector";
+      return a;
+    }
+    GesturePattern drawn = *pattern;
+    for (auto& line : drawn.lines)
+      if (auto l = StartInside(line)) line = *l;
+    Ref<GestureTrigger> trigger(&t);
+    Ref<DrawDetector> det(detector);
+    const Rect rect = detector->DetectionRect();
+    FeedStrokeFrames(PatternStrokeFrames(drawn, rect, Camera::Main()), [] { Frames(1); });
+    for (int i = 0; i < RECOGNITION_FRAMES && trigger && !trigger->Complete(); ++i) Frames(1);
+    a.completed = trigger && trigger->Complete();
+
+    // What the strokes looked like to the recognizer, for the report.
+    std::vector<std::vector<Vec2>> strokes;
+    for (const auto& line : drawn.lines) strokes.push_back(AlongLine(line, 64));
+    GestureRecognizer* rec = GestureRecognizer::instance;
+    const GestureResult best = rec ? rec->Recognize(strokes, 0.f) : GestureResult::Empty();
+    const std::string name = "'" + pattern->id + "'";
+    if (a.completed && det && !det->LastResult().IsEmpty() && det->LastResult().id == pattern->id)
+      a.outcome = name + " scored " + Fmt2(det->LastResult().score);
+    else if (best.IsEmpty()) a.outcome = name + " matched nothing";
+    else if (best.id == pattern->id) a.outcome = name + " scored " + Fmt2(best.score);
+    else a.outcome = name + " was taken for '" + best.id + "' (score " + Fmt2(best.score) + ")";
+    if (det && !a.completed && !det->LastResult().IsEmpty() && det->LastResult().id != pattern->id)
+      a.outcome += ", the detector reported '" + det->LastResult().id + "'";
+    return a;
+  }
+
+  static bool Drawable(const GestureTrigger* t) {
+    if (!t || t->Complete() || !t->gameObject()->activeInHierarchy()) return false;
+    DrawDetector* d = t->Detector();
+    return d && d->isActiveAndEnabled();
+  }
+
+  // Plays the whole level: draws every drawable trigger in hierarchy order until it is won.
+  void Solve(const Prefab& prefab) {
+    std::vector<bool> drawnOk;
+    std::vector<bool> activeAtStart;
+    {
+      World world;
+      LogCapture cap;
+      GameObject* root = Instantiate(prefab, nullptr);
+      Ref<BaseLevel> level(root->GetComponent<BaseLevel>());
+      Frames(2);
+      if (!level) return;
+      const auto triggers = level->GestureTriggers();
+      drawnOk.assign(triggers.size(), false);
+      for (auto& t : triggers) activeAtStart.push_back(t && t->gameObject()->activeInHierarchy());
+
+      // Hint dots: the same layout a paid hint makes, on the tutorial's hidden markers.
+      level->ShowHint(true);
+      for (auto& t : triggers)
+        if (t && t->HintPattern() && t->hintList.empty())
+          Issue(Severity::Warning, ObjectName(t.Get()), "GestureTrigger", "a hint lays no dots on it");
+
+      std::set<size_t> tried;
+      while (level && !level->complete) {
+        size_t next = triggers.size();
+        for (int wait = 0; wait < SETTLE_FRAMES && level && !level->complete; ++wait) {
+          for (size_t i = 0; i < triggers.size() && next == triggers.size(); ++i)
+            if (!tried.count(i) && Drawable(triggers[i].Get())) next = i;
+          if (next != triggers.size()) break;
+          Frames(1);
+        }
+        if (!level || level->complete || next == triggers.size()) break;
+        tried.insert(next);
+        Attempt a = Draw(*triggers[next]);
+        if (a.completed) {
+          drawnOk[next] = true;
+          _report.solution.push_back(a.outcome + " on " + ObjectName(triggers[next].Get()));
+        } else {
+          Issue(Severity::Error, ObjectName(triggers[next].Get()), "GestureTrigger",
+                "drawing its pattern along its lines did not complete it: " + a.outcome);
+        }
+      }
+      Frames(1);
+      _report.won = level && level->complete;
+      if (!level) Issue(Severity::Error, "", "", "the level object went away while it was played");
+      else if (!_report.won) Issue(Severity::Error, root->name, "", "drawing every trigger it offers did not win the level");
+      Frames(AFTER_WIN_FRAMES);
+      AddLogErrors(cap, "while playing: ");
+    }
+
+    // Triggers the full play did not reach (an Any level stops at the first) are drawn alone.
+    for (size_t i = 0; i < drawnOk.size(); ++i) {
+      if (drawnOk[i] || !activeAtStart[i]) continue;
+      World world;
+      LogCapture cap;
+      GameObject* root = Instantiate(prefab, nullptr);
+      Ref<BaseLevel> level(root->GetComponent<BaseLevel>());
+      Frames(2);
+      if (!level || i >= level->GestureTriggers().size()) continue;
+      GestureTrigger* t = level->GestureTriggers()[i].Get();
+      if (!Drawable(t)) continue;
+      Attempt a = Draw(*t);
+      if (a.completed) _report.solution.push_back("(alone) " + a.outcome + " on " + ObjectName(t));
+      else
+        Issue(Severity::Error, ObjectName(t), "GestureTrigger",
+              "drawn alone, its pattern along its lines did not complete it: " + a.outcome);
+      Frames(AFTER_WIN_FRAMES);
+      AddLogErrors(cap, "while playing: ");
+    }
+  }
+
+  const GameSettings& _settings;
+  LevelReport _report;
+  std::vector<std::string> _logged;
+};
+}  // namespace
+
+std::string LevelIssue::ToString() const {
+  std::string s = severity == Severity::Error ? "error: " : "warning: ";
+  if (!level.empty()) s += level + ": ";
+  if (!object.empty()) s += "object '" + object + "', ";
+  if (!field.empty()) s += "field '" + field + "', ";
+  if (s.size() >= 2 && s.compare(s.size() - 2, 2, ", ") == 0) s.replace(s.size() - 2, 2, ": ");
+  return s + message;
+}
+
+int LevelReport::Errors() const {
+  return static_cast<int>(std::count_if(issues.begin(), issues.end(), [](auto& i) { return i.severity == Severity::Error; }));
+}
+int LevelReport::Warnings() const { return static_cast<int>(issues.size()) - Errors(); }
+
+std::string LevelAssetNameOf(int32_t assetNumber) {
+  std::string digits = std::to_string(assetNumber < 0 ? -static_cast<int64_t>(assetNumber) : assetNumber);
+  if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
+  return std::string("Level") + (assetNumber < 0 ? "-" : "") + digits;
+}
+
+std::vector<std::vector<PointerEvent>> PatternStrokeFrames(const GesturePattern& pattern, const Rect& r,
+                                                           const Camera& camera, int framesPerLine, int pauseFrames) {
+  std::vector<std::vector<PointerEvent>> frames;
+  framesPerLine = std::max(2, framesPerLine);
+  auto screen = [&](Vec2 u) { return camera.WorldToScreenPoint(Vec3{r.x + u.x * r.width, r.y + u.y * r.height, 0}); };
+  for (size_t li = 0; li < pattern.lines.size(); ++li) {
+    GestureLine line = pattern.lines[li];
+    if (auto l = StartInside(line)) line = *l;
+    const auto pts = AlongLine(line, framesPerLine);
+    if (pts.empty()) continue;
+    if (li > 0)
+      for (int i = 0; i < pauseFrames; ++i) frames.emplace_back();
+    frames.push_back({PointerEvent{PointerEventType::Down, PointerEvent::MOUSE_ID, screen(pts.front())}});
+    for (size_t i = 1; i + 1 < pts.size(); ++i)
+      frames.push_back({PointerEvent{PointerEventType::Move, PointerEvent::MOUSE_ID, screen(pts[i])}});
+    frames.push_back({PointerEvent{PointerEventType::Up, PointerEvent::MOUSE_ID, screen(pts.back())}});
+  }
+  return frames;
+}
+
+void FeedStrokeFrames(const std::vector<std::vector<PointerEvent>>& frames, const std::function<void()>& step) {
+  for (const auto& events : frames) {
+    for (const auto& e : events) Input::Queue(e);
+    step();
+  }
+}
+
+std::vector<LevelIssue> CheckSettings(const GameSettings& s) {
+  std::vector<LevelIssue> out;
+  auto issue = [&](Severity sev, std::string field, std::string msg) {
+    out.push_back({sev, "", "GameSettings", std::move(field), std::move(msg)});
+  };
+  if (s.levelOrders.empty()) issue(Severity::Error, "levelOrders", "the play order is empty: there is no level to play");
+  std::set<int32_t> seen;
+  for (size_t i = 0; i < s.levelOrders.size(); ++i) {
+    const int32_t n = s.levelOrders[i];
+    const std::string field = "levelOrders[" + std::to_string(i) + "]";
+    if (n < 1) issue(Severity::Error, field, "asset number " + std::to_string(n) + " is not a level (they start at 1)");
+    else if (!seen.insert(n).second)
+      issue(Severity::Warning, field, LevelAssetNameOf(n) + " is played twice; its win counts for both places");
+  }
+  if (!s.hintTemplate) issue(Severity::Error, "hintTemplate", "no hint template: hints and the tutorial show nothing");
+  if (s.maxPointDist <= 0) issue(Severity::Error, "maxPointDist", "must be above 0");
+  if (s.scoreToAccept <= 0 || s.scoreToAccept > 1)
+    issue(Severity::Error, "scoreToAccept", "must lie in (0, 1]: " + Fmt2(s.scoreToAccept));
+  if (s.tutorialLevelCount > static_cast<int32_t>(s.levelOrders.size()))
+    issue(Severity::Warning, "tutorialLevelCount", "is longer than the play order");
+  return out;
+}
+
+LevelReport CheckLevel(const std::string& assetName, const GameSettings& settings) {
+  return Checker(assetName, settings).Run();
+}
+
+int RunLevelChecker(std::ostream& out) {
+  Assets::ClearCache();
+  GameSettings::ResetInstance();
+  int errors = 0, warnings = 0, won = 0;
+  GameSettings* settings = nullptr;
+  {
+    LogCapture cap;
+    settings = GameSettings::Instance();
+    for (const auto& l : cap.Lines())
+      if (l.level == LogLevel::Error) {
+        ++errors;
+        out << "error: " << l.text << "\n";
+      }
+  }
+  if (!settings) {
+    out << "error: no settings '" << GameSettings::SETTINGS_ASSET_PATH << "': nothing to check\n";
+    return 1;
+  }
+  for (const auto& i : CheckSettings(*settings)) {
+    (i.severity == Severity::Error ? errors : warnings)++;
+    out << i.ToString() << "\n";
+  }
+  // Hint dots come from this template; a broken picture there breaks every hint.
+  if (settings->hintTemplate) {
+    World world;
+    LogCapture cap;
+    GameObject* dot = Instantiate(*settings->hintTemplate, nullptr);
+    for (auto* img : dot->GetComponentsInChildren<Image>(true))
+      if (!img->sprite.empty() && !Assets::PicturePath(img->sprite)) {
+        ++errors;
+        out << "error: " << settings->hintTemplate->Path() << ": object '" << img->gameObject()->name
+            << "', field 'Image.sprite': no picture '" << img->sprite << "'\n";
+      }
+    for (const auto& l : cap.Lines())
+      if (l.level == LogLevel::Error) {
+        ++errors;
+        out << "error: " << l.text << "\n";
+      }
+  }
+
+  // The play order, then the fallback that stands in for any missing level.
+  std::vector<std::pair<int32_t, int32_t>> levels;  // (level number or 0, asset number)
+  std::set<int32_t> done;
+  for (size_t i = 0; i < settings->levelOrders.size(); ++i)
+    if (settings->levelOrders[i] >= 1 && done.insert(settings->levelOrders[i]).second)
+      levels.emplace_back(static_cast<int32_t>(i + 1), settings->levelOrders[i]);
+  if (done.insert(0).second) levels.emplace_back(0, 0);
+
+  for (auto [number, asset] : levels) {
+    LevelReport r = CheckLevel(LevelAssetNameOf(asset), *settings);
+    errors += r.Errors();
+    warnings += r.Warnings();
+    if (r.won) ++won;
+    out << r.level << (number > 0 ? " (level " + std::to_string(number) + ")" : std::string(" (fallback)")) << ": "
+        << (r.won ? "won" : "NOT WON");
+    for (size_t i = 0; i < r.solution.size(); ++i) out << (i ? "; " : " by drawing ") << r.solution[i];
+    out << "\n";
+    for (const auto& i : r.issues) out << "  " << i.ToString() << "\n";
+  }
+  out << "Checked " << levels.size() << " levels: " << won << " won, " << errors << " errors, " << warnings
+      << " warnings\n";
+  Engine::Reset();
+  return errors == 0 ? 0 : 1;
+}
+
+}  // namespace df
