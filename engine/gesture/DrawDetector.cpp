@@ -64,10 +64,11 @@ void DrawDetector::Update() {
   if (rec) {
     _session.multiStrokeTimeout = rec->multiStrokeTimeout;
     // A new pattern list (a new level): strokes drawn for the old one mean nothing now.
-    if (rec->Generation() != _generation) {
+    if (rec->Generation() != _generation || rec != _generationOf) {
       _session.Clear();
       if (_drawing) _session.StrokeStarted(_strokeStart);
       _generation = rec->Generation();
+      _generationOf = rec;
     }
   }
 

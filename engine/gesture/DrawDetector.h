@@ -75,6 +75,7 @@ class DrawDetector : public Component {
   bool _drawing = false;
   double _strokeStart = 0;
   uint64_t _generation = 0;
+  const GestureRecognizer* _generationOf = nullptr;  // compared only, never dereferenced
   GestureResult _last;
 };
 
