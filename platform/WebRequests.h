@@ -23,7 +23,8 @@ class IWebRequests {
   using Callback = std::function<void(const WebResult&)>;
 
   virtual ~IWebRequests() = default;
-  /// Starts a GET of `url` and returns at once; `timeoutSeconds` <= 0 means no limit.
+  /// Starts a GET of `url` and returns at once; `timeoutSeconds` <= 0 (or not a finite number)
+  /// means no limit.
   /// `callback` runs exactly once, inside a later Poll(), unless the service is destroyed first.
   virtual void Get(const std::string& url, double timeoutSeconds, Callback callback) = 0;
   /// Runs the callbacks of requests that finished since the last call (main thread).

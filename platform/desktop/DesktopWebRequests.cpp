@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -32,6 +33,7 @@ size_t AppendBody(char* data, size_t size, size_t count, void* user) {
 }
 
 constexpr long MAX_REDIRECTS = 8;
+constexpr double MAX_TIMEOUT_SECONDS = 365.0 * 24 * 3600;
 
 }  // namespace
 
@@ -122,7 +124,8 @@ void DesktopWebRequests::WorkerLoop() {
       curl_easy_setopt(easy, CURLOPT_WRITEDATA, &req->body);
       curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, req->errorBuffer);
       if (req->timeoutSeconds > 0 && std::isfinite(req->timeoutSeconds)) {
-        long ms = static_cast<long>(std::ceil(req->timeoutSeconds * 1000.0));
+        // Capped at a year, so the conversion to curl's long milliseconds cannot overflow.
+        long ms = static_cast<long>(std::ceil(std::min(req->timeoutSeconds, MAX_TIMEOUT_SECONDS) * 1000.0));
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms < 1 ? 1L : ms);
       }
       curl_multi_add_handle(multi, easy);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -120,6 +122,20 @@ TEST(WebRequests, FailuresAreReportedNotThrown) {
     EXPECT_NE(r.error.find(cases[i].expect.error), std::string::npos) << r.error;
   }
   EXPECT_EQ(outcomes[0].result->body, "nope") << "the body of an error answer is kept";
+}
+
+TEST(WebRequests, TimeoutsOutOfRangeMeanNoLimit) {
+  LocalHttpServer server(LocalHttpServer::Mode::Answer);
+  const double timeouts[] = {1e300, std::numeric_limits<double>::infinity(), std::nan(""), -1, 0};
+  DesktopWebRequests web;
+  std::vector<Outcome> outcomes(std::size(timeouts));
+  for (size_t i = 0; i < outcomes.size(); ++i) web.Get(server.Url(), timeouts[i], Record(outcomes[i]));
+  ASSERT_TRUE(PumpUntil(web, [&] {
+    for (auto& o : outcomes)
+      if (o.calls == 0) return false;
+    return true;
+  }));
+  for (size_t i = 0; i < outcomes.size(); ++i) EXPECT_TRUE(outcomes[i].result->ok) << "timeout " << timeouts[i];
 }
 
 TEST(WebRequests, SlowRequestDoesNotHoldUpLaterOnes) {
