@@ -87,6 +87,19 @@ class RawDb {
       if (i == id && f == field) return v;
     return "<none>";
   }
+  /// The first column of the first row as text, "<none>" without a row.
+  std::string Scalar(const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    std::string out = "<none>";
+    if (sqlite3_prepare_v2(_db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+      ADD_FAILURE() << sql << ": " << sqlite3_errmsg(_db);
+      return out;
+    }
+    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+      out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    return out;
+  }
   int TotalChanges() const { return sqlite3_total_changes(_db); }
 
  private:

@@ -1,0 +1,163 @@
+// A committed save survives the process being killed at any moment. The test re-runs its own
+// binary as a child that saves in a loop and reports every save that returned; the parent
+// kills it with SIGKILL at random moments and checks the file after each kill.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "DbFixture.h"
+#include "persistence/UserCompleteLevelTable.h"
+#include "persistence/UserDeviceTable.h"
+#include "persistence/UserHelpLevelTable.h"
+#include "persistence/UserTable.h"
+
+namespace df::test {
+namespace {
+
+constexpr const char* kDirEnv = "DF_CRASH_DATA_DIR";
+constexpr const char* kFdEnv = "DF_CRASH_ACK_FD";
+
+class CrashSafety : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    if (const char* dir = std::getenv(kDirEnv)) App().dataPath = dir;
+  }
+};
+
+void Ack(int fd, char kind, int64_t value) {
+  std::string line = std::string(1, kind) + " " + std::to_string(value) + "\n";
+  if (::write(fd, line.data(), line.size()) < 0) std::_Exit(3);
+}
+
+// The child: runs only when the parent starts it.
+TEST_F(CrashSafety, DISABLED_ChildSavesUntilKilled) {
+  const char* fdText = std::getenv(kFdEnv);
+  ASSERT_NE(fdText, nullptr);
+  const int fd = std::atoi(fdText);
+  ASSERT_TRUE(StartUp());
+  UserTable& users = *UserDBManager::user;
+  for (int64_t i = 0;; ++i) {
+    users.AddKey(1);
+    Ack(fd, 'k', users.Current()->keyCount.GetValue());
+    const int32_t level = 1000 + UserDBManager::userCompleteLevel->Count();
+    UserDBManager::userCompleteLevel->SetCompleteLevel(level, 0.25f, "");
+    Ack(fd, 'l', level);
+    UserDBManager::userHelpLevel->AddHelp(3);
+    Ack(fd, 'h', UserDBManager::userHelpLevel->GetHelp(3));
+    UserRecord& u = *users.Current();
+    u.isMusic = !u.isMusic;  // a protected field: its row and hash row must land together
+    u.Save();
+    Ack(fd, 'm', u.isMusic);
+  }
+}
+
+struct Acks {
+  int64_t keys = -1, help = -1, music = -1;
+  std::vector<int64_t> levels;
+  int count = 0;
+  void Take(const std::string& line) {
+    std::istringstream in(line);
+    char kind = 0;
+    int64_t v = 0;
+    in >> kind >> v;
+    ++count;
+    if (kind == 'k') keys = v;
+    if (kind == 'l') levels.push_back(v);
+    if (kind == 'h') help = v;
+    if (kind == 'm') music = v;
+  }
+};
+
+// Reads ack lines until `wanted` arrived (or EOF when wanted < 0); false on a 10 s silence.
+bool ReadAcks(int fd, std::string& pending, Acks& acks, int wanted) {
+  char buf[4096];
+  while (wanted < 0 || acks.count < wanted) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 10'000) <= 0) return false;
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) return wanted < 0;
+    pending.append(buf, static_cast<size_t>(n));
+    for (size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
+      acks.Take(pending.substr(0, nl));
+      pending.erase(0, nl + 1);
+    }
+  }
+  return true;
+}
+
+TEST_F(CrashSafety, KilledSaverKeepsEveryReturnedSaveAndPassesItsChecks) {
+  const unsigned seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::set<int64_t> allLevels;
+
+  constexpr int kRounds = 25;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int pipeFd[2];
+    ASSERT_EQ(::pipe(pipeFd), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(pipeFd[0]);
+      ::setenv(kDirEnv, App().dataPath.c_str(), 1);
+      ::setenv(kFdEnv, std::to_string(pipeFd[1]).c_str(), 1);
+      int devnull = ::open("/dev/null", O_WRONLY);
+      ::dup2(devnull, 1);
+      ::dup2(devnull, 2);
+      ::execl(self.c_str(), self.c_str(), "--gtest_filter=CrashSafety.DISABLED_ChildSavesUntilKilled",
+              "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+      std::_Exit(127);
+    }
+    ::close(pipeFd[1]);
+
+    Acks acks;
+    std::string pending;
+    const int killAfter = std::uniform_int_distribution<int>(1, 60)(rng);
+    const bool gotThem = ReadAcks(pipeFd[0], pending, acks, killAfter);
+    // Somewhere inside the next save, not only between two.
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 4000)(rng)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ReadAcks(pipeFd[0], pending, acks, -1);  // what was reported before the kill
+    ::close(pipeFd[0]);
+    ASSERT_TRUE(gotThem) << "the child stopped reporting saves";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended on its own: " << status;
+
+    EXPECT_EQ(RawDb(DbPath()).Scalar("PRAGMA integrity_check"), "ok");
+    ASSERT_TRUE(Restart()) << UserDBManager::LastError();
+    for (WriteableDBTable2* t : UserDBManager::initedTables) EXPECT_FALSE(t->WasAbuseChange()) << t->TableName();
+    UserRecord& u = *UserDBManager::user->Current();
+    EXPECT_FALSE(u.isLocalBan);
+    if (acks.keys >= 0) {
+      EXPECT_GE(u.keyCount.GetValue(), acks.keys);
+      EXPECT_LE(u.keyCount.GetValue(), acks.keys + 1) << "at most the save in flight is extra";
+    }
+    if (acks.help >= 0) {
+      EXPECT_GE(UserDBManager::userHelpLevel->GetHelp(3), acks.help);
+      EXPECT_LE(UserDBManager::userHelpLevel->GetHelp(3), acks.help + 1);
+    }
+    for (int64_t level : acks.levels) allLevels.insert(level);
+    for (int64_t level : allLevels)
+      EXPECT_NE(UserDBManager::userCompleteLevel->GetObjectById<UserCompleteLevelRecord>(static_cast<int32_t>(level)),
+                nullptr)
+          << "level " << level << " was reported saved";
+    UserDBManager::Shutdown();
+    UserDBManager::Reset();
+  }
+}
+
+}  // namespace
+}  // namespace df::test
