@@ -81,7 +81,8 @@ Routine AnalyticsService::StartRoutineBody() {
   _providers = Added();
   _providersReady = true;
   Forward("Initialize", [](IAnalyticsProvider& p) { p.Initialize(); });
-  co_await Until([] { return LevelLoadedEvent() != nullptr; });
+  // Checked before the first wait: a controller that is already there is joined at once.
+  while (!LevelLoadedEvent()) co_await NextFrame();
   LevelLoadedEvent()->Add(this, &AnalyticsService::OnLevelLoaded);
 }
 
