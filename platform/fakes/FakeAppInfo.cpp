@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <stdexcept>
 
+#ifndef DF_DEFAULT_ASSETS
+#define DF_DEFAULT_ASSETS "assets"
+#endif
+
 namespace df {
 
 FakeAppInfo::FakeAppInfo() {
@@ -12,6 +16,7 @@ FakeAppInfo::FakeAppInfo() {
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("FakeAppInfo: cannot make a temp folder");
   _tempDir = pattern;
   dataPath = _tempDir;
+  readOnlyPath = DF_DEFAULT_ASSETS;
 }
 
 FakeAppInfo::~FakeAppInfo() {

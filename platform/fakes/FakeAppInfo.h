@@ -23,6 +23,7 @@ class FakeAppInfo final : public IAppInfo {
   std::string deviceId = "test-device-0001";
   /// The temporary folder; may be pointed elsewhere (then nothing is removed there).
   std::string dataPath;
+  /// The source tree's assets folder.
   std::string readOnlyPath;
   bool quitRequested = false;
   /// How many times Quit() was called.
