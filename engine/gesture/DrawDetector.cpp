@@ -72,8 +72,8 @@ void DrawDetector::Update() {
     }
   }
 
-  // Presses and releases in the order they happened, so a quick tap inside one frame still
-  // makes a stroke.
+  // Presses and releases in the order they happened, so a press and a release inside one
+  // frame are both seen.
   for (const PointerTransition& t : Input::PointerTransitions()) {
     const Vec2 world = ScreenToWorld(t.position);
     if (t.down) {
@@ -83,6 +83,7 @@ void DrawDetector::Update() {
         // The system took the touch away; that is not the player's stroke.
         _drawing = false;
         _stroke.clear();
+        _session.StrokeDropped();
       } else {
         End(world);
       }
@@ -100,10 +101,11 @@ void DrawDetector::OnDisable() {
 }
 
 void DrawDetector::Begin(Vec2 world) {
-  _drawing = true;
-  _stroke.clear();
   _strokeStart = Time::time;
   Report(_session.StrokeStarted(_strokeStart));
+  if (!isActiveAndEnabled()) return;  // a handler of that report switched us off
+  _drawing = true;
+  _stroke.clear();
   Add(world);
 }
 

@@ -191,6 +191,24 @@ TEST_F(DrawDetectorTest, UnfinishedShapeIsEmptyOnceTheTimeOutRunsOut) {
   EXPECT_TRUE(detector->Waiting());
 }
 
+TEST_F(DrawDetectorTest, CancelledTouchIsDroppedAndTheWaitStillRunsOut) {
+  recognizer->multiStrokeTimeout = 0.5f;
+  Stroke({{0.2f, 0.2f}, {0.8f, 0.8f}});
+  const int finger = 3;
+  Input::Queue({PointerEventType::Down, finger, Screen({0.8f, 0.2f})});
+  Frames(1);
+  Input::Queue({PointerEventType::Move, finger, Screen({0.2f, 0.8f})});
+  Frames(1);
+  ASSERT_TRUE(detector->Drawing());
+  Input::Queue({PointerEventType::Cancel, finger, Screen({0.2f, 0.8f})});
+  Frames(1);
+  EXPECT_FALSE(detector->Drawing());
+  EXPECT_TRUE(reports.empty());  // no cross from a stroke the system took away
+  Frames(40);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_TRUE(reports[0].sharedEmpty);
+}
+
 TEST_F(DrawDetectorTest, NewPatternListForgetsEarlierStrokes) {
   Stroke({{0.2f, 0.2f}, {0.8f, 0.8f}});
   ASSERT_TRUE(detector->Waiting());
