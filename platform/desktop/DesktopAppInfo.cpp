@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <nlohmann/json.hpp>
 #include <random>
 
 #include "engine/core/Log.h"
@@ -77,6 +78,33 @@ std::filesystem::path DefaultDataFolder(const EnvLookup& env) {
   return std::filesystem::path(home) / ".local" / "share" / GAME_FOLDER;
 }
 
+namespace {
+
+// The deployment's package id; a missing file or key is the default, a damaged one is logged.
+std::string PackageIdSetting(const std::filesystem::path& assetsDir) {
+  auto path = assetsDir / DesktopAppInfo::SETTINGS_FILE;
+  std::string error;
+  auto text = files::Read(path, &error);
+  if (!text) {
+    if (!error.empty()) Log::Error("Cannot read " + path.string() + ": " + error);
+    return DesktopAppInfo::DEFAULT_PACKAGE_ID;
+  }
+  auto doc = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  if (!doc.is_object()) {
+    Log::Error(path.string() + " is not a JSON object; using the default package id");
+    return DesktopAppInfo::DEFAULT_PACKAGE_ID;
+  }
+  auto id = doc.find("packageId");
+  if (id == doc.end()) return DesktopAppInfo::DEFAULT_PACKAGE_ID;
+  if (!id->is_string() || id->get<std::string>().empty()) {
+    Log::Error(path.string() + ": field packageId must be a non-empty string; using the default");
+    return DesktopAppInfo::DEFAULT_PACKAGE_ID;
+  }
+  return id->get<std::string>();
+}
+
+}  // namespace
+
 DesktopAppInfo::DesktopAppInfo(DesktopAppInfoOptions options) : _packageId(std::move(options.packageId)) {
   EnvLookup env = options.env ? options.env : ProcessEnvironment();
   std::error_code ec;
@@ -85,6 +113,7 @@ DesktopAppInfo::DesktopAppInfo(DesktopAppInfoOptions options) : _packageId(std::
   _assetsDir = options.assetsDir.empty() ? std::filesystem::path(DF_DEFAULT_ASSETS)
                                           : std::filesystem::path(options.assetsDir);
   _language = LanguageFromLocale(LocaleFromEnvironment(env));
+  if (_packageId.empty()) _packageId = PackageIdSetting(_assetsDir);
 }
 
 std::string DesktopAppInfo::Version() const { return DF_VERSION; }

@@ -17,8 +17,9 @@ struct DesktopAppInfoOptions {
   std::string dataDir{};
   /// Folder of the shipped assets; empty = the assets folder of the source tree.
   std::string assetsDir{};
-  /// Package identifier reported to the game (store links, mail subject).
-  std::string packageId = "com.doodlefix.game";
+  /// Package identifier reported to the game (store links); empty = the deployment setting
+  /// "packageId" of <assets>/Settings/PlatformSettings.json, else DEFAULT_PACKAGE_ID.
+  std::string packageId{};
   /// Where environment variables are read; empty = the process environment.
   EnvLookup env{};
 };
@@ -29,6 +30,10 @@ std::filesystem::path DefaultDataFolder(const EnvLookup& env);
 
 class DesktopAppInfo final : public IAppInfo {
  public:
+  /// The package identifier when the deployment sets none.
+  static constexpr const char* DEFAULT_PACKAGE_ID = "com.doodlefix.game";
+  /// Deployment settings file, relative to the assets folder.
+  static constexpr const char* SETTINGS_FILE = "Settings/PlatformSettings.json";
   /// Name of the file in the data folder that keeps the device id.
   static constexpr const char* DEVICE_ID_FILE = "device_id";
 

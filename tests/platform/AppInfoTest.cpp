@@ -155,5 +155,36 @@ TEST_F(DesktopAppInfoTest, FactsAndQuit) {
   EXPECT_FALSE(custom.ReadOnlyDataPath().empty()) << "falls back to the source tree's assets";
 }
 
+TEST_F(DesktopAppInfoTest, PackageIdComesFromTheDeploymentSettings) {
+  struct Case {
+    const char* name;
+    const char* file;  // null: no settings file
+    const char* expected;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"no file", nullptr, DesktopAppInfo::DEFAULT_PACKAGE_ID, false},
+      {"set", R"({"packageId": "org.example.draw"})", "org.example.draw", false},
+      {"key absent", R"({"other": 1})", DesktopAppInfo::DEFAULT_PACKAGE_ID, false},
+      {"not a string", R"({"packageId": 5})", DesktopAppInfo::DEFAULT_PACKAGE_ID, true},
+      {"empty", R"({"packageId": ""})", DesktopAppInfo::DEFAULT_PACKAGE_ID, true},
+      {"malformed", R"({"packageId": )", DesktopAppInfo::DEFAULT_PACKAGE_ID, true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path assets = Root() / ("assets" + std::to_string(n++));
+    fs::create_directories(assets / "Settings");
+    if (c.file) std::ofstream(assets / DesktopAppInfo::SETTINGS_FILE) << c.file;
+    LogCapture log;
+    DesktopAppInfo app({.dataDir = Root().string(), .assetsDir = assets.string(), .env = Env({})});
+    EXPECT_EQ(app.PackageId(), c.expected);
+    EXPECT_EQ(log.ErrorCount() > 0, c.logged);
+  }
+  DesktopAppInfo given({.dataDir = Root().string(), .assetsDir = (Root() / "assets1").string(),
+                        .packageId = "com.flag.wins", .env = Env({})});
+  EXPECT_EQ(given.PackageId(), "com.flag.wins") << "an explicit option beats the file";
+}
+
 }  // namespace
 }  // namespace df
