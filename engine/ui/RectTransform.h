@@ -9,7 +9,8 @@
 //                      the pivot, in the parent's space)
 // A node without a RectTransform parent sits in the canvas: 1080 × 1920 centred on the origin.
 // The JSON "anchoredPosition" places the object when it wakes up (unless code moved it first);
-// without it the object's "position" stands.
+// without it the object's "position" stands. An instance made with worldPositionStays keeps the
+// world position it was given, so its "anchoredPosition" is not applied.
 #include <array>
 
 #include "engine/assets/Fields.h"

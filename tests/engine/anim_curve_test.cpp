@@ -1,6 +1,8 @@
 // Keyframed curves: Hermite segments from the keys' slopes, held ends, prefab description.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <limits>
 
 #include "engine/anim/AnimationCurve.h"
@@ -11,6 +13,13 @@
 
 namespace df {
 namespace {
+
+// Parameterised cases print as their name.
+template <class T>
+  requires requires(const T& t) { t.name; }
+void PrintTo(const T& c, std::ostream* os) {
+  *os << c.name;
+}
 
 struct CurveCase {
   const char* name;

@@ -1,6 +1,8 @@
 // The scripted input feed: parsing with clear errors, frame-exact playback, clicks by name.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,13 @@
 
 namespace df {
 namespace {
+
+// Parameterised cases print as their name.
+template <class T>
+  requires requires(const T& t) { t.name; }
+void PrintTo(const T& c, std::ostream* os) {
+  *os << c.name;
+}
 
 using test::UiTest;
 

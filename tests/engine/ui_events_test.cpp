@@ -1,6 +1,8 @@
 // Hit testing in draw order and pointer delivery to buttons and sliders.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -11,6 +13,13 @@
 
 namespace df {
 namespace {
+
+// Parameterised cases print as their name.
+template <class T>
+  requires requires(const T& t) { t.name; }
+void PrintTo(const T& c, std::ostream* os) {
+  *os << c.name;
+}
 
 using test::UiTest;
 

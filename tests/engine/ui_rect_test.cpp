@@ -1,6 +1,8 @@
 // Rectangles of UI nodes, canvas space and the camera's window <-> world conversion.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/assets/Prefab.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
@@ -10,6 +12,13 @@
 
 namespace df {
 namespace {
+
+// Parameterised cases print as their name.
+template <class T>
+  requires requires(const T& t) { t.name; }
+void PrintTo(const T& c, std::ostream* os) {
+  *os << c.name;
+}
 
 using test::UiTest;
 
