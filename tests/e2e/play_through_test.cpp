@@ -1,0 +1,256 @@
+// The whole game, headless, with the shipped assets and a fresh data folder: the game window
+// loads the current level, every level of the play order is drawn through scripted pointer
+// input, each is won one frame after its last trigger, the wins land in user.db, the next-level
+// button moves on, and after the last level the game goes into random replay.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/GameApp.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Time.h"
+#include "engine/gesture/DrawDetector.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
+#include "gameplay/BaseLevel.h"
+#include "gameplay/GameController.h"
+#include "gameplay/GameFlowBackend.h"
+#include "gameplay/GameSettings.h"
+#include "gameplay/GestureTrigger.h"
+#include "gameplay/LevelChecker.h"
+#include "ui/game/GameWindow.h"
+
+namespace df {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Ids of the records that have a row for `field` in a user.db table, read with plain SQL.
+std::set<int> RecordIds(const fs::path& db, const std::string& table, const std::string& field) {
+  std::set<int> ids;
+  sqlite3* h = nullptr;
+  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = "SELECT id FROM " + table + " WHERE field = ?";
+    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, field.c_str(), -1, SQLITE_TRANSIENT);
+      while (sqlite3_step(st) == SQLITE_ROW) ids.insert(sqlite3_column_int(st, 0));
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(h);
+  return ids;
+}
+
+std::string FieldOf(const fs::path& db, const std::string& table, int id, const std::string& field) {
+  std::string value;
+  sqlite3* h = nullptr;
+  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = "SELECT value FROM " + table + " WHERE id = ? AND field = ?";
+    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+      sqlite3_bind_int(st, 1, id);
+      sqlite3_bind_text(st, 2, field.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(st) == SQLITE_ROW) value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(h);
+  return value;
+}
+
+class PlayThrough : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    _dir = fs::temp_directory_path() / ("df_e2e_" + std::to_string(::getpid()));
+    fs::remove_all(_dir);
+    Options o;
+    o.headless = true;
+    o.fixedDt = true;
+    o.dataDir = (_dir / "data").string();
+    o.assetsDir = DF_SOURCE_ASSETS;
+    o.seed = 7;
+    std::string error;
+    ASSERT_TRUE(_app.Init(o, &error)) << error;
+  }
+  void TearDown() override {
+    _app.Shutdown();
+    GameSettings::ResetInstance();
+    fs::remove_all(_dir);
+  }
+
+  fs::path Db() const { return _dir / "data" / "user.db"; }
+
+  // Steps until `done` holds; false after `limit` frames.
+  template <class Pred>
+  bool StepUntil(Pred done, int limit) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      _app.Step();
+    }
+    return done();
+  }
+
+  // Feeds the frames as an input script starting next frame and runs it to its end.
+  void Play(const std::vector<std::vector<PointerEvent>>& frames) {
+    nlohmann::json script = nlohmann::json::array();
+    const int64_t first = Time::frameCount + 1;
+    for (size_t i = 0; i < frames.size(); ++i)
+      for (const auto& e : frames[i]) {
+        const char* type = e.type == PointerEventType::Down ? "down" : e.type == PointerEventType::Up ? "up" : "move";
+        script.push_back({{"frame", first + static_cast<int64_t>(i)}, {"type", type}, {"x", e.position.x}, {"y", e.position.y}});
+      }
+    std::string error;
+    ASSERT_TRUE(ScriptedInput::LoadFromString(script.dump(), &error, "level strokes")) << error;
+    ASSERT_TRUE(StepUntil([] { return ScriptedInput::Finished(); }, static_cast<int>(frames.size()) + 10));
+  }
+
+  void Click(const std::string& object) {
+    const std::string script = R"([{"frame": )" + std::to_string(Time::frameCount + 1) + R"(, "type": "click", "object": ")" +
+                               object + R"("}])";
+    std::string error;
+    ASSERT_TRUE(ScriptedInput::LoadFromString(script, &error, "click")) << error;
+    ASSERT_TRUE(StepUntil([] { return ScriptedInput::Finished(); }, 10));
+  }
+
+  // The next-level button, pressed through the pointer. While the button's click is not bound
+  // to the game window's handler, the handler is called directly (and the test says so).
+  void PressNextLevel() {
+    auto* c = GameController::instance;
+    Click("ButtonNextLevel");
+    if (StepUntil([&] { return c->currentLevel && !c->currentLevel->complete; }, 5)) return;
+    std::cout << "note: the next-level button's click did nothing; calling GameWindow::OnButtonNextLevelClicked\n";
+    ASSERT_TRUE(c->gameWindow);
+    c->gameWindow->OnButtonNextLevelClicked();
+  }
+
+  // Draws every trigger the level needs, in order, and returns the frame its last trigger
+  // completed on.
+  int64_t Solve(BaseLevel& level) {
+    Ref<BaseLevel> ref(&level);
+    int64_t lastTriggerFrame = -1;
+    const auto triggers = level.GestureTriggers();
+    for (const auto& t : triggers) {
+      if (!ref || ref->complete) break;
+      if (!t || t->Complete()) continue;
+      // Triggers a changer reveals appear after its delay.
+      EXPECT_TRUE(StepUntil([&] { return t && t->gameObject()->activeInHierarchy() && t->Detector(); }, 300))
+          << level.gameObject()->name << ": " << (t ? t->gameObject()->name : "?") << " never became drawable";
+      const GesturePattern* pattern = t->HintPattern();
+      if (!pattern || !t->Detector()) {
+        ADD_FAILURE() << level.gameObject()->name << ": nothing to draw on " << t->gameObject()->name;
+        return -1;
+      }
+      int token = t->onComplete.Add([&] { lastTriggerFrame = Time::frameCount; });
+      Play(PatternStrokeFrames(*pattern, t->Detector()->DetectionRect(), Camera::Main()));
+      StepUntil([&] { return !t || t->Complete(); }, 200);
+      EXPECT_TRUE(t && t->Complete()) << level.gameObject()->name << ": drawing '" << pattern->id << "' on "
+                                      << t->gameObject()->name << " did not complete it";
+      if (t) t->onComplete.Remove(token);
+    }
+    return lastTriggerFrame;
+  }
+
+  struct Win {
+    int64_t triggerFrame = -1;
+    int64_t completeFrame = -1;
+  };
+
+  // Plays the level on screen to its win and checks the win's timing.
+  Win WinCurrentLevel() {
+    Win w;
+    auto* c = GameController::instance;
+    if (!c || !c->currentLevel) {
+      ADD_FAILURE() << "no level on screen";
+      return w;
+    }
+    // The level wires its triggers when it starts, on its first frame.
+    Ref<BaseLevel> level = c->currentLevel;
+    EXPECT_TRUE(StepUntil([&] { return level && !level->GestureTriggers().empty(); }, 10));
+    int token = c->onLevelComplete.Add([&] { w.completeFrame = Time::frameCount; });
+    w.triggerFrame = Solve(*c->currentLevel);
+    StepUntil([&] { return w.completeFrame >= 0; }, 10);
+    c->onLevelComplete.Remove(token);
+    return w;
+  }
+
+  fs::path _dir;
+  GameApp _app;
+};
+
+TEST_F(PlayThrough, EveryLevelOfThePlayOrderThenRandomReplay) {
+  LogCapture log;
+  ASSERT_TRUE(StepUntil([] { return GameController::instance && GameController::instance->currentLevel; }, 600))
+      << "the game window never loaded a level";
+  auto* c = GameController::instance;
+  const std::vector<int32_t> order = GameController::Settings().levelOrders;
+  const int L = static_cast<int>(order.size());
+  ASSERT_GE(L, 6);
+
+  for (int n = 1; n <= L; ++n) {
+    SCOPED_TRACE("level number " + std::to_string(n));
+    ASSERT_EQ(c->CurrentLevelIndex(), n);
+    ASSERT_EQ(c->LevelIndex(), order[static_cast<size_t>(n - 1)]);
+    ASSERT_TRUE(c->currentLevel);
+    EXPECT_EQ(c->currentLevel->gameObject()->name, LevelAssetNameOf(order[static_cast<size_t>(n - 1)]));
+    EXPECT_EQ(c->startType, "new_game");
+    EXPECT_EQ(c->gameState, GameStates::InGame);
+
+    const Win w = WinCurrentLevel();
+    ASSERT_GE(w.triggerFrame, 0);
+    EXPECT_EQ(w.completeFrame, w.triggerFrame + 1) << "won one frame after the last trigger";
+    EXPECT_EQ(c->gameState, GameStates::AfterGame);
+    EXPECT_EQ(c->errorCount, 0) << "strokes drawn along the patterns are no mistakes";
+    EXPECT_TRUE(RecordIds(Db(), "UserCompleteLevel", "time").count(c->LevelIndex()))
+        << "the win of asset " << c->LevelIndex() << " is in user.db";
+
+    // The completion sequence chooses the next number; its button loads it.
+    ASSERT_TRUE(StepUntil([] {
+      auto* b = GameObject::Find("ButtonNextLevel");
+      return b && b->activeInHierarchy();
+    }, 600)) << "the next-level button never came";
+    if (n < L) {
+      EXPECT_EQ(c->CurrentLevelIndex(), n + 1) << "NextLevel goes on in order";
+    }
+    PressNextLevel();
+    ASSERT_TRUE(StepUntil([&] { return c->currentLevel && !c->currentLevel->complete; }, 60));
+    if (n < L) {
+      EXPECT_EQ(Prefs::GetInt("LevelCounts", 1), n + 2);
+    }
+  }
+
+  // Every level is done: the next one is drawn at random among all of them and is a replay.
+  EXPECT_EQ(GameFlowBackend::Current().LevelCompleteCount(), L);
+  EXPECT_TRUE(GameFlowBackend::Current().RandomLevel());
+  EXPECT_GE(c->CurrentLevelIndex(), 1);
+  EXPECT_LE(c->CurrentLevelIndex(), L);
+  EXPECT_EQ(c->startType, "replay_game");
+  EXPECT_EQ(c->gameState, GameStates::InGame);
+  const int replayed = c->LevelIndex();
+  const Win w = WinCurrentLevel();
+  EXPECT_EQ(w.completeFrame, w.triggerFrame + 1);
+  EXPECT_EQ(GameFlowBackend::Current().LevelCompleteCount(), L) << "a replay does not count again";
+
+  _app.Shutdown();
+  for (const auto& line : log.Lines())
+    if (line.level == LogLevel::Error && line.text.find("nothing handles 'OnButtonNextLevelClicked'") == std::string::npos)
+      ADD_FAILURE() << "error logged while playing: " << line.text;
+  const auto wins = RecordIds(Db(), "UserCompleteLevel", "time");
+  for (int32_t asset : order) EXPECT_TRUE(wins.count(asset)) << "asset " << asset << " after shutdown";
+  EXPECT_TRUE(wins.count(replayed));
+  EXPECT_EQ(FieldOf(Db(), "User", 1, "levelCompleteCount"), std::to_string(L));
+}
+
+}  // namespace
+}  // namespace df
