@@ -45,6 +45,14 @@ class LocaleTest : public EngineTest {
     std::ofstream(_root / "Localization" / ("text_" + code + ".json"), std::ios::binary) << json;
   }
 
+  /// Writes any asset file under the test's assets folder ("P/Label" -> P/Label.json).
+  void WriteAsset(const std::string& path, const std::string& json) {
+    auto file = _root / (path + ".json");
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << json;
+    Assets::ClearCache();
+  }
+
   static LocaleService& Locale() { return LocaleService::Instance(); }
 
   /// The player record's language seen by the start-up rule.

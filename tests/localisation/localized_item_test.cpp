@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/Assets.h"
+#include "engine/assets/Prefab.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/RectTransform.h"
@@ -125,6 +127,26 @@ TEST_F(LocalizedItemTest, FollowsLanguageChangesOnlyWhileActive) {
   GameObject::DestroyImmediate(item->gameObject());
   l.SetLanguage("English");  // a destroyed label must not be called
   EXPECT_EQ(l.onLanguageChanged.Count(), 0u);
+}
+
+TEST_F(LocalizedItemTest, SceneLabelsGetTheirFieldsBeforeTheyLocalise) {
+  WriteAsset("P/Labels", R"J({"name": "labels", "components": [
+      {"type": "Text", "id": "rich"},
+      {"type": "LocalizedItem", "stringId": "pair", "values": ["x", "y"], "format": "({0})",
+       "linkedFontSizeItems": [{"@id": "plain"}]}],
+    "children": [{"name": "plain", "components": [
+      {"type": "Text", "id": "plainText"},
+      {"type": "LegacyLocalizedItem", "id": "plain", "stringId": "level", "values": ["4"], "textField": {"@id": "plainText"}}]}]})J");
+  auto prefab = Assets::LoadPrefab("P/Labels");
+  ASSERT_TRUE(prefab);
+  LogCapture log;
+  GameObject* root = Instantiate(*prefab);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(log.ErrorCount(), 0);
+  EXPECT_EQ(root->GetComponent<Text>()->text, "(x / y)");
+  EXPECT_EQ(root->FindChild("plain")->GetComponent<Text>()->text, "第4关");
+  ASSERT_EQ(root->GetComponent<LocalizedItem>()->linkedFontSizeItems.size(), 1u);
+  EXPECT_NE(root->GetComponent<LocalizedItem>()->linkedFontSizeItems[0].Get(), nullptr);
 }
 
 TEST_F(LocalizedItemTest, LegacyItemWritesItsOwnLabel) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -138,8 +139,19 @@ TEST_F(AnalyticsFileTest, GameAcceptsTheAnalyticsFlag) {
   int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  // Whatever the game reported in its 30 frames is well-formed, one object per line.
-  for (const auto& line : ReadLines(file)) EXPECT_NO_THROW(Ordered::parse(line)) << line;
+  // The provider starts with the scene and the first level load is reported, one object a line.
+  std::vector<std::string> events;
+  for (const auto& line : ReadLines(file)) {
+    Ordered j = Ordered::parse(line, nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << line;
+    events.push_back(j.value("event", ""));
+    if (events.back() == "LevelStart") {
+      EXPECT_EQ(j["startType"], "new_game");
+    }
+  }
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front(), "Initialize");
+  EXPECT_NE(std::find(events.begin(), events.end(), "LevelStart"), events.end());
 }
 
 }  // namespace
