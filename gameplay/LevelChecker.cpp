@@ -144,12 +144,17 @@ class Checker {
   }
 
   // Load messages already name asset, object, component and field.
+  // Every build of the level logs its load errors again; each is reported once.
   void AddLogErrors(const LogCapture& cap, const std::string& when) {
-    for (const auto& line : cap.Lines())
-      if (line.level == LogLevel::Error) {
-        Issue(Severity::Error, "", "", when + line.text);
-        _logged.push_back(line.text);
-      }
+    const std::string prefix = "Asset '" + std::string(GameController::LEVELS_PATH) + _report.level + "': ";
+    for (const auto& line : cap.Lines()) {
+      if (line.level != LogLevel::Error) continue;
+      if (std::find(_logged.begin(), _logged.end(), line.text) != _logged.end()) continue;
+      _logged.push_back(line.text);
+      std::string text = line.text;
+      if (text.rfind(prefix, 0) == 0) text.erase(0, prefix.size());  // the report names the level already
+      Issue(Severity::Error, "", "", when + text);
+    }
   }
 
   // Whether the loader already reported this field of this object (an "@id" that did not resolve).
@@ -306,8 +311,9 @@ class Checker {
     return a;
   }
 
+  // Triggers without a pattern or a detector were reported by the static checks.
   static bool Drawable(const GestureTrigger* t) {
-    if (!t || t->Complete() || !t->gameObject()->activeInHierarchy()) return false;
+    if (!t || t->Complete() || !t->gameObject()->activeInHierarchy() || !t->HintPattern()) return false;
     DrawDetector* d = t->Detector();
     return d && d->isActiveAndEnabled();
   }
@@ -328,10 +334,13 @@ class Checker {
       for (auto& t : triggers) activeAtStart.push_back(t && t->gameObject()->activeInHierarchy());
 
       // Hint dots: the same layout a paid hint makes, on the tutorial's hidden markers.
-      level->ShowHint(true);
+      // (A trigger without its pattern was reported above; asking it for dots would only log that again.)
       for (auto& t : triggers)
-        if (t && t->HintPattern() && t->hintList.empty())
-          Issue(Severity::Warning, ObjectName(t.Get()), "GestureTrigger", "a hint lays no dots on it");
+        if (t && t->HintPattern()) {
+          t->ShowHint(true);
+          if (t->hintList.empty())
+            Issue(Severity::Warning, ObjectName(t.Get()), "GestureTrigger", "a hint lays no dots on it");
+        }
 
       std::set<size_t> tried;
       while (level && !level->complete) {
