@@ -16,10 +16,14 @@ bool FieldCodec<PendingAnchoredPosition>::Read(const Json& j, PendingAnchoredPos
   if (!FieldCodec<Vec2>::Read(j, v, ctx, field)) return false;
   out.value = v;
   out.set = true;
-  // Remember where the object stood after loading, so that Awake can tell whether code moved it.
+  // Once the tree exists, place the object in its parent (a root: in the canvas, which is what
+  // an instance keeping its world position keeps), and remember where it stood so that Awake
+  // can tell whether anything moved it before it re-applies the position in its real parent.
   PendingAnchoredPosition* p = &out;
   ctx.fixups.push_back([p] {
-    if (p->owner && p->owner->gameObject()) p->owner->_positionAtLoad = p->owner->gameObject()->localPosition;
+    if (!p->owner || !p->owner->gameObject()) return;
+    p->owner->SetAnchoredPosition(p->value);
+    p->owner->_positionAtLoad = p->owner->gameObject()->localPosition;
   });
   return true;
 }

@@ -10,7 +10,7 @@
 // A node without a RectTransform parent sits in the canvas: 1080 × 1920 centred on the origin.
 // The JSON "anchoredPosition" places the object when it wakes up (unless code moved it first);
 // without it the object's "position" stands. An instance made with worldPositionStays keeps the
-// world position it was given, so its "anchoredPosition" is not applied.
+// world position its "anchoredPosition" gives it in the canvas.
 #include <array>
 
 #include "engine/assets/Fields.h"

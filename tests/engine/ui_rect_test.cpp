@@ -263,5 +263,19 @@ TEST_F(UiTest, TextAutoSizeFindsTheLargestFittingSize) {
   EXPECT_GE(text->ResolvedFontSize(), 10.f);
 }
 
+// An anchored prefab root under a moved parent: placed in the parent, or kept where the canvas puts it.
+TEST_F(UiTest, AnchoredPrefabRootFollowsWorldPositionStays) {
+  GameObject* parent = Node("parent", nullptr, {200, 100}, {400, 400});
+  Prefab prefab("Test/Badge", Json::parse(R"({"name": "Badge", "position": [999, 999], "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [10, 10],
+       "anchoredPosition": [50, 60]} ]})"));
+  GameObject* local = Instantiate(prefab, parent, false);
+  // The parent's lower-left corner is (-200, -200) from its pivot.
+  EXPECT_EQ(local->localPosition.xy(), (Vec2{-150, -140}));
+  GameObject* kept = Instantiate(prefab, parent, true);
+  // In the canvas the lower-left anchor is (-540, -960).
+  EXPECT_EQ(kept->WorldPosition().xy(), (Vec2{-490, -900}));
+}
+
 }  // namespace
 }  // namespace df
