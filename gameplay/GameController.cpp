@@ -192,7 +192,9 @@ Routine GameController::Preload(Ref<GameController> self, int32_t number) {
   const std::string name = LevelAssetName(number);
   if (number > LevelCount()) co_return;
   auto load = Assets::LoadPrefabAsync(LEVELS_PATH + name);
-  co_await Until([load] { return load->isDone; });
+  // A plain frame loop: a predicate holding the handle inside the awaited expression is
+  // released twice by GCC 12 when the routine is stopped mid-wait.
+  while (!load->isDone) co_await NextFrame();
   if (!self || !load->asset) co_return;
   if (load->asset->RootHasComponent("BaseLevel")) self->_nextLevel = load->asset;
   else self->_nextLevel.reset();

@@ -6,6 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "gameplay/BaseLevel.h"
@@ -63,6 +65,7 @@ void GameWindow::Unsubscribe() {
 void GameWindow::OnDestroy() { Unsubscribe(); }
 
 void GameWindow::Update() {
+  GameController::touchWorldPosition = Camera::Main().ScreenToWorldPoint(Input::MousePosition());
   // Drawing is open while no popup of this window covers the level; the full window adds the
   // blocking rectangles of its controls.
   GameController::canDraw = !(completeWidget && completeWidget->activeSelf());
