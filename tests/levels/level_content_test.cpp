@@ -1,0 +1,145 @@
+// The shipped levels do what their pictures promise: drawing the fix switches the right
+// pictures, and the changer chains (delays, invert, resets) play out in the intended order.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/assets/Assets.h"
+#include "engine/assets/Prefab.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/gesture/DrawDetector.h"
+#include "engine/gesture/GestureRecognizer.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "gameplay/BaseLevel.h"
+#include "gameplay/GameSettings.h"
+#include "gameplay/GestureTrigger.h"
+#include "gameplay/LevelChecker.h"
+#include "support/EngineFixture.h"
+
+namespace df {
+namespace {
+
+GameObject* FindIn(GameObject* root, const std::string& name) {
+  if (root->name == name) return root;
+  for (size_t i = 0; i < root->ChildCount(); ++i)
+    if (GameObject* g = FindIn(root->Child(i), name)) return g;
+  return nullptr;
+}
+
+struct Step {
+  std::string draw;  ///< trigger object to draw on; empty: only wait
+  float seconds;     ///< then wait this long
+  std::vector<std::pair<std::string, bool>> active;  ///< objects and whether they are shown now
+};
+
+struct ContentCase {
+  const char* name;
+  const char* level;
+  std::vector<Step> steps;
+};
+
+class LevelContent : public test::EngineTest, public ::testing::WithParamInterface<ContentCase> {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    GameSettings::ResetInstance();
+    Input::Install();
+    Input::Reset();
+    DrawDetector::SetCanDraw(nullptr);
+    GameObject::Create("Recognizer")->AddComponent<GestureRecognizer>();
+  }
+  void TearDown() override {
+    Input::Reset();
+    EngineTest::TearDown();
+    GameSettings::ResetInstance();
+  }
+  void Draw(GameObject* root, const std::string& triggerName) {
+    GameObject* obj = FindIn(root, triggerName);
+    ASSERT_NE(obj, nullptr) << triggerName;
+    auto* t = obj->GetComponent<GestureTrigger>();
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->HintPattern() && t->Detector());
+    FeedStrokeFrames(PatternStrokeFrames(*t->HintPattern(), t->Detector()->DetectionRect(), Camera::Main()),
+                     [] { Frames(1); });
+    Frames(1);
+    EXPECT_TRUE(t->Complete()) << "drawing on " << triggerName;
+  }
+};
+
+TEST_P(LevelContent, DrawingTheFixPlaysItsChanges) {
+  const ContentCase& c = GetParam();
+  auto prefab = Assets::LoadPrefab(std::string("Levels/") + c.level);
+  ASSERT_TRUE(prefab);
+  GameObject* root = Instantiate(*prefab, nullptr);
+  Ref<BaseLevel> level(root->GetComponent<BaseLevel>());
+  Frames(2);
+  float elapsed = 0;
+  for (const Step& s : c.steps) {
+    if (!s.draw.empty()) Draw(root, s.draw);
+    Frames(static_cast<int>(s.seconds * 60 + 0.5f));
+    elapsed += s.seconds;
+    for (const auto& [name, shown] : s.active) {
+      GameObject* g = FindIn(root, name);
+      ASSERT_NE(g, nullptr) << name;
+      EXPECT_EQ(g->activeSelf(), shown) << name << " at " << elapsed << " s after " << (s.draw.empty() ? "waiting" : s.draw);
+    }
+  }
+  ASSERT_TRUE(level);
+  EXPECT_TRUE(level->complete);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shipped, LevelContent,
+    ::testing::Values(
+        ContentCase{"CupSteamRisesAfterTheHandle", "Level0001",
+                    {{"HandleTrigger", 0.2f, {{"Handle", true}, {"Steam", false}}}, {"", 0.5f, {{"Steam", true}}}}},
+        ContentCase{"KiteChildCheers", "Level0003",
+                    {{"StringTrigger", 0.1f, {{"String", true}, {"ChildSad", false}, {"ChildHappy", true}}}}},
+        // The mark hides itself (completing, then resetting); its reset rings the bell 0.3 s later.
+        ContentCase{"BicycleMarkGoesThenBellRings", "Level0004",
+                    {{"WheelTrigger", 0.1f, {{"Wheel", true}, {"Mark", false}, {"BellRing", false}}},
+                     {"", 0.4f, {{"BellRing", true}}}}},
+        ContentCase{"BridgeCarCrossesAfterTheSpan", "Level0005",
+                    {{"SpanTrigger", 0.5f, {{"Span", true}, {"CarLeft", true}, {"CarRight", false}}},
+                     {"", 0.5f, {{"CarLeft", false}, {"CarRight", true}}}}},
+        // One arm: hopeful mouth and raised brows; both: a smile, and the hope changers' reset
+        // brings the brows down again.
+        ContentCase{"SnowmanLeftArmFirst", "Level0006",
+                    {{"LeftArmTrigger", 0.5f,
+                      {{"ArmLeft", true}, {"MouthSad", false}, {"MouthHopeful", true}, {"Brows", true}, {"MouthSmile", false}}},
+                     {"RightArmTrigger", 1.0f,
+                      {{"ArmRight", true}, {"MouthHopeful", false}, {"MouthSmile", true}, {"Brows", false}, {"MouthSad", false}}}}},
+        ContentCase{"SnowmanRightArmFirst", "Level0006",
+                    {{"RightArmTrigger", 0.5f, {{"ArmRight", true}, {"MouthHopeful", true}, {"Brows", true}}},
+                     {"LeftArmTrigger", 1.0f, {{"ArmLeft", true}, {"MouthSmile", true}, {"Brows", false}}}}},
+        ContentCase{"RainUmbrellaKeepsTheRain", "Level0007",
+                    {{"UmbrellaTrigger", 0.5f,
+                      {{"Umbrella", true}, {"FaceHappy", true}, {"FaceSad", false}, {"Cloud", true}, {"Drops", true}, {"Sun", false}}}}},
+        ContentCase{"RainSunSendsTheCloudAway", "Level0007",
+                    {{"SunTrigger", 0.5f,
+                      {{"Sun", true}, {"Cloud", false}, {"Drops", false}, {"FaceHappy", true}, {"Umbrella", false}}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The bird is moved onto the roof's apex, where its changer stands.
+TEST_F(LevelContent, HouseBirdLandsOnTheRoof) {
+  auto prefab = Assets::LoadPrefab("Levels/Level0002");
+  ASSERT_TRUE(prefab);
+  GameObject* root = Instantiate(*prefab, nullptr);
+  Frames(2);
+  GameObject* bird = FindIn(root, "Bird");
+  const Vec3 before = bird->WorldPosition();
+  Draw(root, "RoofTrigger");
+  EXPECT_FALSE(bird->activeSelf()) << "the bird waits 0.4 s";
+  Frames(30);
+  ASSERT_TRUE(bird->activeSelf());
+  const Vec3 apex = FindIn(root, "BirdLands")->WorldPosition();
+  EXPECT_NEAR(bird->WorldPosition().x, apex.x, 0.01f);
+  EXPECT_NEAR(bird->WorldPosition().y, apex.y, 0.01f);
+  EXPECT_GT(Vec3::Distance(before, apex), 100.f) << "it really moved";
+}
+
+}  // namespace
+}  // namespace df
