@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
 #include <ostream>
 #include <optional>
 #include <set>
@@ -35,6 +38,10 @@ constexpr int SETTLE_FRAMES = 5 * 60;
 constexpr int RECOGNITION_FRAMES = 2 * 60 + 30;
 // Frames run after the win so that changes still under way finish (and log their errors).
 constexpr int AFTER_WIN_FRAMES = 4 * 60;
+
+// The shaky-hand trial: how many strokes, and how far their points stray (unit space).
+constexpr int SHAKY_TRIALS = 40;
+constexpr float SHAKY_JITTER = 0.02f;
 
 using Severity = LevelIssue::Severity;
 
@@ -107,6 +114,50 @@ std::optional<GestureLine> StartInside(const GestureLine& line) {
       return l;
     }
   return std::nullopt;
+}
+
+// What is wrong with a picture asset, if anything: missing, or an SVG file that is no SVG.
+std::optional<std::string> PictureProblem(const std::string& sprite) {
+  auto file = Assets::PicturePath(sprite);
+  if (!file) return "no picture '" + sprite + "' (.svg or .png under assets)";
+  if (file->extension() != ".svg") return std::nullopt;
+  std::ifstream in(*file);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string svg = text.str();
+  const auto end = svg.find_last_not_of(" \t\r\n");
+  const bool closed = end != std::string::npos && end >= 5 &&
+                      (svg.compare(end - 5, 6, "</svg>") == 0 || svg.compare(end - 1, 2, "/>") == 0);
+  if (svg.find("<svg") == std::string::npos || !closed)
+    return "picture '" + sprite + "' (" + file->filename().string() + ") is not a complete SVG document";
+  return std::nullopt;
+}
+
+// Strokes a player might make for `pattern`: shaky (points off by up to `jitter` of the area),
+// half of them drawn backwards, closed lines begun somewhere else.
+std::vector<std::vector<Vec2>> ShakyStrokes(const GesturePattern& pattern, std::mt19937& rng, float jitter, bool reverse) {
+  std::uniform_real_distribution<float> off(-jitter, jitter);
+  std::vector<std::vector<Vec2>> strokes;
+  for (const auto& line : pattern.lines) {
+    GestureLine l = line;
+    if (l.closed && l.points.size() > 1) {
+      std::uniform_int_distribution<size_t> start(0, l.points.size() - 1);
+      std::rotate(l.points.begin(), l.points.begin() + static_cast<std::ptrdiff_t>(start(rng)), l.points.end());
+    }
+    if (reverse) std::reverse(l.points.begin(), l.points.end());
+    std::vector<Vec2> pts;
+    // The same number of samples on every segment: long segments are drawn faster, as people do.
+    std::vector<Vec2> path = l.points;
+    if (l.closed && !path.empty()) path.push_back(path.front());
+    for (size_t i = 0; i + 1 < path.size(); ++i)
+      for (int k = 0; k < 8; ++k) {
+        Vec2 p = Vec2::Lerp(path[i], path[i + 1], static_cast<float>(k) / 8.f);
+        pts.push_back({p.x + off(rng), p.y + off(rng)});
+      }
+    if (!path.empty()) pts.push_back({path.back().x + off(rng), path.back().y + off(rng)});
+    strokes.push_back(std::move(pts));
+  }
+  return strokes;
 }
 
 std::string ObjectName(const Component* c) { return c && c->gameObject() ? c->gameObject()->name : std::string(); }
@@ -188,9 +239,10 @@ class Checker {
     for (auto* t : triggers) CheckGestureTrigger(*level, *t);
     for (auto* c : root->GetComponentsInChildren<MultyTriggerCounter>(true)) CheckCounter(*c);
     for (auto* c : root->GetComponentsInChildren<Changer>(true)) CheckChanger(*c);
-    for (auto* img : root->GetComponentsInChildren<Image>(true))
-      if (!img->sprite.empty() && !Assets::PicturePath(img->sprite))
-        Issue(Severity::Error, ObjectName(img), "Image.sprite", "no picture '" + img->sprite + "' (.svg or .png under assets)");
+    for (auto* img : root->GetComponentsInChildren<Image>(true)) {
+      if (img->sprite.empty()) continue;
+      if (auto problem = PictureProblem(img->sprite)) Issue(Severity::Error, ObjectName(img), "Image.sprite", *problem);
+    }
   }
 
   void CheckPatterns(const BaseLevel& level) {
@@ -227,6 +279,24 @@ class Checker {
                 "patterns '" + pa.id + "' and '" + pb.id + "' look alike: '" + pa.id + "' drawn exactly scores " + Fmt2(s) +
                     " as '" + pb.id + "'");
       }
+    }
+    // A pattern only recognised when drawn perfectly is no fun: try it with a shaky hand.
+    GestureRecognizer rec;
+    rec.SetPatterns(level.gesturePatterns);
+    for (size_t a = 0; a < level.gesturePatterns.size(); ++a) {
+      const auto& p = level.gesturePatterns[a];
+      if (p.lines.empty()) continue;
+      std::mt19937 rng(static_cast<uint32_t>(a + 1));
+      int accepted = 0;
+      for (int trial = 0; trial < SHAKY_TRIALS; ++trial) {
+        const auto strokes = ShakyStrokes(p, rng, SHAKY_JITTER, trial % 2 == 1);
+        const GestureResult r = rec.Recognize(strokes, _settings.scoreToAccept);
+        if (!r.IsEmpty() && r.id == p.id) ++accepted;
+      }
+      if (accepted < SHAKY_TRIALS * 9 / 10)
+        Issue(Severity::Warning, obj, "BaseLevel.gesturePatterns[" + std::to_string(a) + "]",
+              "pattern '" + p.id + "' drawn with a shaky hand (2 % of its area, either direction) is recognised only " +
+                  std::to_string(accepted) + " times in " + std::to_string(SHAKY_TRIALS));
     }
   }
 
@@ -335,8 +405,9 @@ class Checker {
 
       // Hint dots: the same layout a paid hint makes, on the tutorial's hidden markers.
       // (A trigger without its pattern was reported above; asking it for dots would only log that again.)
+      // Only triggers on screen: a hidden one has no area yet and would be marked as hinted.
       for (auto& t : triggers)
-        if (t && t->HintPattern()) {
+        if (t && t->HintPattern() && t->gameObject()->activeInHierarchy()) {
           t->ShowHint(true);
           if (t->hintList.empty())
             Issue(Severity::Warning, ObjectName(t.Get()), "GestureTrigger", "a hint lays no dots on it");
@@ -499,10 +570,10 @@ int RunLevelChecker(std::ostream& out) {
     LogCapture cap;
     GameObject* dot = Instantiate(*settings->hintTemplate, nullptr);
     for (auto* img : dot->GetComponentsInChildren<Image>(true))
-      if (!img->sprite.empty() && !Assets::PicturePath(img->sprite)) {
+      if (auto problem = img->sprite.empty() ? std::nullopt : PictureProblem(img->sprite)) {
         ++errors;
         out << "error: " << settings->hintTemplate->Path() << ": object '" << img->gameObject()->name
-            << "', field 'Image.sprite': no picture '" << img->sprite << "'\n";
+            << "', field 'Image.sprite': " << *problem << "\n";
       }
     for (const auto& l : cap.Lines())
       if (l.level == LogLevel::Error) {

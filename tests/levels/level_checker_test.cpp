@@ -55,6 +55,7 @@ class LevelCheckerTest : public ::testing::Test {
     Write("Settings/GameSettings.json", SETTINGS);
     Write("Levels/Shared/Dot.json", DOT);
     Write("Art/Pic.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"/>)");
+    Write("Art/Broken.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><circle r="3")");
     Write("Levels/Level0000.json", Level(LINE, Trigger("Fallback", "t", "line")));
     Engine::Reset();
     Assets::SetRoot(_dir);
@@ -149,6 +150,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {"gesturePatterns[1]", "'line' and 'copy' look alike"},
                   true,
                   LevelIssue::Severity::Warning},
+        FaultCase{"PatternAShakyHandCannotHit",
+                  Level(std::string(LINE) + R"(, { "id": "copy", "lines": [ { "points": [[0.1, 0.51], [0.9, 0.51]] } ] })",
+                        Trigger("LineTrigger", "t", "line")),
+                  {"gesturePatterns[0]", "'line' drawn with a shaky hand", "recognised only"},
+                  true,
+                  LevelIssue::Severity::Warning},
+        FaultCase{"BrokenSvg", Level(LINE, Trigger("LineTrigger", "t", "line"), "All", "Art/Broken"),
+                  {"object 'Picture'", "Image.sprite", "not a complete SVG document"},
+                  true},
         FaultCase{"PatternOutsideItsArea",
                   Level(R"({ "id": "line", "lines": [ { "points": [[1.2, 0.5], [1.6, 0.5]] } ] })",
                         Trigger("LineTrigger", "t", "line")),
