@@ -219,7 +219,7 @@ Routine AnalyticsService::ConnectivityCheck() {
     probe->done = true;
     probe->ok = r.ok;
   });
-  co_await Until([probe] { return probe->done; });
+  co_await Until([p = probe.get()] { return p->done; });
   isInternet = probe->ok;
 }
 

@@ -18,6 +18,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 namespace df {
 
@@ -139,10 +140,23 @@ struct Seconds {
   void await_resume() const noexcept {}
 };
 
+namespace detail {
+// GCC 12 destroys a lambda temporary of a co_await expression twice when the routine is stopped
+// while it waits, so captured shared or weak pointers lose a count each time. Only predicates
+// whose temporaries are harmless to destroy twice are accepted inline: captures by reference,
+// `this`, plain numbers. Anything else: name the lambda first, then co_await Until(name).
+template <class F>
+constexpr bool SafeInlinePredicate = std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>;
+}  // namespace detail
+
 /// Resume in the first later frame in which the condition holds.
 struct Until {
   std::function<bool()> condition;
-  explicit Until(std::function<bool()> c) : condition(std::move(c)) {}
+  template <class F>
+  explicit Until(F&& c) : condition(std::forward<F>(c)) {
+    static_assert(detail::SafeInlinePredicate<F>,
+                  "Until: name a predicate that captures by value before awaiting it (see Routine.h)");
+  }
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) {
     auto& w = h.promise().wait;
@@ -157,7 +171,11 @@ struct Until {
 /// Resume in the first later frame in which the condition no longer holds.
 struct While {
   std::function<bool()> condition;
-  explicit While(std::function<bool()> c) : condition(std::move(c)) {}
+  template <class F>
+  explicit While(F&& c) : condition(std::forward<F>(c)) {
+    static_assert(detail::SafeInlinePredicate<F>,
+                  "While: name a predicate that captures by value before awaiting it (see Routine.h)");
+  }
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) {
     auto& w = h.promise().wait;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -148,6 +149,23 @@ TEST_F(Routines, StopWhenHostDeactivatedOrDestroyedButNotWhenDisabled) {
   a->gameObject()->SetActive(true);
   Frames(1);
   EXPECT_EQ(fa.size(), 1u) << "reactivation does not resume a stopped routine";
+}
+
+Routine WaitForShared(std::shared_ptr<int> p) {
+  auto ready = [p] { return *p == 5; };
+  co_await Until(ready);
+}
+
+TEST_F(Routines, StoppingAWaitReleasesWhatItsPredicateHeldOnce) {
+  auto host = MakeHost();
+  auto shared = std::make_shared<int>(1);
+  host->StartRoutine(WaitForShared(shared), "wait");
+  Frames(1);
+  EXPECT_EQ(shared.use_count(), 4) << "the parameter, the named predicate and the wait's copy";
+  host->StopRoutine("wait");
+  EXPECT_EQ(shared.use_count(), 1);
+  static_assert(!detail::SafeInlinePredicate<decltype([shared] { return true; })>,
+                "an inline predicate capturing an owner is refused at compile time");
 }
 
 TEST_F(Routines, StopByNameStopsOnlyThatName) {
