@@ -21,6 +21,7 @@
 #include "platform/Platform.h"
 #include "services/AnalyticsService.h"
 #include "platform/desktop/DesktopAppInfo.h"
+#include "platform/desktop/JavaStandIns.h"
 
 namespace df {
 namespace {
@@ -74,6 +75,8 @@ bool GameApp::Init(const Options& options, std::string* error) {
     return false;
   }
   Platform::Install(std::move(app));
+  // Before the bridge is first used: it takes the stand-ins that are enabled when it is made.
+  JavaStandIns::SetEnabled(!options.noAdLibrary);
   Log::Info("Data folder " + dataDir);
   Prefs::Open((std::filesystem::path(dataDir) / "prefs.json").string());
   if (options.seed) Random::Seed(*options.seed);
