@@ -18,8 +18,11 @@ namespace {
 constexpr const char* kSql[] = {
     /* CREATE */ "CREATE TABLE IF NOT EXISTS \"{0}\" (id INTEGER, field TEXT, value TEXT, PRIMARY KEY (id, field))",
     /* LIST_IDS */ "SELECT DISTINCT id FROM \"{0}\" WHERE id > 0 ORDER BY id",
-    /* READ_ROWS */ "SELECT id, field, value FROM \"{0}\" WHERE id = ? AND field NOT LIKE 'h\\_%' ESCAPE '_'",
-    /* READ_HASH_NAMES */ "SELECT field FROM \"{0}\" WHERE id = ? AND field LIKE 'h\\_%' ESCAPE '_'",
+    // Every row of every record in one pass, with SQLite's own verdict on the hash-name
+    // pattern, so loading sees exactly what the per-record statements of the format would
+    // return (rows NOT LIKE the pattern, names LIKE it) without three queries per record.
+    /* READ_ALL */
+    "SELECT id, field, value, field LIKE 'h\\_%' ESCAPE '_' AS hashName FROM \"{0}\" WHERE id > 0 ORDER BY id",
     /* READ_ROW */ "SELECT id, field, value FROM \"{0}\" WHERE id = ? AND field = ?",
     /* COUNT_IDS */ "SELECT COUNT(DISTINCT id) AS cnt FROM \"{0}\" WHERE id > 0",
     /* COUNT_HASH_NAMES */
@@ -200,61 +203,104 @@ void WriteableDBTable2::SetFieldValue(DBRecord& record, std::string_view fieldNa
   dbFieldInfo.info.set(record, std::move(*value));
 }
 
+struct WriteableDBTable2::StoredRow {
+  int32_t id;
+  std::string field;
+  std::optional<std::string> value;
+  // A NULL name is neither LIKE nor NOT LIKE the pattern: no statement of the format sees the
+  // row, but its id still counts as a record.
+  bool named;
+  bool hashName;  // the name matches the hash-name pattern
+};
+
 void WriteableDBTable2::LoadDataFromDisk() {
   CreateTableIfNotExists();
   if (_useTableHash && !_wasAbuseChange && !CheckRecordCountHash()) _wasAbuseChange = true;
-  bool sawBadId = false;
-  std::vector<int32_t> ids = ReadObjectIds(sawBadId);
-  if (sawBadId) _wasAbuseChange = true;
   _lastSavedRecordFields.clear();
-  for (int32_t id : ids) LoadRecord(id);
+
+  std::vector<StoredRow> rows;
+  bool sawBadId = false;
+  {
+    SQLiteQuery2& q = Statement(READ_ALL);
+    InUse use{q};
+    while (q.Step()) {
+      if (q.GetFieldType("id") != SQLiteQuery2::TYPE_INTEGER || q.GetLong("id") > INT32_MAX) {
+        sawBadId = true;
+        continue;
+      }
+      auto field = TextColumn(q, "field");
+      const bool named = field && q.GetFieldType("hashName") == SQLiteQuery2::TYPE_INTEGER;
+      rows.push_back(StoredRow{static_cast<int32_t>(q.GetLong("id")), named ? std::move(*field) : std::string(),
+                               named ? TextColumn(q, "value") : std::nullopt, named,
+                               named && q.GetLong("hashName") != 0});
+    }
+  }
+  if (sawBadId) {
+    // Only a hand edit or another program can put this here; the rows cannot be a record.
+    _wasAbuseChange = true;
+    Log::Error("DB: table '" + _tableName + "' has rows whose id is not a record id; they are ignored");
+  }
+  for (size_t i = 0; i < rows.size();) {
+    const int32_t id = rows[i].id;
+    size_t j = i;
+    while (j < rows.size() && rows[j].id == id) ++j;
+    LoadRecord(id, rows.data() + i, rows.data() + j);
+    i = j;
+  }
   OnLoadDataFromDiskComplete(false);
 }
 
-void WriteableDBTable2::LoadRecord(int32_t id) {
+void WriteableDBTable2::LoadRecord(int32_t id, const StoredRow* begin, const StoredRow* end) {
   _maxId = std::max(_maxId, id);
-  if (_useTableHash && !_wasAbuseChange && !CheckProtectedFieldCountHash(id)) _wasAbuseChange = true;
+  // Every named row of the record, hash rows included: what "the row with this name" finds.
+  std::map<std::string_view, const std::optional<std::string>*> byName;
+  int32_t protectedCount = 0;
+  for (const StoredRow* r = begin; r != end; ++r) {
+    if (!r->named) continue;
+    byName[r->field] = &r->value;
+    if (r->hashName) ++protectedCount;
+  }
+  auto rowValue = [&](std::string_view name) -> std::optional<std::string> {
+    auto it = byName.find(name);
+    if (it == byName.end()) return std::nullopt;
+    return *it->second;
+  };
+
+  if (_useTableHash && !_wasAbuseChange && protectedCount != 0) {
+    auto stored = rowValue("profico");
+    if (!stored || *stored != CalculateProtectedFieldCountHash(id, protectedCount)) _wasAbuseChange = true;
+  }
   std::unique_ptr<DBRecord> record = MakeRecord();
   record->id = id;
   auto& cache = _lastSavedRecordFields[id];
 
-  std::vector<std::string> hashNames;
-  {
-    SQLiteQuery2& q = Statement(READ_HASH_NAMES);
-    InUse use{q};
-    q.Bind(id);
-    while (q.Step())
-      if (auto name = TextColumn(q, "field")) hashNames.push_back(std::move(*name));
-  }
-  for (const std::string& name : hashNames)
-    if (name.size() < 2 || !ReadRowValue(id, std::string_view(name).substr(2))) _wasAbuseChange = true;
+  for (const StoredRow* r = begin; r != end; ++r)
+    if (r->hashName && (r->field.size() < 2 || !byName.count(std::string_view(r->field).substr(2))))
+      _wasAbuseChange = true;
 
   const std::string device = _protectedHashFields.empty() ? std::string() : DeviceIdentity();
-  SQLiteQuery2& q = Statement(READ_ROWS);
-  InUse use{q};
-  q.Bind(id);
-  while (q.Step()) {
-    auto field = TextColumn(q, "field");
-    if (!field) continue;
-    const DBFieldInfo* info = Field(*field);
+  for (const StoredRow* r = begin; r != end; ++r) {
+    if (!r->named || r->hashName) continue;
+    const std::string& field = r->field;
+    const DBFieldInfo* info = Field(field);
     if (!info) continue;  // hash rows, "profico", names no field declares
-    std::optional<std::string> value = TextColumn(q, "value");
+    std::optional<std::string> value = r->value;
 
     const bool isProtected = info->dbFieldAttribute.cheatProtected;
     if (isProtected) {
-      auto hash = ReadRowValue(id, "h_" + *field);
-      if (!value || !hash || *hash != GetHash(_provider, *value + *field + device)) {
+      auto hash = rowValue("h_" + field);
+      if (!value || !hash || *hash != GetHash(_provider, *value + field + device)) {
         _wasAbuseChange = true;
-        value = _protectedHashFields.find(*field)->second;
+        value = _protectedHashFields.find(field)->second;
         if (auto v = ConvertStringToValue(*value, info->info.type)) info->info.set(*record, std::move(*v));
-        cache[*field] = *value;
+        cache[field] = *value;
         continue;
       }
     }
     if (value) {
       if (auto v = ConvertStringToValue(*value, info->info.type)) {
         info->info.set(*record, std::move(*v));
-        cache[*field] = std::move(*value);
+        cache[field] = std::move(*value);
         continue;
       }
     }
@@ -265,15 +311,15 @@ void WriteableDBTable2::LoadRecord(int32_t id) {
     std::string shown = value ? "'" + *value + "'" : std::string("no text");
     std::string fallback;
     if (isProtected) {
-      const std::string& rollback = _protectedHashFields.find(*field)->second;
+      const std::string& rollback = _protectedHashFields.find(field)->second;
       if (auto v = ConvertStringToValue(rollback, info->info.type)) info->info.set(*record, std::move(*v));
       fallback = "its rollback text '" + rollback + "'";
     } else {
       fallback = "its zero value";
     }
-    Log::Error("DB: table '" + _tableName + "' record " + std::to_string(id) + " field '" + *field + "' holds " +
+    Log::Error("DB: table '" + _tableName + "' record " + std::to_string(id) + " field '" + field + "' holds " +
                shown + ", which is no " + TypeName(info->info.type) + "; using " + fallback);
-    if (value) cache[*field] = std::move(*value);
+    if (value) cache[field] = std::move(*value);
   }
   // The row key is the record's key; an "id" row edited to something else must not move it.
   record->id = id;

@@ -100,7 +100,7 @@ class WriteableDBTable2 : public DBTable {
 
  private:
   enum Stmt {
-    CREATE, LIST_IDS, READ_ROWS, READ_HASH_NAMES, READ_ROW, COUNT_IDS, COUNT_HASH_NAMES,
+    CREATE, LIST_IDS, READ_ALL, READ_ROW, COUNT_IDS, COUNT_HASH_NAMES,
     INSERT_ROW, UPDATE_ROW, DELETE_RECORD, DELETE_ALL, STMT_COUNT
   };
   // The table's statements are prepared once and reused; a dead one (closed connection) is
@@ -111,7 +111,8 @@ class WriteableDBTable2 : public DBTable {
   void InsertRow(int32_t id, std::string_view field, std::string_view value);
   int UpdateRow(int32_t id, std::string_view field, std::string_view value);
   std::vector<int32_t> ReadObjectIds(bool& sawBadId);
-  void LoadRecord(int32_t id);
+  struct StoredRow;
+  void LoadRecord(int32_t id, const StoredRow* begin, const StoredRow* end);
 
   std::array<std::unique_ptr<SQLiteQuery2>, STMT_COUNT> _statements;
   bool _registered = false;
