@@ -174,6 +174,12 @@ TEST_F(GameSceneTest, PlaysALevelFromStartToTheNextLevelButton) {
   Frames(2);
   EXPECT_EQ(backend->completed.count(5), 1u) << "the win is recorded under the asset number";
   EXPECT_EQ(c->gameState, GameStates::AfterGame);
+  ASSERT_EQ(backend->finishes.size(), 1u);
+  EXPECT_EQ(backend->finishes[0].result, "win");
+  EXPECT_EQ(backend->finishes[0].levelName, "level_5");
+  EXPECT_EQ(backend->finishes[0].levelNumber, 1);
+  EXPECT_EQ(backend->finishes[0].mistakes, 1);
+  EXPECT_EQ(backend->finishes[0].progress, 1);
 
   for (int i = 0; i < 120 && !window->NextLevelReady(); ++i) Frames(1);
   ASSERT_TRUE(window->NextLevelReady());

@@ -1,8 +1,10 @@
 #include "ui/game/GameWindow.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/assets/TypeRegistry.h"
+#include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Time.h"
@@ -111,6 +113,19 @@ Routine GameWindow::FadeShroud(Ref<GameWindow> self) {
 }
 
 void GameWindow::OnLevelComplete() {
+  if (auto* c = GameController::instance) {
+    LevelFinishReport r;
+    r.diff = "normal";
+    r.progress = 1;
+    r.time = static_cast<int32_t>(std::nearbyint(c->gameTime));  // halves to even
+    r.result = "win";
+    r.mistakes = c->errorCount;
+    r.levelName = Format("level_{0}", c->LevelIndex());
+    r.levelNumber = c->CurrentLevelIndex();
+    r.startType = c->startType;
+    r.hint = c->hintUsed;
+    GameFlowBackend::Current().LevelFinish(r);
+  }
   if (!gameObject()->activeInHierarchy()) return;
   StartRoutine(CompleteSequence(Ref<GameWindow>(this)), "CompleteSequence");
 }
