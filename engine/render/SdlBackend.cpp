@@ -54,7 +54,10 @@ void DrawImages(SDL_Renderer* r, const GameObject& obj) {
                 static_cast<int>(std::lround(bottomRight.x - topLeft.x)),
                 static_cast<int>(std::lround(bottomRight.y - topLeft.y))};
     if (px.w <= 0 || px.h <= 0) continue;
-    SDL_SetRenderDrawColor(r, ToByte(col.r), ToByte(col.g), ToByte(col.b), ToByte(col.a));
+    // Blending is per pixel in the software renderer: only translucent rectangles pay for it.
+    Uint8 alpha = ToByte(col.a);
+    SDL_SetRenderDrawBlendMode(r, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r, ToByte(col.r), ToByte(col.g), ToByte(col.b), alpha);
     SDL_RenderFillRect(r, &px);
   }
   for (auto& ch : obj.children()) DrawImages(r, *ch);
@@ -103,7 +106,6 @@ bool SdlBackend::Init(bool headless, std::string* error) {
     if (!_impl->renderer) return fail("cannot create a renderer");
     SDL_GetWindowSize(_impl->window, &w, &h);
   }
-  SDL_SetRenderDrawBlendMode(_impl->renderer, SDL_BLENDMODE_BLEND);
   _translator.SetWindowSize(w, h);
   Input::Install();
   Log::Info(std::string("Video: ") + (headless ? "headless " : "window ") + std::to_string(w) + "x" + std::to_string(h));
@@ -125,11 +127,16 @@ bool SdlBackend::PumpEvents() {
 void SdlBackend::Present() {
   SDL_Renderer* r = _impl->renderer;
   if (!r) return;
-  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-  SDL_RenderClear(r);
-  ScreenRect v = Camera::Main().Viewport();
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+  const Camera& cam = Camera::Main();
+  ScreenRect v = cam.Viewport();
   SDL_Rect canvas{static_cast<int>(std::lround(v.x)), static_cast<int>(std::lround(v.y)),
                   static_cast<int>(std::lround(v.width)), static_cast<int>(std::lround(v.height))};
+  // Bars only where the canvas leaves some (the headless surface has none).
+  if (canvas.x > 0 || canvas.y > 0 || canvas.w < cam.WindowWidth() || canvas.h < cam.WindowHeight()) {
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+  }
   SDL_SetRenderDrawColor(r, ToByte(background.r), ToByte(background.g), ToByte(background.b), ToByte(background.a));
   SDL_RenderFillRect(r, &canvas);
   // Nothing is drawn on the bars.

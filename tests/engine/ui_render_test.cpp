@@ -67,6 +67,16 @@ TEST_F(HeadlessBackend, OpensTheReferenceSurfaceAndDrawsImagesInOrder) {
   EXPECT_EQ(backend.ReadPixel(1080, 0), Color::Clear());
 }
 
+TEST_F(HeadlessBackend, TranslucentImagesBlendOverWhatIsBelow) {
+  auto img = Panel("veil", nullptr, {0, 0}, {200, 200})->GetComponent<Image>();
+  img->color = {0, 0, 0, .5f};
+  backend.Present();
+  ExpectColor(At({0, 0}), {.5f, .5f, .5f});
+  img->gameObject()->AddComponent<CanvasGroup>()->alpha = .5f;  // a group fades it further
+  backend.Present();
+  ExpectColor(At({0, 0}), {.75f, .75f, .75f});
+}
+
 TEST_F(HeadlessBackend, FilledImageDrawsOnlyItsFilledPart) {
   auto img = Panel("bar", nullptr, {0, 0}, {400, 40})->GetComponent<Image>();
   img->color = {0, 1, 0};
