@@ -104,6 +104,8 @@ struct FaultCase {
   LevelIssue::Severity severity = LevelIssue::Severity::Error;
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
 class LevelFaults : public LevelCheckerTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(LevelFaults, AreReportedWithLevelObjectAndField) {

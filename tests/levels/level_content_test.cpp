@@ -41,6 +41,8 @@ struct ContentCase {
   std::vector<Step> steps;
 };
 
+void PrintTo(const ContentCase& c, std::ostream* os) { *os << c.name; }
+
 class LevelContent : public test::EngineTest, public ::testing::WithParamInterface<ContentCase> {
  protected:
   void SetUp() override {
