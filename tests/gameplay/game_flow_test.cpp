@@ -251,6 +251,15 @@ TEST_F(FlowTest, LevelCompleteRecordsTheWinAndPreloadsTheNextLevel) {
   EXPECT_EQ(OnScreen(*controller), "Level0009");
 }
 
+TEST_F(FlowTest, LoadBeforeThePreloadArrivesReadsTheAssetItself) {
+  controller->LoadLevel(2);
+  controller->LevelComplete();
+  EXPECT_FALSE(controller->PreloadedNextLevel()) << "an async load finishes on a later frame";
+  controller->LoadLevel(3);
+  EXPECT_EQ(OnScreen(*controller), "Level0009");
+  EXPECT_EQ(controller->gameState, GameStates::InGame) << "a new load leaves AfterGame";
+}
+
 TEST_F(FlowTest, PreloadIgnoresAnAssetThatIsNoLevelAndThePastTheEndNumber) {
   WriteLevel(9, R"({"name": "NotALevel"})");
   controller->LoadLevel(2);
