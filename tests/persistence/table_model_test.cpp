@@ -131,6 +131,38 @@ TEST_F(TableModel, FirstSaveWritesProficoWithTheFirstHashRowAndTheCountAtTheEnd)
   EXPECT_TRUE(table->CheckProtectedFieldCountHash(1));
 }
 
+// The hash-name pattern is SQLite's to judge; these rows show what loading makes of its
+// verdict (on this SQLite, the pattern matches the name "h\\%" only).
+TEST_F(TableModel, RowsMatchingTheHashNamePatternCountAsProtectedFields) {
+  struct Case {
+    const char* name;
+    std::string sql;
+    bool tampered;
+  } cases[] = {
+      {"plain h_ names are no hash names", "INSERT INTO Things VALUES (1, 'h_other', 'x')", false},
+      {"a matching name changes the count", "INSERT INTO Things VALUES (1, 'h\\%', 'x')", true},
+      {"count hash updated but the named row missing",
+       "INSERT INTO Things VALUES (1, 'h\\%', 'x'); UPDATE Things SET value = '" + Sha1Hex("11Things") +
+           "' WHERE field = 'profico'",
+       true},
+      {"count hash updated and the named row present",
+       "INSERT INTO Things VALUES (1, 'h\\%', 'x'), (1, '%', 'y'); UPDATE Things SET value = '" +
+           Sha1Hex("11Things") + "' WHERE field = 'profico'",
+       false},
+  };
+  for (const auto& c : cases) {
+    RawDb(path).Exec("DROP TABLE IF EXISTS Things");
+    {
+      auto table = TestTable<Thing>::Create(db);
+      table->MakeNewObject<Thing>()->Save();
+    }
+    RawDb(path).Exec(c.sql);
+    auto table = TestTable<Thing>::Create(db);
+    EXPECT_EQ(table->WasAbuseChange(), c.tampered) << c.name;
+    EXPECT_EQ(table->Count(), 1) << c.name;
+  }
+}
+
 TEST_F(TableModel, ProtectedRollbackOfMaxDateTime) {
   {
     auto table = TestTable<Thing>::Create(db);
