@@ -171,6 +171,24 @@ TEST_F(ButtonClicks, ALabelOnTheButtonPassesThePressToIt) {
   EXPECT_EQ(ok.clicks, 1);
 }
 
+TEST_F(ButtonClicks, PointerOverQueriesTellPanelsFromControls) {
+  Clickable ok;
+  MakeButton(ok, "ok", nullptr, {0, 0});
+  Node("label", ok.obj, {0, 0}, {50, 50})->AddComponent<Text>();
+  Panel("panel", nullptr, {0, 500}, {200, 200});
+  struct Where {
+    Vec2 world;
+    bool overObject, overControl;
+  };
+  for (Where w : {Where{{0, 0}, true, true}, Where{{90, 0}, true, true}, Where{{0, 500}, true, false},
+                  Where{{0, -500}, false, false}}) {
+    Input::Queue({PointerEventType::Move, PointerEvent::MOUSE_ID, Screen(w.world)});
+    Frames(1);
+    EXPECT_EQ(EventSystem::IsPointerOverGameObject(), w.overObject) << w.world.x << "," << w.world.y;
+    EXPECT_EQ(EventSystem::IsPointerOverControl(), w.overControl) << w.world.x << "," << w.world.y;
+  }
+}
+
 TEST_F(ButtonClicks, APanelDrawnOverTheButtonTakesThePress) {
   Clickable ok;
   MakeButton(ok, "ok", nullptr, {0, 0});
