@@ -125,6 +125,9 @@ void SQLiteDB2::Open(const std::string& filename, bool createIfNotExist) {
     throw DBException("DB: '" + filename + "' open error", code);
   }
   sqlite3_extended_result_codes(db, 1);
+  // Someone reading the file with the sqlite3 tool holds a lock for a moment; wait for it
+  // instead of failing the save.
+  sqlite3_busy_timeout(db, 2000);
   _db = db;
   _currentQueries.clear();
   _transactions = 0;

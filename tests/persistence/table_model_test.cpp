@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "DbFixture.h"
 #include "persistence/DBException.h"
@@ -225,6 +227,22 @@ TEST_F(TableModel, DeleteObjectRefreshesTheCountAndUnknownIdsDoNothing) {
   EXPECT_EQ(table->Count(), 1);
   auto reloaded = TestTable<Thing>::Create(db);
   EXPECT_FALSE(reloaded->WasAbuseChange());
+}
+
+TEST_F(TableModel, ASaveWaitsForAReaderOfTheFileInsteadOfFailing) {
+  auto table = TestTable<Thing>::Create(db);
+  Thing* t = table->MakeNewObject<Thing>();
+  t->Save();
+  RawDb reader(path);
+  reader.Exec("BEGIN; SELECT COUNT(*) FROM Things;");  // holds a read lock
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    reader.Exec("COMMIT");
+  });
+  t->name = "after the reader";
+  EXPECT_NO_THROW(t->Save());
+  release.join();
+  EXPECT_EQ(RawDb(path).Value("Things", 1, "n"), "after the reader");
 }
 
 TEST_F(TableModel, SavesAfterCloseAreDroppedAndMemoryKeepsTheValue) {
