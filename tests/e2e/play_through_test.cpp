@@ -6,7 +6,9 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -75,14 +77,17 @@ class PlayThrough : public ::testing::Test {
   void SetUp() override {
     _dir = fs::temp_directory_path() / ("df_e2e_" + std::to_string(::getpid()));
     fs::remove_all(_dir);
+    std::string error;
+    ASSERT_TRUE(_app.Init(GameOptions(), &error)) << error;
+  }
+  Options GameOptions() const {
     Options o;
     o.headless = true;
     o.fixedDt = true;
     o.dataDir = (_dir / "data").string();
     o.assetsDir = DF_SOURCE_ASSETS;
     o.seed = 7;
-    std::string error;
-    ASSERT_TRUE(_app.Init(o, &error)) << error;
+    return o;
   }
   void TearDown() override {
     _app.Shutdown();
@@ -249,6 +254,27 @@ TEST_F(PlayThrough, EveryLevelOfThePlayOrderThenRandomReplay) {
   const auto wins = RecordIds(Db(), "UserCompleteLevel", "time");
   for (int32_t asset : order) EXPECT_TRUE(wins.count(asset)) << "asset " << asset << " after shutdown";
   EXPECT_TRUE(wins.count(replayed));
+  EXPECT_EQ(FieldOf(Db(), "User", 1, "levelCompleteCount"), std::to_string(L));
+
+  // The next start (a new process: the player database opens once per process) reads that
+  // progress back untouched: no integrity failure, and the stored level comes back on screen.
+  const std::string last = FieldOf(Db(), "User", 1, "lastLoadedLevel");
+  const fs::path game = fs::path(DF_TEST_BIN_DIR) / "doodlefix";
+  if (!fs::exists(game)) GTEST_SKIP() << "no game binary at " << game << " for the restart";
+  const fs::path logFile = _dir / "restart.log";
+  const std::string cmd = "'" + game.string() + "' --headless --frames 90 --data-dir '" + (_dir / "data").string() +
+                          "' --log '" + logFile.string() + "' > /dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::ifstream in(logFile);
+  std::stringstream text;
+  text << in.rdbuf();
+  const int lastNumber = std::stoi(last);
+  ASSERT_GE(lastNumber, 1);
+  ASSERT_LE(lastNumber, L);
+  EXPECT_NE(text.str().find("I Load level " + LevelAssetNameOf(order[static_cast<size_t>(lastNumber - 1)])), std::string::npos)
+      << text.str();
+  EXPECT_EQ(text.str().find("\nE "), std::string::npos) << text.str();
+  EXPECT_EQ(FieldOf(Db(), "User", 1, "flag1"), "False") << "the local-ban flag stays off";
   EXPECT_EQ(FieldOf(Db(), "User", 1, "levelCompleteCount"), std::to_string(L));
 }
 
