@@ -152,6 +152,18 @@ void GameWindow::OnButtonNextLevelClicked() {
   if (c->CurrentLevelIndex() >= reached) Prefs::SetInt("LevelCounts", c->CurrentLevelIndex() + 1);
 }
 
+bool GameWindow::OnMessage(const std::string& method, const std::string& argument) {
+  if (method == "OnButtonNextLevelClicked") {
+    OnButtonNextLevelClicked();
+    return true;
+  }
+  if (method == "OnButtonResetClicked") {
+    OnButtonResetClicked();
+    return true;
+  }
+  return BaseWindow::OnMessage(method, argument);
+}
+
 void GameWindow::OnButtonResetClicked() {
   if (CurrentLevelComplete()) return;
   if (auto* c = GameController::instance) c->LoadCurrentLevel();

@@ -44,6 +44,9 @@ class GameWindow : public BaseWindow {
   /// The completion sequence has chosen the next level and shows the next-level button.
   bool NextLevelReady() const { return _nextLevelReady; }
 
+  /// Button calls bound in the scene file: "OnButtonNextLevelClicked", "OnButtonResetClicked".
+  bool OnMessage(const std::string& method, const std::string& argument) override;
+
   void Start() override;
   void Update() override;
   void OnDestroy() override;
