@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "gameplay/BaseLevel.h"
+#include "gameplay/Changer.h"
 #include "gameplay/GameController.h"
 #include "gameplay/GameFlowBackend.h"
 #include "gameplay/GameSettings.h"
@@ -212,6 +214,13 @@ TEST_F(PlayThrough, EveryLevelOfThePlayOrderThenRandomReplay) {
     EXPECT_EQ(c->startType, "new_game");
     EXPECT_EQ(c->gameState, GameStates::InGame);
 
+    // A changer that blocks the top panel releases it a second after it completes.
+    bool blocksPanel = false;
+    for (auto* ch : c->currentLevel->gameObject()->GetComponentsInChildren<Changer>(true))
+      blocksPanel = blocksPanel || ch->disableTopPanelOnComplete;
+    std::vector<bool> panel;
+    const int panelToken = c->onSetTopPanelActive.Add([&](bool v) { panel.push_back(v); });
+
     const Win w = WinCurrentLevel();
     ASSERT_GE(w.triggerFrame, 0);
     EXPECT_EQ(w.completeFrame, w.triggerFrame + 1) << "won one frame after the last trigger";
@@ -225,6 +234,12 @@ TEST_F(PlayThrough, EveryLevelOfThePlayOrderThenRandomReplay) {
       auto* b = GameObject::Find("ButtonNextLevel");
       return b && b->activeInHierarchy();
     }, 600)) << "the next-level button never came";
+    c->onSetTopPanelActive.Remove(panelToken);
+    if (blocksPanel) {
+      EXPECT_EQ(panel, (std::vector<bool>{false, true})) << "top panel blocked, then released";
+    } else {
+      EXPECT_EQ(std::count(panel.begin(), panel.end(), false), 0) << "nothing blocks the top panel";
+    }
     if (n < L) {
       EXPECT_EQ(c->CurrentLevelIndex(), n + 1) << "NextLevel goes on in order";
     }
