@@ -26,6 +26,7 @@
 #include "gameplay/GameController.h"
 #include "gameplay/GameSettings.h"
 #include "gameplay/GestureTrigger.h"
+#include "gameplay/LevelStrokes.h"
 #include "gameplay/MultyTriggerCounter.h"
 
 namespace df {
@@ -72,50 +73,6 @@ std::string Fmt2(float v) {
   return buf;
 }
 
-// Points evenly spaced along a line (closed: back to its start), `segments` + 1 of them.
-std::vector<Vec2> AlongLine(const GestureLine& line, int segments) {
-  std::vector<Vec2> pts = line.points;
-  if (pts.empty()) return {};
-  if (line.closed) pts.push_back(pts.front());
-  std::vector<float> acc{0};
-  for (size_t i = 1; i < pts.size(); ++i) acc.push_back(acc.back() + Vec2::Distance(pts[i - 1], pts[i]));
-  const float total = acc.back();
-  std::vector<Vec2> out;
-  if (total <= 0) return {pts.front()};
-  size_t seg = 1;
-  for (int k = 0; k <= segments; ++k) {
-    const float d = total * static_cast<float>(k) / static_cast<float>(segments);
-    while (seg + 1 < pts.size() && acc[seg] < d) ++seg;
-    const float len = acc[seg] - acc[seg - 1];
-    const float t = len > 0 ? std::clamp((d - acc[seg - 1]) / len, 0.f, 1.f) : 0.f;
-    out.push_back(Vec2::Lerp(pts[seg - 1], pts[seg], t));
-  }
-  return out;
-}
-
-bool InUnitSquare(Vec2 p) { return p.x >= 0 && p.x <= 1 && p.y >= 0 && p.y <= 1; }
-
-// The line rearranged so that drawing starts on a point inside the drawing area, or empty when
-// it has none there.
-std::optional<GestureLine> StartInside(const GestureLine& line) {
-  if (line.points.empty()) return std::nullopt;
-  GestureLine l = line;
-  if (!l.closed) {
-    if (InUnitSquare(l.points.front())) return l;
-    if (InUnitSquare(l.points.back())) {
-      std::reverse(l.points.begin(), l.points.end());
-      return l;
-    }
-    return std::nullopt;
-  }
-  for (size_t i = 0; i < l.points.size(); ++i)
-    if (InUnitSquare(l.points[i])) {
-      std::rotate(l.points.begin(), l.points.begin() + static_cast<std::ptrdiff_t>(i), l.points.end());
-      return l;
-    }
-  return std::nullopt;
-}
-
 // What is wrong with a picture asset, if anything: missing, or an SVG file that is no SVG.
 std::optional<std::string> PictureProblem(const std::string& sprite) {
   auto file = Assets::PicturePath(sprite);
@@ -131,33 +88,6 @@ std::optional<std::string> PictureProblem(const std::string& sprite) {
   if (svg.find("<svg") == std::string::npos || !closed)
     return "picture '" + sprite + "' (" + file->filename().string() + ") is not a complete SVG document";
   return std::nullopt;
-}
-
-// Strokes a player might make for `pattern`: shaky (points off by up to `jitter` of the area),
-// half of them drawn backwards, closed lines begun somewhere else.
-std::vector<std::vector<Vec2>> ShakyStrokes(const GesturePattern& pattern, std::mt19937& rng, float jitter, bool reverse) {
-  std::uniform_real_distribution<float> off(-jitter, jitter);
-  std::vector<std::vector<Vec2>> strokes;
-  for (const auto& line : pattern.lines) {
-    GestureLine l = line;
-    if (l.closed && l.points.size() > 1) {
-      std::uniform_int_distribution<size_t> start(0, l.points.size() - 1);
-      std::rotate(l.points.begin(), l.points.begin() + static_cast<std::ptrdiff_t>(start(rng)), l.points.end());
-    }
-    if (reverse) std::reverse(l.points.begin(), l.points.end());
-    std::vector<Vec2> pts;
-    // The same number of samples on every segment: long segments are drawn faster, as people do.
-    std::vector<Vec2> path = l.points;
-    if (l.closed && !path.empty()) path.push_back(path.front());
-    for (size_t i = 0; i + 1 < path.size(); ++i)
-      for (int k = 0; k < 8; ++k) {
-        Vec2 p = Vec2::Lerp(path[i], path[i + 1], static_cast<float>(k) / 8.f);
-        pts.push_back({p.x + off(rng), p.y + off(rng)});
-      }
-    if (!path.empty()) pts.push_back({path.back().x + off(rng), path.back().y + off(rng)});
-    strokes.push_back(std::move(pts));
-  }
-  return strokes;
 }
 
 std::string ObjectName(const Component* c) { return c && c->gameObject() ? c->gameObject()->name : std::string(); }
@@ -256,7 +186,7 @@ class Checker {
         Issue(Severity::Warning, obj, field, "pattern id '" + p.id + "' appears twice; hints and triggers use the first");
       if (p.lines.empty()) Issue(Severity::Error, obj, field, "pattern '" + p.id + "' has no lines: it never matches");
       for (size_t l = 0; l < p.lines.size(); ++l)
-        if (!StartInside(p.lines[l]))
+        if (!LineStartingInside(p.lines[l]))
           Issue(Severity::Error, obj, field + ".lines[" + std::to_string(l) + "]",
                 "pattern '" + p.id + "': no end of this line lies inside the drawing area, so no stroke can start it");
     }
@@ -267,7 +197,7 @@ class Checker {
       const auto& pa = level.gesturePatterns[a];
       std::vector<PreparedStroke> strokes;
       for (const auto& line : pa.lines) {
-        auto pts = AlongLine(line, 64);
+        auto pts = PointsAlongLine(line, 64);
         strokes.push_back(GestureMatcher::Prepare(pts));
       }
       for (size_t b = 0; b < level.gesturePatterns.size(); ++b) {
@@ -357,7 +287,7 @@ class Checker {
     }
     GesturePattern drawn = *pattern;
     for (auto& line : drawn.lines)
-      if (auto l = StartInside(line)) line = *l;
+      if (auto l = LineStartingInside(line)) line = *l;
     Ref<GestureTrigger> trigger(&t);
     Ref<DrawDetector> det(detector);
     const Rect rect = detector->DetectionRect();
@@ -367,7 +297,7 @@ class Checker {
 
     // What the strokes looked like to the recognizer, for the report.
     std::vector<std::vector<Vec2>> strokes;
-    for (const auto& line : drawn.lines) strokes.push_back(AlongLine(line, 64));
+    for (const auto& line : drawn.lines) strokes.push_back(PointsAlongLine(line, 64));
     GestureRecognizer* rec = GestureRecognizer::instance;
     const GestureResult best = rec ? rec->Recognize(strokes, 0.f) : GestureResult::Empty();
     const std::string name = "'" + pattern->id + "'";
@@ -486,33 +416,6 @@ std::string LevelAssetNameOf(int32_t assetNumber) {
   std::string digits = std::to_string(assetNumber < 0 ? -static_cast<int64_t>(assetNumber) : assetNumber);
   if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
   return std::string("Level") + (assetNumber < 0 ? "-" : "") + digits;
-}
-
-std::vector<std::vector<PointerEvent>> PatternStrokeFrames(const GesturePattern& pattern, const Rect& r,
-                                                           const Camera& camera, int framesPerLine, int pauseFrames) {
-  std::vector<std::vector<PointerEvent>> frames;
-  framesPerLine = std::max(2, framesPerLine);
-  auto screen = [&](Vec2 u) { return camera.WorldToScreenPoint(Vec3{r.x + u.x * r.width, r.y + u.y * r.height, 0}); };
-  for (size_t li = 0; li < pattern.lines.size(); ++li) {
-    GestureLine line = pattern.lines[li];
-    if (auto l = StartInside(line)) line = *l;
-    const auto pts = AlongLine(line, framesPerLine);
-    if (pts.empty()) continue;
-    if (li > 0)
-      for (int i = 0; i < pauseFrames; ++i) frames.emplace_back();
-    frames.push_back({PointerEvent{PointerEventType::Down, PointerEvent::MOUSE_ID, screen(pts.front())}});
-    for (size_t i = 1; i + 1 < pts.size(); ++i)
-      frames.push_back({PointerEvent{PointerEventType::Move, PointerEvent::MOUSE_ID, screen(pts[i])}});
-    frames.push_back({PointerEvent{PointerEventType::Up, PointerEvent::MOUSE_ID, screen(pts.back())}});
-  }
-  return frames;
-}
-
-void FeedStrokeFrames(const std::vector<std::vector<PointerEvent>>& frames, const std::function<void()>& step) {
-  for (const auto& events : frames) {
-    for (const auto& e : events) Input::Queue(e);
-    step();
-  }
 }
 
 std::vector<LevelIssue> CheckSettings(const GameSettings& s) {

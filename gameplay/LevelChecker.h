@@ -8,18 +8,14 @@
 // Each level is built in a fresh engine world holding only a gesture recognizer: there is no
 // game controller, so no tutorial runs and a won level is seen as BaseLevel::complete.
 #include <cstdint>
-#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
-#include "engine/core/Math.h"
-#include "engine/gesture/GesturePattern.h"
-#include "engine/input/Input.h"
+#include "gameplay/LevelStrokes.h"
 
 namespace df {
 
-class Camera;
 class GameSettings;
 
 struct LevelIssue {
@@ -47,17 +43,6 @@ struct LevelReport {
 
 /// "Level0007" for 7: the asset number with at least four digits.
 std::string LevelAssetNameOf(int32_t assetNumber);
-
-/// Pointer events, one list per frame, that draw every line of `pattern` on a detector whose
-/// world rectangle is `detectorRect`: a press, one move per frame along the line, a release;
-/// `pauseFrames` empty frames between lines. A line is drawn from an end that lies inside the
-/// rectangle (a stroke has to start there); closed lines return to their start.
-std::vector<std::vector<PointerEvent>> PatternStrokeFrames(const GesturePattern& pattern, const Rect& detectorRect,
-                                                           const Camera& camera, int framesPerLine = 24,
-                                                           int pauseFrames = 3);
-
-/// Queues each frame's events and runs `step` once per frame.
-void FeedStrokeFrames(const std::vector<std::vector<PointerEvent>>& frames, const std::function<void()>& step);
 
 /// The play order and the pieces every level shares (fallback, hint template).
 std::vector<LevelIssue> CheckSettings(const GameSettings& settings);
