@@ -357,7 +357,8 @@ class Checker {
         Attempt a = Draw(*triggers[next]);
         if (a.completed) {
           drawnOk[next] = true;
-          _report.solution.push_back(a.outcome + " on " + ObjectName(triggers[next].Get()));
+          _report.solution.push_back(a.outcome + " on " + ObjectName(triggers[next].Get()) + " (" +
+                                     std::to_string(triggers[next]->hintList.size()) + " hint dots)");
         } else {
           Issue(Severity::Error, ObjectName(triggers[next].Get()), "GestureTrigger",
                 "drawing its pattern along its lines did not complete it: " + a.outcome);
