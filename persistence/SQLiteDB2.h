@@ -30,9 +30,11 @@ class SQLiteDB2 {
   SQLiteDB2(const SQLiteDB2&) = delete;
   SQLiteDB2& operator=(const SQLiteDB2&) = delete;
 
-  /// Opens `filename`, creating it only when `createIfNotExist`. Sets UTF-8 text and the
-  /// durability settings below. Throws "DB: '<filename>' already opened" / "no such db" /
-  /// "open error"; a failed open leaves the connection closed.
+  /// Opens `filename`, creating it only when `createIfNotExist`. Sets UTF-8 text, the rollback
+  /// journal (journal_mode DELETE: the file stays one plain SQLite file) and synchronous FULL
+  /// (a commit is on disk when it returns), and waits up to 2 s for another reader's lock.
+  /// Throws "DB: '<filename>' already opened" / "no such db" / "open error"; a failed open
+  /// leaves the connection closed.
   void Open(const std::string& filename, bool createIfNotExist);
   /// Releases every live statement and closes; nothing when closed. Never throws.
   void Close();

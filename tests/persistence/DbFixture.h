@@ -100,7 +100,6 @@ class RawDb {
     sqlite3_finalize(st);
     return out;
   }
-  int TotalChanges() const { return sqlite3_total_changes(_db); }
 
  private:
   sqlite3* _db = nullptr;

@@ -62,7 +62,7 @@ TEST_F(CrashSafety, DISABLED_ChildSavesUntilKilled) {
 }
 
 struct Acks {
-  int64_t keys = -1, help = -1, music = -1;
+  int64_t keys = -1, help = -1;
   std::vector<int64_t> levels;
   int count = 0;
   void Take(const std::string& line) {
@@ -74,7 +74,6 @@ struct Acks {
     if (kind == 'k') keys = v;
     if (kind == 'l') levels.push_back(v);
     if (kind == 'h') help = v;
-    if (kind == 'm') music = v;
   }
 };
 
@@ -102,7 +101,7 @@ TEST_F(CrashSafety, KilledSaverKeepsEveryReturnedSaveAndPassesItsChecks) {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   std::set<int64_t> allLevels;
 
-  constexpr int kRounds = 25;
+  constexpr int kRounds = 40;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     int pipeFd[2];
