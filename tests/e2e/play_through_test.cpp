@@ -77,8 +77,15 @@ std::string FieldOf(const fs::path& db, const std::string& table, int id, const 
 class PlayThrough : public ::testing::Test {
  protected:
   void SetUp() override {
-    _dir = fs::temp_directory_path() / ("df_e2e_" + std::to_string(::getpid()));
+    _dir = fs::temp_directory_path() / ("df_e2e_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(_dir);
+    // The player database opens once per process, so a second game in one process would play
+    // on the first one's records; ctest runs every test in a process of its own.
+    static bool booted = false;
+    if (booted) GTEST_SKIP() << "the game already ran in this process; run this test alone (ctest does)";
+    booted = true;
+    PrepareAssets();
     std::string error;
     ASSERT_TRUE(_app.Init(GameOptions(), &error)) << error;
   }
@@ -87,7 +94,7 @@ class PlayThrough : public ::testing::Test {
     o.headless = true;
     o.fixedDt = true;
     o.dataDir = (_dir / "data").string();
-    o.assetsDir = DF_SOURCE_ASSETS;
+    o.assetsDir = _assets.empty() ? std::string(DF_SOURCE_ASSETS) : _assets.string();
     o.seed = 7;
     return o;
   }
@@ -96,6 +103,8 @@ class PlayThrough : public ::testing::Test {
     GameSettings::ResetInstance();
     fs::remove_all(_dir);
   }
+
+  virtual void PrepareAssets() {}
 
   fs::path Db() const { return _dir / "data" / "user.db"; }
 
@@ -193,6 +202,7 @@ class PlayThrough : public ::testing::Test {
   }
 
   fs::path _dir;
+  fs::path _assets;  // empty: the shipped assets
   GameApp _app;
 };
 
@@ -291,6 +301,43 @@ TEST_F(PlayThrough, EveryLevelOfThePlayOrderThenRandomReplay) {
   EXPECT_EQ(text.str().find("\nE "), std::string::npos) << text.str();
   EXPECT_EQ(FieldOf(Db(), "User", 1, "flag1"), "False") << "the local-ban flag stays off";
   EXPECT_EQ(FieldOf(Db(), "User", 1, "levelCompleteCount"), std::to_string(L));
+}
+
+// A play order naming a level that is not there: the game shows the shipped fallback instead,
+// and the fallback can be drawn and won like any level, so the player is never stuck.
+class MissingLevel : public PlayThrough {
+ protected:
+  void PrepareAssets() override {
+    _assets = _dir / "assets";
+    fs::create_directories(_dir);
+    fs::copy(DF_SOURCE_ASSETS, _assets, fs::copy_options::recursive);
+    std::ifstream in(_assets / "Settings/GameSettings.json");
+    auto settings = nlohmann::json::parse(in);
+    in.close();
+    settings["levelOrders"] = {99, 2};
+    std::ofstream(_assets / "Settings/GameSettings.json") << settings.dump(2);
+  }
+};
+
+TEST_F(MissingLevel, FallbackIsShownAndCanBeWon) {
+  LogCapture log;
+  ASSERT_TRUE(StepUntil([] { return GameController::instance && GameController::instance->currentLevel; }, 600));
+  auto* c = GameController::instance;
+  EXPECT_EQ(c->CurrentLevelIndex(), 1);
+  EXPECT_EQ(c->currentLevel->gameObject()->name, "Level0000");
+  EXPECT_TRUE(log.ContainsError("Level 99 not found")) << "the missing asset is named";
+
+  const Win w = WinCurrentLevel();
+  ASSERT_GE(w.triggerFrame, 0);
+  EXPECT_EQ(w.completeFrame, w.triggerFrame + 1);
+  ASSERT_TRUE(StepUntil([] {
+    auto* b = GameObject::Find("ButtonNextLevel");
+    return b && b->activeInHierarchy();
+  }, 600));
+  PressNextLevel();
+  ASSERT_TRUE(StepUntil([&] { return c->currentLevel && !c->currentLevel->complete; }, 60));
+  EXPECT_EQ(c->CurrentLevelIndex(), 2);
+  EXPECT_EQ(c->currentLevel->gameObject()->name, "Level0002") << "the game goes on after the fallback";
 }
 
 }  // namespace
