@@ -33,7 +33,6 @@
 #include "gameplay/GameSettings.h"
 #include "gameplay/GestureTrigger.h"
 #include "gameplay/LevelChecker.h"
-#include "ui/game/GameWindow.h"
 
 namespace df {
 namespace {
@@ -140,15 +139,12 @@ class PlayThrough : public ::testing::Test {
     ASSERT_TRUE(StepUntil([] { return ScriptedInput::Finished(); }, 10));
   }
 
-  // The next-level button, pressed through the pointer. While the button's click is not bound
-  // to the game window's handler, the handler is called directly (and the test says so).
+  // The next-level button, pressed through the pointer; it loads the number NextLevel chose.
   void PressNextLevel() {
     auto* c = GameController::instance;
     Click("ButtonNextLevel");
-    if (StepUntil([&] { return c->currentLevel && !c->currentLevel->complete; }, 5)) return;
-    std::cout << "note: the next-level button's click did nothing; calling GameWindow::OnButtonNextLevelClicked\n";
-    ASSERT_TRUE(c->gameWindow);
-    c->gameWindow->OnButtonNextLevelClicked();
+    EXPECT_TRUE(StepUntil([&] { return c->currentLevel && !c->currentLevel->complete; }, 5))
+        << "the next-level button did not load a level";
   }
 
   // Draws every trigger the level needs, in order, and returns the frame its last trigger
@@ -274,8 +270,7 @@ TEST_F(PlayThrough, EveryLevelOfThePlayOrderThenRandomReplay) {
 
   _app.Shutdown();
   for (const auto& line : log.Lines())
-    if (line.level == LogLevel::Error && line.text.find("nothing handles 'OnButtonNextLevelClicked'") == std::string::npos)
-      ADD_FAILURE() << "error logged while playing: " << line.text;
+    if (line.level == LogLevel::Error) ADD_FAILURE() << "error logged while playing: " << line.text;
   const auto wins = RecordIds(Db(), "UserCompleteLevel", "time");
   for (int32_t asset : order) EXPECT_TRUE(wins.count(asset)) << "asset " << asset << " after shutdown";
   EXPECT_TRUE(wins.count(replayed));
