@@ -333,6 +333,21 @@ class Checker {
       drawnOk.assign(triggers.size(), false);
       for (auto& t : triggers) activeAtStart.push_back(t && t->gameObject()->activeInHierarchy());
 
+      // The player can only touch the canvas: a pattern that leaves it cannot be drawn.
+      for (auto& t : triggers) {
+        const GesturePattern* p = t ? t->HintPattern() : nullptr;
+        if (!p || !t->Detector()) continue;
+        const Rect area = t->Detector()->DetectionRect();
+        const Rect canvas{-Camera::REFERENCE_WIDTH / 2, -Camera::REFERENCE_HEIGHT / 2, Camera::REFERENCE_WIDTH,
+                          Camera::REFERENCE_HEIGHT};
+        bool off = false;
+        for (const auto& line : p->lines)
+          for (Vec2 u : line.points) off = off || !canvas.Contains({area.x + u.x * area.width, area.y + u.y * area.height});
+        if (off)
+          Issue(Severity::Error, ObjectName(t.Get()), "GestureTrigger",
+                "pattern '" + p->id + "' reaches off the screen (the level centred on the canvas): it cannot be drawn");
+      }
+
       // Hint dots: the same layout a paid hint makes, on the tutorial's hidden markers.
       // (A trigger without its pattern was reported above; asking it for dots would only log that again.)
       // Only triggers on screen: a hidden one has no area yet and would be marked as hinted.
