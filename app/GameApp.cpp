@@ -18,6 +18,8 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/SdlBackend.h"
 #include "gameplay/LevelChecker.h"
+#include "persistence/DBManager.h"
+#include "persistence/UserDBManager.h"
 #include "platform/Platform.h"
 #include "services/AnalyticsService.h"
 #include "platform/desktop/DesktopAppInfo.h"
@@ -122,6 +124,9 @@ void GameApp::Shutdown() {
   _running = false;
   Engine::ApplicationQuit();
   Engine::Reset();
+  // The player database belongs to this run: a later run in the same process opens it afresh.
+  UserDBManager::Reset();
+  DBManager::Reset();
   for (int id : _impl->hooks) Engine::RemoveFrameHook(id);
   _impl->hooks.clear();
   ScriptedInput::Clear();

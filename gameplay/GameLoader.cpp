@@ -18,7 +18,8 @@ GameLoader* GameLoader::instance = nullptr;
 DF_REGISTER_COMPONENT(GameLoader);
 
 void GameLoader::Describe(Fields<GameLoader>& f) {
-  f("music", &GameLoader::music)("activateOnLoad", &GameLoader::activateOnLoad)("destroyOnLoad", &GameLoader::destroyOnLoad);
+  f("music", &GameLoader::music)("activateOnLoad", &GameLoader::activateOnLoad)("destroyOnLoad", &GameLoader::destroyOnLoad)(
+      "databaseErrorPanel", &GameLoader::databaseErrorPanel);
 }
 
 std::vector<Reminder> GameLoader::Reminders(int hour) {
@@ -59,8 +60,14 @@ Routine GameLoader::StartUp(Ref<GameLoader> self) {
   if (self->music) self->music->SetEnabled(false);
   DBManager::Init(self.Get());
 
-  while (!UserDBManager::WasInited()) co_await NextFrame();
+  while (!UserDBManager::WasInited() && UserDBManager::LastError().empty()) co_await NextFrame();
   if (!self) co_return;
+  if (!UserDBManager::WasInited()) {
+    Log::Error("GameLoader: the player database did not start (" + UserDBManager::LastError() +
+               "); telling the player");
+    if (self->databaseErrorPanel) self->databaseErrorPanel->SetActive(true);
+    co_return;
+  }
 
   ScheduleReminders(DateTime::Now().Hour());
   if (self->music && GameFlowBackend::Current().IsMusic()) self->music->SetEnabled(true);

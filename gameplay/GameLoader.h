@@ -31,6 +31,9 @@ class GameLoader : public Component {
   std::vector<Ref<GameObject>> activateOnLoad;
   /// Destroyed one frame after activateOnLoad was switched on.
   std::vector<Ref<GameObject>> destroyOnLoad;
+  /// Shown instead when the player database cannot be opened, so the player is told rather
+  /// than left on the loading cover; the file itself is left as it is.
+  Ref<GameObject> databaseErrorPanel;
 
   static constexpr int TARGET_FRAME_RATE = 60;
   static constexpr int REMINDER_COUNT = 12;

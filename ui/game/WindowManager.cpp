@@ -136,4 +136,8 @@ void WindowManager::OnDestroy() {
   if (instance == this) instance = nullptr;
 }
 
+WindowManager::~WindowManager() {
+  if (instance == this) instance = nullptr;
+}
+
 }  // namespace df

@@ -55,6 +55,8 @@ class WindowManager : public Component {
 
   void Start() override;
   void OnDestroy() override;
+  /// A manager destroyed before it ever woke gets no OnDestroy; it still must not stay `instance`.
+  ~WindowManager() override;
 
  private:
   static WindowManager* FindSceneManager();

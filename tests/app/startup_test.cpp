@@ -1,0 +1,102 @@
+// The game started in-process: what the player sees when the player database cannot be opened,
+// and a second run in the same process.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+#include "app/GameApp.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Text.h"
+#include "gameplay/GameController.h"
+#include "gameplay/GameSettings.h"
+#include "localisation/LocaleService.h"
+#include "persistence/UserDBManager.h"
+
+namespace df {
+namespace {
+namespace fs = std::filesystem;
+
+std::string Bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class Startup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("df_start_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+  }
+  void TearDown() override {
+    app.Shutdown();
+    GameSettings::ResetInstance();
+    fs::remove_all(dir);
+  }
+  bool Init() {
+    Options o;
+    o.headless = o.fixedDt = true;
+    o.dataDir = (dir / "data").string();
+    o.assetsDir = DF_SOURCE_ASSETS;
+    std::string error;
+    bool ok = app.Init(o, &error);
+    EXPECT_TRUE(ok) << error;
+    return ok;
+  }
+  void Step(int n) {
+    for (int i = 0; i < n; ++i) app.Step();
+  }
+  fs::path dir;
+  GameApp app;
+};
+
+TEST_F(Startup, UnreadablePlayerDatabaseIsToldToThePlayerAndLeftAlone) {
+  std::mt19937 rng(3);
+  std::string junk(16384, '\0');
+  for (char& c : junk) c = static_cast<char>(rng());
+  const fs::path db = dir / "data" / "user.db";
+  std::ofstream(db, std::ios::binary) << junk;
+
+  LogCapture log;
+  ASSERT_TRUE(Init());
+  Step(60);
+  EXPECT_FALSE(UserDBManager::WasInited());
+  EXPECT_FALSE(UserDBManager::LastError().empty());
+  EXPECT_TRUE(log.ContainsError("did not start")) << "the failure is logged";
+
+  GameObject* panel = GameObject::Find("DatabaseError");
+  ASSERT_NE(panel, nullptr) << "the error panel is shown";
+  auto* text = panel->GetComponentInChildren<Text>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text, LocaleService::Instance().GetString("database_error"));
+  EXPECT_EQ(text->text.find("[Error="), std::string::npos);
+  EXPECT_EQ(GameObject::Find("GameWindow"), nullptr) << "no level is played on a database that is not there";
+
+  app.Shutdown();
+  EXPECT_EQ(Bytes(db), junk) << "the damaged file is kept byte for byte";
+}
+
+TEST_F(Startup, SecondRunInOneProcessFindsThePlayerOfTheFirst) {
+  ASSERT_TRUE(Init());
+  Step(30);
+  ASSERT_TRUE(UserDBManager::WasInited());
+  ASSERT_NE(GameController::instance, nullptr);
+  app.Shutdown();
+  EXPECT_EQ(GameController::instance, nullptr);
+
+  ASSERT_TRUE(Init());
+  Step(30);
+  EXPECT_TRUE(UserDBManager::WasInited()) << UserDBManager::LastError();
+  ASSERT_NE(GameController::instance, nullptr);
+  EXPECT_NE(GameController::instance->currentLevel, nullptr) << "the second run plays again";
+}
+
+}  // namespace
+}  // namespace df
