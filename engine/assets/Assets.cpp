@@ -60,6 +60,7 @@ std::optional<Json> ParseFile(const std::filesystem::path& file, const std::stri
 }  // namespace
 
 void Assets::SetRoot(const std::filesystem::path& root) {
+  CancelPending();
   S().root = root;
   S().prefabs.clear();
 }
@@ -158,7 +159,15 @@ std::optional<std::filesystem::path> Assets::PicturePath(std::string_view path) 
 }
 
 void Assets::ClearCache() {
+  // A load still in flight would put what it read back into the cache afterwards.
+  CancelPending();
   S().prefabs.clear();
+}
+
+void Assets::CancelPending() {
+  auto pending = std::move(S().pending);
+  S().pending.clear();
+  for (auto& p : pending) p.handle->isDone = true;  // nothing found; waiting on it ends
 }
 
 }  // namespace df

@@ -59,6 +59,8 @@ class Assets {
   static void ClearCache();
   /// Finishes async loads whose reading is over (the main loop, once per frame).
   static void PumpAsync();
+  /// Ends every load still in flight with nothing found (engine reset, new root, cleared cache).
+  static void CancelPending();
 };
 
 }  // namespace df

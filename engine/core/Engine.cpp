@@ -129,6 +129,7 @@ void Engine::Frame(float dt) {
 void Engine::Reset() {
   auto& s = S();
   RoutineRunner::Clear();
+  Assets::CancelPending();
   s.active->DestroyAll();
   s.persistent->DestroyAll();
   s.active = std::make_unique<Scene>("Untitled", -1);

@@ -149,5 +149,20 @@ TEST_F(Prefabs, AsyncLoadCompletesOnALaterFrame) {
   EXPECT_FALSE(none->asset);
 }
 
+TEST_F(Prefabs, ALoadInFlightDoesNotOutliveAResetOrAClearedCache) {
+  Write("P/Dot", R"({"name": "old"})");
+  auto beforeClear = Assets::LoadPrefabAsync("P/Dot");
+  Write("P/Dot", R"({"name": "new"})");  // clears the cache
+  EXPECT_TRUE(beforeClear->isDone);
+  EXPECT_FALSE(beforeClear->asset) << "ended with nothing rather than the file as it was";
+  auto beforeReset = Assets::LoadPrefabAsync("P/Dot");
+  Engine::Reset();
+  EXPECT_TRUE(beforeReset->isDone);
+  Frames(3);
+  auto p = Assets::LoadPrefab("P/Dot");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->Name(), "new");
+}
+
 }  // namespace
 }  // namespace df
