@@ -209,17 +209,7 @@ void BaseLevel::OnDestroy() {
 void BaseLevel::OnApplicationQuit() {
   auto* c = GameController::instance;
   if (!c) return;
-  LevelFinishReport r;
-  r.diff = "normal";
-  r.progress = 0;
-  r.time = 0;
-  r.result = "leave";
-  r.mistakes = c->errorCount;
-  r.levelName = Format("level_{0}", c->LevelIndex());
-  r.levelNumber = c->CurrentLevelIndex();
-  r.startType = c->startType;
-  r.hint = c->hintUsed;
-  GameFlowBackend::Current().LevelFinish(r);
+  GameFlowBackend::Current().LevelFinish(c->FinishReport(0, 0, "leave"));
 }
 
 }  // namespace df

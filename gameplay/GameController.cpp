@@ -200,6 +200,20 @@ Routine GameController::Preload(Ref<GameController> self, int32_t number) {
   else self->_nextLevel.reset();
 }
 
+LevelFinishReport GameController::FinishReport(int32_t progress, int32_t time, const std::string& result) const {
+  LevelFinishReport r;
+  r.diff = "normal";
+  r.progress = progress;
+  r.time = time;
+  r.result = result;
+  r.mistakes = errorCount;
+  r.levelName = Format("level_{0}", LevelIndex());
+  r.levelNumber = CurrentLevelIndex();
+  r.startType = startType;
+  r.hint = hintUsed;
+  return r;
+}
+
 void GameController::Error() {
   ++errorCount;
   onError.Invoke();

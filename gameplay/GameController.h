@@ -18,6 +18,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "gameplay/GameFlowBackend.h"
 
 namespace df {
 
@@ -88,6 +89,9 @@ class GameController : public Component {
   void LevelComplete();
   /// Preloads level `number`'s asset into the next-level slot (a multi-frame routine).
   Routine LoadNextLevelWithDelay(int32_t number);
+  /// The analytics report of the current level with this outcome; the rest (mistakes, names,
+  /// start type, hints) comes from the controller.
+  LevelFinishReport FinishReport(int32_t progress, int32_t time, const std::string& result) const;
   /// Counts a mistake and raises onError.
   void Error();
   void SetTopPanelActive(bool value);

@@ -114,17 +114,8 @@ Routine GameWindow::FadeShroud(Ref<GameWindow> self) {
 
 void GameWindow::OnLevelComplete() {
   if (auto* c = GameController::instance) {
-    LevelFinishReport r;
-    r.diff = "normal";
-    r.progress = 1;
-    r.time = static_cast<int32_t>(std::nearbyint(c->gameTime));  // halves to even
-    r.result = "win";
-    r.mistakes = c->errorCount;
-    r.levelName = Format("level_{0}", c->LevelIndex());
-    r.levelNumber = c->CurrentLevelIndex();
-    r.startType = c->startType;
-    r.hint = c->hintUsed;
-    GameFlowBackend::Current().LevelFinish(r);
+    const auto seconds = static_cast<int32_t>(std::nearbyint(c->gameTime));  // halves to even
+    GameFlowBackend::Current().LevelFinish(c->FinishReport(1, seconds, "win"));
   }
   if (!gameObject()->activeInHierarchy()) return;
   StartRoutine(CompleteSequence(Ref<GameWindow>(this)), "CompleteSequence");
