@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/gesture/DrawDetector.h"
+#include "engine/gesture/GestureLineDrawer.h"
 #include "engine/gesture/GestureRecognizer.h"
 #include "engine/gesture/GestureResult.h"
 #include "engine/ui/CanvasGroup.h"
@@ -44,6 +45,17 @@ const GesturePattern* BaseLevel::FindPattern(const std::string& id) const {
   for (const auto& p : gesturePatterns)
     if (p.id == id) return &p;
   return nullptr;
+}
+
+void BaseLevel::Awake() {
+  // The stroke drawer on the level root draws in the game's line and stops once the level is won;
+  // set here, before any Start of the level's components.
+  if (auto* drawer = gameObject()->GetComponent<GestureLineDrawer>()) {
+    const auto& settings = GameController::Settings();
+    drawer->lineColor = settings.lineColor;
+    drawer->lineThickness = settings.lineThickness;
+    drawer->stopDrawing = [level = Ref<BaseLevel>(this)] { return !level || level->complete; };
+  }
 }
 
 void BaseLevel::Start() {

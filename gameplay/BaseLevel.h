@@ -47,6 +47,7 @@ class BaseLevel : public Component {
   /// The pattern with that id, or null.
   const GesturePattern* FindPattern(const std::string& id) const;
 
+  void Awake() override;
   void Start() override;
   void LateUpdate() override;
   void OnDestroy() override;

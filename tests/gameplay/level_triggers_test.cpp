@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/gesture/DrawDetector.h"
+#include "engine/gesture/GestureLineDrawer.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -69,6 +70,28 @@ TEST_F(LevelTest, StartHandsPatternsAndTheAcceptanceScoreOver) {
   ASSERT_EQ(level->DrawDetectors().size(), 1u);
   EXPECT_EQ(t->Detector()->recognizer.Get(), recognizer);
   EXPECT_FLOAT_EQ(t->Detector()->scoreToAccept, 0.81f);
+}
+
+TEST_F(LevelTest, StrokeDrawerOnTheRootTakesTheGameLineAndStopsWithTheWin) {
+  settings->lineColor = Color{0.1f, 0.2f, 0.3f, 1};
+  settings->lineThickness = 17;
+  auto* root = GameObject::Create("Level", container);
+  auto* drawer = root->AddComponent<GestureLineDrawer>();  // before the level, as in level files
+  auto* level = root->AddComponent<BaseLevel>();
+  auto* a = AddTrigger(level, "A", "flat");
+  std::vector<bool> pencil;
+  const int token = GestureLineDrawer::OnPencilState.Add([&](bool v) { pencil.push_back(v); });
+  Frames(1);
+  EXPECT_EQ(drawer->lineColor, settings->lineColor);
+  EXPECT_FLOAT_EQ(drawer->lineThickness, 17);
+  ASSERT_TRUE(drawer->stopDrawing);
+  EXPECT_FALSE(drawer->stopDrawing());
+  Recognize(a, Recognized("flat"));
+  EXPECT_TRUE(drawer->stopDrawing()) << "no more drawing on a won level";
+  pencil.clear();
+  Frames(1);
+  EXPECT_EQ(pencil, std::vector<bool>{false});
+  GestureLineDrawer::OnPencilState.Remove(token);
 }
 
 TEST_F(LevelTest, AllNeedsEveryGestureTriggerAndWinsOnce) {
