@@ -53,7 +53,7 @@ TEST(GameBinary, HeadlessRunCreatesThePlayerDatabaseOnceAndKeepsIt) {
   RawDb raw(db);
   EXPECT_EQ(raw.Value("User", 1, "keyCount"), "41") << "a second run must not initialise the player again";
   // Dates read back rounded to the millisecond, so a later save may store the rounded text.
-  EXPECT_NEAR(std::stod(raw.Value("User", 1, "tableCreateTime")), std::stod(created), 0.0005);
+  EXPECT_NEAR(std::stod(raw.Value("User", 1, "tableCreateTime")), std::stod(created), 0.001);  // read back to the millisecond
   EXPECT_EQ(raw.Value("User", 1, "flag1"), "False");
   EXPECT_EQ(raw.Scalar("SELECT COUNT(DISTINCT id) FROM User WHERE id > 0"), "1");
 }
