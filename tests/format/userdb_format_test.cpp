@@ -1,0 +1,329 @@
+// user.db read, checked and written by tools/userdb.py, a second implementation of the file
+// format that shares no code with the game: files the game writes must pass the tool's checks,
+// rows the tool writes must load in the game without a tamper flag, and rows edited without
+// their hashes must be caught by both.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace {
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int code = -1;
+  std::string output;  // stdout and stderr
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+RunResult Shell(const std::string& cmd) {
+  RunResult r;
+  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+  int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+const fs::path kTool = fs::path(DF_SOURCE_ASSETS).parent_path() / "tools" / "userdb.py";
+
+int SettingsInt(const std::string& key) {
+  std::ifstream in(fs::path(DF_SOURCE_ASSETS) / "Settings" / "GameSettings.json");
+  return nlohmann::json::parse(in, nullptr, true, true).at(key).get<int>();
+}
+
+using Rows = std::map<std::pair<long long, std::string>, std::string>;  // (id, field) -> value
+
+class UserDbFormat : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::path(::testing::TempDir()) / "userdb_format_XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    db_ = dir_ / "user.db";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // One short headless run of the game on this test's data folder.
+  void StartGame() {
+    RunResult r = Shell(Quote(std::string(DF_TEST_BIN_DIR) + "/doodlefix") +
+                      " --headless --frames 30 --data-dir " + Quote(dir_.string()));
+    ASSERT_EQ(r.code, 0) << r.output;
+    ASSERT_TRUE(fs::exists(db_));
+  }
+
+  RunResult Tool(const std::vector<std::string>& args) {
+    std::string cmd = "python3 " + Quote(kTool.string());
+    for (const auto& a : args) cmd += " " + Quote(a);
+    return Shell(cmd);
+  }
+  RunResult Verify() { return Tool({"verify", db_.string()}); }
+  void Set(const std::string& table, const std::string& id, const std::string& field,
+           const std::string& value) {
+    RunResult r = Tool({"set", db_.string(), table, id, field, value});
+    ASSERT_EQ(r.code, 0) << r.output;
+  }
+
+  // An edit by hand: plain SQL, no hashes touched.
+  void Sql(const std::string& sql) {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(db_.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    char* err = nullptr;
+    int rc = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err);
+    std::string msg = err ? err : "";
+    sqlite3_free(err);
+    sqlite3_close(h);
+    ASSERT_EQ(rc, SQLITE_OK) << msg;
+  }
+
+  Rows Table(const std::string& table) {
+    Rows out;
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(db_.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* st = nullptr;
+      std::string sql = "SELECT id, field, value FROM \"" + table + "\"";
+      if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+          const unsigned char* v = sqlite3_column_text(st, 2);
+          out[{sqlite3_column_int64(st, 0), reinterpret_cast<const char*>(sqlite3_column_text(st, 1))}] =
+              v ? reinterpret_cast<const char*>(v) : "<null>";
+        }
+      }
+      sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return out;
+  }
+  std::string Value(const std::string& table, long long id, const std::string& field) {
+    Rows rows = Table(table);
+    auto it = rows.find({id, field});
+    return it == rows.end() ? "<no row>" : it->second;
+  }
+  // The local-ban flag as the game loads it: a stored "False" whose hash fails reads as its
+  // rollback text "True" (and is then not written again, being true already).
+  std::string LocalBan() {
+    const std::string stored = Value("User", 1, "flag1");
+    if (stored == "<no row>") return "False";  // never stored: the zero value
+    RunResult d = Tool({"dump", db_.string()});
+    EXPECT_EQ(d.code, 0) << d.output;
+    std::istringstream lines(d.output);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("User\t1\th_flag1\t", 0) == 0) return line.ends_with("\thash ok") ? stored : "True";
+    return "True";  // no hash row
+  }
+
+  fs::path dir_, db_;
+};
+
+TEST_F(UserDbFormat, GameFilePassesEveryCheckFreshAndAfterASecondStart) {
+  StartGame();
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("start " + std::to_string(run));
+    RunResult v = Verify();
+    EXPECT_EQ(v.code, 0) << v.output;
+    for (const char* t : {"UserDevice: OK", "User: OK", "UserCompleteLevel: OK", "UserHelpLevel: OK"})
+      EXPECT_NE(v.output.find(t), std::string::npos) << t << "\n" << v.output;
+    EXPECT_EQ(LocalBan(), "False");
+    if (run == 1) StartGame();
+  }
+}
+
+// Each edit is made on a fresh game file, then the game starts again.
+struct EditCase {
+  const char* name;
+  std::vector<std::vector<std::string>> toolSets;  // {table, id, field, value} through the tool
+  std::string sql;                                 // an edit by hand
+  const char* tamperedTable;                       // what verify must name before the restart; null: none
+  const char* localBanAfter;
+  std::vector<std::tuple<const char*, long long, const char*, std::string>> rowsAfter;
+};
+
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+
+class UserDbEdit : public UserDbFormat, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(UserDbEdit, VerifierAndGameAgree) {
+  const EditCase& c = GetParam();
+  StartGame();
+  for (const auto& s : c.toolSets) ASSERT_NO_FATAL_FAILURE(Set(s[0], s[1], s[2], s[3]));
+  if (!c.sql.empty()) {
+    ASSERT_NO_FATAL_FAILURE(Sql(c.sql));
+  }
+
+  RunResult before = Verify();
+  if (c.tamperedTable) {
+    EXPECT_EQ(before.code, 1) << before.output;
+    EXPECT_NE(before.output.find(std::string(c.tamperedTable) + ": TAMPERED"), std::string::npos)
+        << before.output;
+  } else {
+    EXPECT_EQ(before.code, 0) << before.output;
+  }
+
+  StartGame();
+  EXPECT_EQ(LocalBan(), c.localBanAfter);
+  for (const auto& [table, id, field, value] : c.rowsAfter)
+    EXPECT_EQ(Value(table, id, field), value) << table << " " << id << " " << field;
+  // A hand edit stays in its row (only the loaded value is rolled back), so it keeps failing.
+  RunResult after = Verify();
+  EXPECT_EQ(after.code, c.tamperedTable ? 1 : 0) << after.output;
+}
+
+const std::string kStartKeys = std::to_string(SettingsInt("keyCountOnStart"));
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, UserDbEdit,
+    ::testing::Values(
+        EditCase{"ToolSetsProtectedFields",
+                 {{"User", "1", "hintCount", "7"}, {"User", "1", "isMusic", "false"}},
+                 "", nullptr, "False",
+                 {{"User", 1, "hintCount", "7"}, {"User", 1, "isMusic", "False"}}},
+        // The game reads the tool's "False" with its hash: first initialisation runs again.
+        EditCase{"ToolClearsFirstInit",
+                 {{"User", "1", "firstInitDone", "False"}, {"User", "1", "keyCount", "99"}},
+                 "", nullptr, "False",
+                 {{"User", 1, "firstInitDone", "True"}, {"User", 1, "keyCount", kStartKeys}}},
+        EditCase{"ToolAddsRecords",
+                 {{"UserCompleteLevel", "5", "time", "12.5"}, {"UserHelpLevel", "3", "count", "2"}},
+                 "", nullptr, "False",
+                 {{"UserCompleteLevel", 5, "time", "12.5"}, {"UserCompleteLevel", 5, "id", "5"},
+                  {"UserHelpLevel", 3, "count", "2"}}},
+        // A new device id: every hash of the other tables is made again with it.
+        EditCase{"ToolChangesDeviceId",
+                 {{"UserDevice", "1", "deviceId", "another-phone"}},
+                 "", nullptr, "False",
+                 {{"UserDevice", 1, "deviceId", "another-phone"}}},
+        // Rolled back to "True", so first initialisation does not run again and the keys stay.
+        EditCase{"SqlClearsFirstInit", {},
+                 "UPDATE User SET value='False' WHERE id=1 AND field='firstInitDone';"
+                 "UPDATE User SET value='99' WHERE id=1 AND field='keyCount';",
+                 "User", "True",
+                 {{"User", 1, "firstInitDone", "False"}, {"User", 1, "keyCount", "99"}}},
+        EditCase{"SqlRaisesHintCount", {},
+                 "UPDATE User SET value='99' WHERE id=1 AND field='hintCount';",
+                 "User", "True", {}},
+        EditCase{"SqlEditsUnprotectedKeyCount", {},
+                 "UPDATE User SET value='99' WHERE id=1 AND field='keyCount';",
+                 nullptr, "False", {{"User", 1, "keyCount", "99"}}},
+        EditCase{"SqlAddsRecord", {},
+                 "INSERT INTO UserHelpLevel VALUES (4, 'count', '5'), (4, 'id', '4');",
+                 "UserHelpLevel", "True", {}},
+        EditCase{"SqlChangesDeviceId", {},
+                 "UPDATE UserDevice SET value='another-phone' WHERE id=1 AND field='deviceId';",
+                 "User", "True", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Texts the tool writes, read by the game and written back unchanged when it saves the record:
+// the player record through a repeated first initialisation, completed levels through the
+// clean-up of their "need_brightness" error.
+TEST_F(UserDbFormat, ValueTextsRoundTripThroughTheGame) {
+  struct Case {
+    const char* table;
+    const char* id;
+    const char* field;
+    const char* input;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"UserCompleteLevel", "11", "time", "12345678", "1.234568E+07"},
+      {"UserCompleteLevel", "12", "time", "0.1", "0.1"},
+      {"UserCompleteLevel", "13", "time", "0.00001", "1E-05"},
+      {"UserCompleteLevel", "14", "time", "123.45678", "123.4568"},
+      {"User", "1", "showRateUsDateTime", "2024-01-01T12:00:00.125", "63839707200.125"},
+      {"User", "1", "lastDailyShowTime", "3000-12-31", "94670726400"},
+      {"User", "1", "tableCreateTime", "1970-01-01 00:00:00", "62135596800"},
+      {"User", "1", "isRateGame", " TRUE ", "True"},
+      {"User", "1", "dailyRewardIndex", "-2147483648", "-2147483648"},
+      {"User", "1", "graphicDeviceName", "Grafik \xc3\xa9\xe2\x82\xac 'x'", "Grafik \xc3\xa9\xe2\x82\xac 'x'"},
+  };
+  StartGame();
+  ASSERT_NO_FATAL_FAILURE(Set("User", "1", "firstInitDone", "False"));
+  for (const Case& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(Set(c.table, c.id, c.field, c.input));
+    if (std::string(c.table) == "UserCompleteLevel") {
+      ASSERT_NO_FATAL_FAILURE(Set(c.table, c.id, "error", "need_brightness"));
+    }
+  }
+  for (const Case& c : cases)
+    EXPECT_EQ(Value(c.table, std::stoll(c.id), c.field), c.stored) << c.field << " from " << c.input;
+
+  StartGame();
+  ASSERT_EQ(Value("User", 1, "keyCount"), kStartKeys) << "the player record was not saved again";
+  ASSERT_EQ(Value("UserCompleteLevel", 11, "error"), "") << "the completed levels were not saved again";
+  EXPECT_EQ(LocalBan(), "False");
+  for (const Case& c : cases)
+    EXPECT_EQ(Value(c.table, std::stoll(c.id), c.field), c.stored) << c.field << " from " << c.input;
+  RunResult v = Verify();
+  EXPECT_EQ(v.code, 0) << v.output;
+}
+
+TEST_F(UserDbFormat, ToolRefusesBadRequestsAndLeavesTheFileAlone) {
+  StartGame();
+  const std::string original = ReadBytes(db_);
+  const std::vector<std::vector<std::string>> refused = {
+      {"set", db_.string(), "Users", "1", "keyCount", "5"},
+      {"set", db_.string(), "User", "1", "coins", "5"},
+      {"set", db_.string(), "User", "1", "h_isMusic", "abc"},
+      {"set", db_.string(), "User", "1", "id", "2"},
+      {"set", db_.string(), "User", "0", "keyCount", "5"},
+      {"set", db_.string(), "User", "one", "keyCount", "5"},
+      {"set", db_.string(), "User", "1", "isMusic", "yes"},
+      {"set", db_.string(), "User", "1", "keyCount", "2147483648"},
+      {"set", db_.string(), "User", "1", "keyCount", "1e3"},
+      {"set", db_.string(), "UserCompleteLevel", "2", "time", "1e39"},
+      {"set", db_.string(), "User", "1", "lastDailyShowTime", "yesterday"},
+      {"set", (dir_ / "missing.db").string(), "User", "1", "keyCount", "5"},
+      {"verify", (dir_ / "missing.db").string()},
+  };
+  for (const auto& args : refused) {
+    RunResult r = Tool(args);
+    EXPECT_EQ(r.code, 2) << args[0] << " " << args[2] << " " << (args.size() > 4 ? args[4] : "") << "\n"
+                         << r.output;
+  }
+  EXPECT_EQ(ReadBytes(db_), original);
+  EXPECT_FALSE(fs::exists(dir_ / "missing.db"));
+
+  // After a hand edit of a protected field a new device id is refused: rehashing would bless
+  // the edit.
+  ASSERT_NO_FATAL_FAILURE(Sql("UPDATE User SET value='False' WHERE id=1 AND field='isMusic';"));
+  const std::string edited = ReadBytes(db_);
+  RunResult r = Tool({"set", db_.string(), "UserDevice", "1", "deviceId", "another-phone"});
+  EXPECT_EQ(r.code, 2) << r.output;
+  EXPECT_EQ(ReadBytes(db_), edited);
+
+  // Not an SQLite file at all.
+  std::ofstream(dir_ / "junk.db", std::ios::binary) << std::string(4096, '\x5a');
+  for (const char* cmd : {"verify", "dump"}) {
+    RunResult j = Tool({cmd, (dir_ / "junk.db").string()});
+    EXPECT_EQ(j.code, 2) << cmd << "\n" << j.output;
+  }
+}
+
+}  // namespace
