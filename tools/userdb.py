@@ -20,7 +20,6 @@ except through `set`.
 import argparse
 import datetime
 import hashlib
-import math
 import os
 import pathlib
 import re
@@ -118,7 +117,6 @@ EPOCH = datetime.datetime(1, 1, 1)
 # Leading/trailing blanks and a sign are accepted around numbers, as the invariant reading allows.
 _INT_RE = re.compile(r"\s*[+-]?[0-9]+\s*\Z")
 _REAL_RE = re.compile(r"\s*[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?\s*\Z")
-_FLOAT32_MAX = struct.unpack("<f", b"\xff\xff\x7f\x7f")[0]
 
 
 def to_float32(x):
@@ -127,8 +125,9 @@ def to_float32(x):
 
 
 def format_float32(x):
-    # General format with at most 7 significant digits: 0.5, 1.234568E+07, 1E-05.
-    return format(to_float32(x), ".7G")
+    # General format with at most 7 significant digits: 0.5, 1.234568E+07, 1E-05. Negative
+    # zero is written "0", as the game writes it.
+    return format(to_float32(x) + 0.0, ".7G")
 
 
 def format_double(x):
@@ -166,10 +165,10 @@ def parse_stored(kind, text):
     if kind == FLOAT32:
         if not _REAL_RE.match(text):
             raise ValueError("not a number")
-        x = float(text)
-        if abs(x) > _FLOAT32_MAX:
-            raise ValueError("outside the float32 range")
-        return to_float32(x)
+        try:
+            return to_float32(float(text))
+        except OverflowError:
+            raise ValueError("outside the float32 range") from None
     if kind == DATE:
         if not _REAL_RE.match(text):
             raise ValueError("not a number of seconds")
@@ -192,10 +191,10 @@ def canonical_text(kind, value):
     if kind == FLOAT32:
         if not _REAL_RE.match(value):
             raise ValueError("not a number")
-        x = float(value)
-        if not math.isfinite(x) or abs(x) > _FLOAT32_MAX:
-            raise ValueError("outside the float32 range")
-        return format_float32(x)
+        try:
+            return format_float32(float(value))
+        except OverflowError:
+            raise ValueError("outside the float32 range") from None
     if kind == DATE:
         if _REAL_RE.match(value):
             seconds = float(value)
@@ -245,8 +244,13 @@ def table_exists(db, name):
 
 
 def record_ids(db, table):
+    """Statement 2: the distinct ids above 0, as SQLite compares them (a text id is above 0)."""
     return [r[0] for r in db.execute(
         f"SELECT DISTINCT id FROM {quote_ident(table)} WHERE id > 0")]
+
+
+def is_record_id(rid):
+    return isinstance(rid, int) and 1 <= rid <= INT32_MAX
 
 
 def row_value(db, table, record_id, field):
@@ -316,6 +320,10 @@ def verify_table(db, spec, device_id):
             v.notes.append("record-count row does not match 0 records (not checked when empty)")
 
     for rid in ids:
+        if not is_record_id(rid):
+            # Nothing the game writes; it cannot make a record of these rows.
+            v.failures.append(f"rows with id {rid!r}, which is no record id")
+            continue
         if spec.use_hash:
             p = protected_count(db, t, rid)
             pf = row_value(db, t, rid, "profico")
@@ -605,6 +613,10 @@ def main(argv=None):
     except sqlite3.Error as e:
         print(f"userdb.py: {args.file}: {e}", file=sys.stderr)
         return 2
+    except BrokenPipeError:
+        # The reader went away (| head); nothing more to say.
+        sys.stderr.close()
+        return 0
 
 
 if __name__ == "__main__":

@@ -256,6 +256,10 @@ TEST_F(UserDbFormat, ValueTextsRoundTripThroughTheGame) {
       {"UserCompleteLevel", "12", "time", "0.1", "0.1"},
       {"UserCompleteLevel", "13", "time", "0.00001", "1E-05"},
       {"UserCompleteLevel", "14", "time", "123.45678", "123.4568"},
+      {"UserCompleteLevel", "15", "time", "0.0001", "0.0001"},  // the last fixed-point form
+      {"UserCompleteLevel", "16", "time", "3.4028235E+38", "3.402823E+38"},
+      {"UserCompleteLevel", "17", "time", "1.401298E-45", "1.401298E-45"},  // the least subnormal
+      {"UserCompleteLevel", "18", "time", "-0", "0"},
       {"User", "1", "showRateUsDateTime", "2024-01-01T12:00:00.125", "63839707200.125"},
       {"User", "1", "lastDailyShowTime", "3000-12-31", "94670726400"},
       {"User", "1", "tableCreateTime", "1970-01-01 00:00:00", "62135596800"},
