@@ -251,6 +251,35 @@ TEST_F(LocaleServiceTest, LanguageTableKeepsItsOrderAndVerbatimCodes) {
   EXPECT_EQ(Locale().GetLanguageCode("Spanish(LATAM)"), "ES_LA");
   EXPECT_EQ(Locale().GetLanguageCode("Portuguese"), "PT-EU");
   EXPECT_EQ(Locale().GetLanguageCode("english"), std::nullopt);
+  // The whole table: its order is the settings window's language cycle, and a wrong code
+  // would quietly load English instead of the language's asset.
+  const std::pair<std::string, std::string> expected[] = {
+      {"English", "EN"},         {"Russian", "RU"},           {"German", "DE"},
+      {"Spanish", "ES-EU"},      {"French", "FR"},            {"Spanish(LATAM)", "ES_LA"},
+      {"Portuguese", "PT-EU"},   {"Portuguese(BR)", "PT-BR"}, {"Korean", "KO"},
+      {"Japanese", "JA"},        {"ChineseSimplified", "ZH-S"}, {"ChineseTraditional", "ZH-T"},
+      {"Italian", "IT"},         {"Thai", "TH"},              {"Indonesian", "ID"},
+      {"Vietnamese", "VI"},      {"Polish", "PL"},            {"Turkish", "TR"},
+  };
+  EXPECT_THAT(langs, ::testing::ElementsAreArray(expected));
+}
+
+TEST_F(LocaleServiceTest, CodesNameTheirAssetsVerbatim) {
+  WriteTable("ES_LA", R"([{"id": "hello", "text": "Hola LATAM"}])");
+  WriteTable("PT-BR", R"([{"id": "hello", "text": "Ola BR"}])");
+  LocaleService& l = Locale();
+  struct Case {
+    const char* lang;
+    const char* code;
+    const char* hello;
+  } cases[] = {{"Spanish(LATAM)", "ES_LA", "Hola LATAM"}, {"Portuguese(BR)", "PT-BR", "Ola BR"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    auto result = l.SetLanguage(c.lang);
+    EXPECT_EQ(result.First, c.lang);
+    EXPECT_EQ(result.Second, c.code);
+    EXPECT_EQ(l.GetString("hello"), c.hello);
+  }
 }
 
 TEST_F(LocaleServiceTest, CharListHasEveryCharacterOnceInFirstSeenOrder) {
