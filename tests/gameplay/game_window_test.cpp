@@ -194,6 +194,25 @@ TEST_F(GameSceneTest, PlaysALevelFromStartToTheNextLevelButton) {
   EXPECT_EQ(c->errorCount, 0);
 }
 
+TEST_F(GameSceneTest, LoadingALevelFromAnotherWindowShowsTheGameWindow) {
+  Frames(3);
+  auto* c = GameController::instance;
+  ASSERT_TRUE(c);
+  auto* window = WindowManager::GetWindowInstance<GameWindow>();
+  auto* menu = GameObject::Create("Menu")->AddComponent<MenuProbe>();
+  WindowManager::instance->windows.emplace_back(menu);
+  WindowManager::ShowWindow<MenuProbe>();
+  ASSERT_FALSE(window->gameObject()->activeSelf());
+
+  c->LoadLevel(2);
+  EXPECT_TRUE(window->gameObject()->activeSelf());
+  EXPECT_FALSE(menu->gameObject()->activeSelf()) << "the other window closes";
+  EXPECT_EQ(WindowManager::CurrentWindow(), window);
+  ASSERT_TRUE(c->currentLevel);
+  EXPECT_EQ(c->currentLevel->gameObject()->parent(), window->levelContainer.Get());
+  EXPECT_EQ(c->currentLevel->gameObject()->name, "Level0002");
+}
+
 TEST_F(GameSceneTest, NoDrawingWhileTheGameForbidsIt) {
   Frames(3);
   auto* c = GameController::instance;
