@@ -275,6 +275,37 @@ TEST_F(FlowTest, PreloadIgnoresAnAssetThatIsNoLevelAndThePastTheEndNumber) {
   EXPECT_FALSE(controller->PreloadedNextLevel());
 }
 
+TEST_F(FlowTest, PreloadThatYieldsNothingKeepsTheOldAssetAndANonLevelDropsIt) {
+  // Until `done` holds, or long enough for a load that changes nothing.
+  auto waitPreload = [&](auto done) {
+    for (int i = 0; i < 300 && !done(); ++i) {
+      Frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  controller->LoadLevel(1);
+  controller->LevelComplete();
+  waitPreload([&] { return controller->PreloadedNextLevel() != nullptr; });
+  ASSERT_TRUE(controller->PreloadedNextLevel());
+  ASSERT_EQ(controller->PreloadedNextLevel()->Path(), "Levels/Level0002");
+
+  // Level 3's asset is gone: the slot keeps what it held.
+  std::filesystem::remove(dir / "Levels" / "Level0009.json");
+  Assets::ClearCache();
+  controller->LoadLevel(2);
+  controller->LevelComplete();
+  waitPreload([] { return false; });
+  ASSERT_TRUE(controller->PreloadedNextLevel());
+  EXPECT_EQ(controller->PreloadedNextLevel()->Path(), "Levels/Level0002");
+
+  // Level 3's asset is there but is no level: the slot is emptied.
+  WriteLevel(9, R"({"name": "NotALevel"})");
+  controller->LoadLevel(2);
+  controller->LevelComplete();
+  waitPreload([&] { return controller->PreloadedNextLevel() == nullptr; });
+  EXPECT_FALSE(controller->PreloadedNextLevel());
+}
+
 TEST_F(FlowTest, ErrorCountsAndRaises) {
   int raised = 0;
   controller->onError.Add([&] {
