@@ -81,6 +81,45 @@ TEST_F(UserDbFile, SavesWriteOnlyChangedFieldsAndTheirHashes) {
             (std::set<Row>{{1, "isMusic", "False"}, {1, "h_isMusic", H("FalseisMusic" + DeviceId())}}));
 }
 
+// Every row a save inserts or updates, logged by triggers, so a row rewritten with the text it
+// already held (a needless "profico" or "rc" refresh) shows up too.
+TEST_F(UserDbFile, EachSaveWritesOnlyTheRowsItsChangesNeed) {
+  ASSERT_TRUE(StartUp());
+  RawDb raw(DbPath());
+  // w's rows look like the tables' own: (id, field, table + " " + I or U).
+  raw.Exec("CREATE TABLE w (id INTEGER, field TEXT, value TEXT)");
+  for (const char* t : {"User", "UserHelpLevel"})
+    for (const char* op : {"INSERT", "UPDATE"})
+      raw.Exec(std::string("CREATE TRIGGER \"w_") + t + op + "\" AFTER " + op + " ON \"" + t +
+               "\" BEGIN INSERT INTO w VALUES (NEW.id, NEW.field, '" + t + " " + op[0] + "'); END");
+  auto writes = [&raw] {
+    std::vector<Row> out = raw.Rows("w");  // ordered by id, field; a row written twice shows twice
+    raw.Exec("DELETE FROM w");
+    return out;
+  };
+  UserRecord& user = *UserDBManager::user->Current();
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::vector<Row> rows;  // sorted by id, field
+  } steps[] = {
+      {"nothing changed", [&] { user.Save(); }, {}},
+      {"an unprotected field", [&] { user.keyCount = SafeInt(30); user.Save(); }, {{1, "keyCount", "User U"}}},
+      {"a protected field: its row and hash row, no profico or rc",
+       [&] { user.isSound = false; user.Save(); },
+       {{1, "h_isSound", "User U"}, {1, "isSound", "User U"}}},
+      {"a new record in a table without protected fields",
+       [] { UserDBManager::userHelpLevel->AddHelp(11); },
+       {{0, "rc", "UserHelpLevel I"}, {11, "count", "UserHelpLevel I"}, {11, "id", "UserHelpLevel I"}}},
+      {"that record again: no rc", [] { UserDBManager::userHelpLevel->AddHelp(11); },
+       {{11, "count", "UserHelpLevel U"}}},
+  };
+  for (const auto& s : steps) {
+    s.change();
+    EXPECT_EQ(writes(), s.rows) << s.what;
+  }
+}
+
 TEST_F(UserDbFile, LevelAndHintRecordsHaveNoHashRowsButTheirTablesCountRecords) {
   ASSERT_TRUE(StartUp());
   UserDBManager::userCompleteLevel->SetCompleteLevel(12, 0.5f, "");

@@ -75,6 +75,52 @@ TEST_F(UserDbStartUp, FirstStartInitialisesThePlayerOnceAndKeepsItOnTheNextStart
   EXPECT_FALSE(u->isLocalBan);
 }
 
+// A writeable table beyond the four, noting the frame of its OnLoadComplete.
+class ExtraTable : public WriteableDBTable2 {
+ public:
+  explicit ExtraTable(std::shared_ptr<SQLiteDB2> db)
+      : WriteableDBTable2(std::move(db), "Extra", UserHelpLevelRecord::Class(), true) {}
+  void OnLoadComplete() override { completedAtFrame.push_back(Time::frameCount); }
+  std::vector<int64_t> completedAtFrame;
+};
+
+TEST_F(UserDbStartUp, AnUnexpectedTableCountIsLoggedAndEveryTableFinishesInRegistrationOrder) {
+  LogCapture log;
+  auto* host = GameObject::Create("loader")->AddComponent<DbHost>();
+  const int64_t initFrame = Time::frameCount;
+  UserDBManager::Init(host);
+  // Registers right after the device table, before the other three.
+  auto extra = DBTable::Make<ExtraTable>(UserDBManager::database);
+  Frames(8);
+  EXPECT_FALSE(UserDBManager::WasInited()) << "one more table, one more frame";
+  Frames(1);
+  EXPECT_TRUE(UserDBManager::WasInited());
+  EXPECT_TRUE(log.ContainsError("Error table count after load"));
+  EXPECT_EQ(log.ErrorCount(), 1);
+  ASSERT_EQ(UserDBManager::initedTables.size(), 5u);
+  EXPECT_EQ(UserDBManager::initedTables[1], extra.get());
+  // Device table at frame +4, then this one: once, one frame later.
+  EXPECT_EQ(extra->completedAtFrame, (std::vector<int64_t>{initFrame + 5}));
+}
+
+TEST_F(UserDbStartUp, ATableThatCannotBeMadeEndsStartUpAndTouchesNothing) {
+  ASSERT_TRUE(StartUp());
+  UserDBManager::Shutdown();
+  RawDb(DbPath()).Exec("DROP TABLE UserCompleteLevel; CREATE TABLE UserCompleteLevel (a, b)");
+  const std::string before = ReadBytes(DbPath());
+  LogCapture log;
+  EXPECT_FALSE(Restart());
+  Frames(20);
+  EXPECT_FALSE(UserDBManager::WasInited());
+  EXPECT_NE(UserDBManager::LastError().find("table 'UserCompleteLevel' could not be made"), std::string::npos)
+      << UserDBManager::LastError();
+  EXPECT_TRUE(log.ContainsError("DB: player database start-up stopped: "));
+  EXPECT_FALSE(log.ContainsInfo("Error open user DB")) << "the file did open";
+  EXPECT_EQ(UserDBManager::userHelpLevel, nullptr) << "no table after the failing one";
+  UserDBManager::Shutdown();
+  EXPECT_TRUE(ReadBytes(DbPath()) == before) << "the file must stay byte for byte";
+}
+
 TEST_F(UserDbStartUp, OpenFailureIsLoggedKeptAvailableAndTouchesNothing) {
   std::filesystem::create_directory(DbPath());  // a folder where the file should be
   LogCapture log;
