@@ -23,9 +23,11 @@ import hashlib
 import os
 import pathlib
 import re
+import shutil
 import sqlite3
 import struct
 import sys
+import tempfile
 
 # --- The record kinds -----------------------------------------------------------------------------
 
@@ -221,17 +223,46 @@ class FileError(Exception):
     pass
 
 
+def _connect(path, mode):
+    uri = pathlib.Path(os.path.abspath(path)).as_uri() + "?mode=" + mode
+    db = sqlite3.connect(uri, uri=True, isolation_level=None, timeout=5.0)
+    try:
+        db.execute("SELECT count(*) FROM sqlite_master").fetchone()
+    except sqlite3.Error:
+        db.close()
+        raise
+    return db
+
+
 def open_db(path, writable):
     if not os.path.isfile(path):
         raise FileError(f"{path}: no such file")
-    mode = "rw" if writable else "ro"
-    uri = pathlib.Path(os.path.abspath(path)).as_uri() + "?mode=" + mode
     try:
-        db = sqlite3.connect(uri, uri=True, isolation_level=None, timeout=5.0)
-        db.execute("SELECT count(*) FROM sqlite_master").fetchone()
+        return _connect(path, "rw" if writable else "ro")
     except sqlite3.Error as e:
-        raise FileError(f"{path}: not a readable SQLite file ({e})") from None
+        first_error = e
+    side_files = [path + s for s in ("-journal", "-wal") if os.path.exists(path + s)]
+    if writable or not side_files:
+        raise FileError(f"{path}: not a readable SQLite file ({first_error})")
+    # A save that was cut off leaves its journal; a read-only connection cannot roll it back.
+    # Read what the game would see from a rolled-back copy and leave the file alone.
+    tmp = tempfile.mkdtemp(prefix="userdb-")
+    try:
+        copy = os.path.join(tmp, "user.db")
+        for src in [path] + side_files:
+            shutil.copyfile(src, copy + src[len(path):])
+        db = _connect(copy, "rw")
+        db.execute("SELECT count(*) FROM sqlite_master").fetchone()
+    except (sqlite3.Error, OSError) as e:
+        shutil.rmtree(tmp, ignore_errors=True)
+        raise FileError(f"{path}: not a readable SQLite file ({first_error}; {e})") from None
+    print(f"note: {os.path.basename(side_files[0])} holds an unfinished save; reading a copy in"
+          " which it is rolled back, as the game's next start does", file=sys.stderr)
+    _temp_dirs.append(tmp)
     return db
+
+
+_temp_dirs = []
 
 
 def quote_ident(name):
@@ -368,6 +399,11 @@ def verify_table(db, spec, device_id):
                 continue
             if field == "id" and read != rid:
                 v.notes.append(f"record {rid}: its id row says {read}")
+        names = {r[0] for r in rows}
+        for f in spec.fields:
+            if f.protected and "h_" + f.name in names and f.name not in names:
+                v.notes.append(f"record {rid}: hash row h_{f.name} without its field row; the game"
+                               " loads the field's zero value without noticing")
     return v
 
 
@@ -617,6 +653,9 @@ def main(argv=None):
         # The reader went away (| head); nothing more to say.
         sys.stderr.close()
         return 0
+    finally:
+        for d in _temp_dirs:
+            shutil.rmtree(d, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -228,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"User", 1, "firstInitDone", "False"}, {"User", 1, "keyCount", "99"}}},
         EditCase{"SqlRaisesHintCount", {},
                  "UPDATE User SET value='99' WHERE id=1 AND field='hintCount';",
-                 "User", "True", {}},
+                 "User", "True", {{"User", 1, "hintCount", "99"}}},
         EditCase{"SqlEditsUnprotectedKeyCount", {},
                  "UPDATE User SET value='99' WHERE id=1 AND field='keyCount';",
                  nullptr, "False", {{"User", 1, "keyCount", "99"}}},
@@ -286,6 +287,42 @@ TEST_F(UserDbFormat, ValueTextsRoundTripThroughTheGame) {
     EXPECT_EQ(Value(c.table, std::stoll(c.id), c.field), c.stored) << c.field << " from " << c.input;
   RunResult v = Verify();
   EXPECT_EQ(v.code, 0) << v.output;
+}
+
+// A save cut off by a kill leaves its journal beside the file. The checker reads the state the
+// game's next start rolls back to, and leaves both files as they are.
+TEST_F(UserDbFormat, VerifyReadsAnUnfinishedSaveWithoutTouchingTheFile) {
+  StartGame();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    sqlite3* h = nullptr;
+    if (sqlite3_open(db_.c_str(), &h) != SQLITE_OK) _exit(1);
+    // A one-page cache spills the uncommitted rows into the file itself.
+    sqlite3_exec(h, "PRAGMA cache_size=1; BEGIN;", nullptr, nullptr, nullptr);
+    for (int i = 0; i < 500; ++i) {
+      std::string sql = "INSERT INTO UserHelpLevel VALUES (" + std::to_string(100 + i) + ", 'count', '" +
+                        std::string(200, '7') + "')";
+      if (sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) _exit(1);
+    }
+    _exit(0);  // no commit, no rollback
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const fs::path journal = dir_ / "user.db-journal";
+  ASSERT_TRUE(fs::exists(journal));
+  const std::string file = ReadBytes(db_), pending = ReadBytes(journal);
+
+  RunResult v = Verify();
+  EXPECT_EQ(v.code, 0) << v.output;
+  EXPECT_NE(v.output.find("UserHelpLevel: OK (0 records)"), std::string::npos) << v.output;
+  EXPECT_EQ(ReadBytes(db_), file);
+  EXPECT_EQ(ReadBytes(journal), pending);
+
+  StartGame();
+  EXPECT_EQ(LocalBan(), "False");
+  EXPECT_EQ(Value("UserHelpLevel", 100, "count"), "<no row>");
 }
 
 TEST_F(UserDbFormat, ToolRefusesBadRequestsAndLeavesTheFileAlone) {
