@@ -136,6 +136,31 @@ TEST_F(SQLiteLayer, NestedTransactionsCommitOnceAtTheOutermostEnd) {
   EXPECT_EQ(q->GetInt("c"), 1);
 }
 
+// An unmatched End or Rollback must not leave the depth below zero: the next Begin would then
+// open no transaction and its End would fail, so every later save would be refused.
+TEST_F(SQLiteLayer, AnUnmatchedEndOrRollbackLeavesTheNextTransactionWorking) {
+  struct Case {
+    const char* expected;
+    std::function<void()> unmatched;
+  } cases[] = {
+      {"DB: unexpected EndTransaction", [&] { db.EndTransaction(); }},
+      {"DB: unexpected RollbackTransaction", [&] { db.RollbackTransaction(); }},
+  };
+  int id = 100;
+  for (auto& c : cases) {
+    EXPECT_EQ(MessageOf(c.unmatched), c.expected);
+    EXPECT_EQ(db.TransactionDepth(), 0) << c.expected;
+    db.BeginTransaction();
+    EXPECT_EQ(sqlite3_get_autocommit(db.Connection()), 0) << "Begin opened a transaction after: " << c.expected;
+    db.Exec("INSERT INTO t (id) VALUES ({0})", {int32_t{++id}});
+    EXPECT_EQ(MessageOf([&] { db.EndTransaction(); }), "<no error>") << c.expected;
+    EXPECT_NE(sqlite3_get_autocommit(db.Connection()), 0) << c.expected;
+  }
+  auto q = db.Query("SELECT COUNT(*) AS c FROM t WHERE id > 100");
+  ASSERT_TRUE(q->Step());
+  EXPECT_EQ(q->GetInt("c"), 2);
+}
+
 TEST_F(SQLiteLayer, AbandonedInnerLevelRollsTheWholeTransactionBack) {
   {
     DBTransaction outer(db);
