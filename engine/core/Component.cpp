@@ -7,7 +7,12 @@
 
 namespace df {
 
-Component::~Component() = default;
+Component::~Component() {
+  // Normally already done by the teardown; this covers components made during it (an OnDestroy
+  // that starts a routine or adds a child), so no routine or registry slot outlives its host.
+  RoutineRunner::StopAll(this);
+  Engine::Unregister(this);
+}
 
 void Component::SetEnabled(bool value) {
   if (_enabled == value) return;

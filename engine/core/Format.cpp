@@ -85,6 +85,17 @@ bool ParseInt(std::string_view s, int& out) {
 
 }  // namespace
 
+namespace detail {
+FormatArg ToFormatArg(float v) {
+  if (!std::isfinite(v)) return static_cast<double>(v);
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  double d = static_cast<double>(v);
+  std::from_chars(buf, r.ptr, d);
+  return d;
+}
+}  // namespace detail
+
 std::string FormatValue(const FormatArg& arg, std::string_view spec) {
   if (auto s = std::get_if<std::string>(&arg)) return *s;
   bool isInt = std::holds_alternative<int64_t>(arg);

@@ -19,7 +19,9 @@ namespace detail {
 inline FormatArg ToFormatArg(const std::string& s) { return s; }
 inline FormatArg ToFormatArg(std::string_view s) { return std::string(s); }
 inline FormatArg ToFormatArg(const char* s) { return std::string(s ? s : ""); }
-inline FormatArg ToFormatArg(float v) { return static_cast<double>(v); }
+// A float goes in as the double of its own shortest digits, so 0.1f shows "0.1" and not the
+// widened 0.10000000149011612.
+FormatArg ToFormatArg(float v);
 inline FormatArg ToFormatArg(double v) { return v; }
 template <class T>
   requires std::is_integral_v<T>

@@ -148,7 +148,18 @@ void RoutineRunner::Tick() {
     Entry& e = v[i];
     if (e.stopped || !e.top || e.top.done()) continue;
     Routine::Handle leaf = Leaf(e.top);
-    if (!Ready(leaf.promise().wait)) continue;
+    bool ready = false;
+    try {
+      ready = Ready(leaf.promise().wait);
+    } catch (const std::exception& ex) {
+      // A predicate is part of its routine: a throw ends that routine, not the frame.
+      Log::Error("Routine '" + e.name + "' ended with an error: " + ex.what());
+      e.stopped = true;
+    } catch (...) {
+      Log::Error("Routine '" + e.name + "' ended with an unknown error");
+      e.stopped = true;
+    }
+    if (!ready) continue;
     leaf.promise().wait = {};
     Step(e, leaf);
     v[i].running = false;  // the body may have grown the list

@@ -7,6 +7,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Routine.h"
 #include "engine/core/Time.h"
 #include "support/EngineFixture.h"
 
@@ -148,6 +149,57 @@ TEST_F(Lifecycle, DestroyingOneComponentKeepsTheObject) {
   EXPECT_FALSE(ref);
   EXPECT_EQ(g->components().size(), 0u);
   EXPECT_EQ(g_calls.back(), "a:OnDestroy");
+}
+
+TEST_F(Lifecycle, TeardownCallbacksLeaveNothingRunningOrRegistered) {
+  // OnDestroy still sees its object active; what it starts or creates there must go with it.
+  static bool resumed;
+  resumed = false;
+  struct Stubborn : Component {
+    void OnDestroy() override {
+      StartRoutine([]() -> Routine {
+        co_await NextFrame();
+        resumed = true;
+      }());
+      GameObject::Create("late", gameObject())->AddComponent<Probe>();
+    }
+  };
+  auto g = GameObject::Create("g");
+  g->AddComponent<Stubborn>();
+  GameObject::Destroy(g);
+  Frames(3);
+  EXPECT_FALSE(resumed) << "a routine started in OnDestroy would run on a freed host";
+  EXPECT_EQ(RoutineRunner::Count(), 0);
+  EXPECT_EQ(Engine::ComponentCount(), 0u) << "a component made in OnDestroy would stay registered after it is freed";
+}
+
+TEST_F(Lifecycle, ReparentingAcrossActiveAndInactiveParents) {
+  auto on = GameObject::Create("on");
+  auto off = GameObject::Create("off");
+  off->SetActive(false);
+  auto kid = GameObject::Create("kid", off);
+  auto p = AddProbe(kid, "k");
+  EXPECT_TRUE(g_calls.empty());
+  kid->SetParent(on);
+  EXPECT_EQ(g_calls, (Calls{"k:Awake", "k:OnEnable"})) << "first activation through a new parent";
+  g_calls.clear();
+  std::vector<int64_t> ticks;
+  p->StartRoutine([](std::vector<int64_t>& t) -> Routine {
+    while (true) {
+      co_await NextFrame();
+      t.push_back(Time::frameCount);
+    }
+  }(ticks));
+  kid->SetParent(off);
+  EXPECT_EQ(g_calls, (Calls{"k:OnDisable"}));
+  EXPECT_FALSE(kid->activeInHierarchy());
+  EXPECT_TRUE(kid->activeSelf());
+  EXPECT_EQ(RoutineRunner::Count(p), 0) << "moving under an inactive parent stops the routines";
+  g_calls.clear();
+  kid->SetParent(on, false);
+  Frames(1);
+  EXPECT_EQ(g_calls, (Calls{"k:OnEnable", "k:Start", "k:Update", "k:LateUpdate"}));
+  EXPECT_TRUE(ticks.empty());
 }
 
 TEST_F(Lifecycle, TreeOperations) {

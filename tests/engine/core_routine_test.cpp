@@ -206,5 +206,23 @@ TEST_F(Routines, ExceptionIsLoggedAndEndsTheRoutine) {
   EXPECT_EQ(RoutineRunner::Count(), 0);
 }
 
+TEST_F(Routines, PredicateThatThrowsEndsOnlyItsRoutine) {
+  auto host = MakeHost();
+  std::vector<int64_t> other;
+  host->StartRoutine(MarkFrames(other, 5), "other");
+  bool reached = false;
+  host->StartRoutine([](bool& r) -> Routine {
+    auto broken = []() -> bool { throw std::runtime_error("no such level"); };
+    co_await Until(broken);
+    r = true;
+  }(reached), "probe");
+  LogCapture log;
+  EXPECT_NO_THROW(Frames(2));
+  EXPECT_TRUE(log.ContainsError("Routine 'probe' ended with an error: no such level"));
+  EXPECT_FALSE(reached);
+  EXPECT_EQ(RoutineRunner::Count(host), 1) << "the other routine goes on";
+  EXPECT_EQ(other.size(), 3u);
+}
+
 }  // namespace
 }  // namespace df

@@ -40,6 +40,9 @@ TEST(Format, Cases) {
   for (auto& c : cases) EXPECT_EQ(FormatArgs(c.format, c.args), c.expected) << c.format;
   EXPECT_EQ(Format("Level{0:0000}", 7), "Level0007");
   EXPECT_EQ(Format("{0}/{1}", 1.25f, "x"), "1.25/x");
+  // A float shows its own shortest digits, not those of the double it widens to.
+  EXPECT_EQ(Format("{0}", 0.1f), "0.1");
+  EXPECT_EQ(Format("{0} s", 3.3f), "3.3 s");
 }
 
 TEST(Format, MalformedFormatsComeBackRawWithAnError) {
