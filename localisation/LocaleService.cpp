@@ -114,6 +114,7 @@ Pair<std::string, std::string> LocaleService::SetLanguage(const std::string& lan
   std::vector<LocaleData> entries;
   if (LoadEntries(TEXT_ASSET_PREFIX + code, entries))
     for (auto& e : entries) _locales.Set(e.LocaleId, std::move(e.Text));
+  ++_languageChanges;
   onLanguageChanged.Invoke();
   Log::Info("Language changed: " + lang + ", result: " + _currentLanguage);
   RunLocalizedFieldAction();

@@ -7,6 +7,7 @@
 // Tables are the text assets "Localization/text_" + code (see LocaleTable.h for the format).
 // The service is created on first use and picks its language then (see Instance()); the first
 // use must come after the player table exists. Main thread only.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -88,9 +89,12 @@ class LocaleService {
 
   /// Raised after each language change.
   Event<> onLanguageChanged;
+  /// Counts language changes, so a label that was hidden during one can tell it missed it.
+  uint64_t LanguageChanges() const { return _languageChanges; }
 
  private:
   LocaleService();
+  uint64_t _languageChanges = 0;
   void SetDefaultLanguage();
   /// Reads and parses one text asset; false (logged with the path) when it is malformed.
   static bool LoadEntries(const std::string& path, std::vector<LocaleData>& out);

@@ -21,6 +21,7 @@ Text* LocalizedItem::Label() const { return textField.Get(); }
 
 void LocalizedItem::ApplyLocalizedString() {
   if (stringId.empty()) return;
+  _localisedAt = LocaleService::Instance().LanguageChanges();
   std::string t = LocaleService::Instance().GetString(stringId);
   if (t.empty()) t = "[localize this]";
   SetString(t);
@@ -100,6 +101,8 @@ void LocalizedItem::Awake() {
 }
 
 void LocalizedItem::OnEnable() {
+  // A window hidden while the player switched language would otherwise come back in the old one.
+  if (!stringId.empty() && _localisedAt != LocaleService::Instance().LanguageChanges()) ApplyLocalizedString();
   Subscribe();
   SetUpLinkedSizes();
 }

@@ -3,6 +3,7 @@
 // optionally filled with `values` ({0}, {1}, ...) and wrapped in `format` ({0} = the text), and
 // again after every language change while its object is active. Labels listed in
 // `linkedFontSizeItems` end with one common auto-size: the smallest any of them needs.
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,6 +77,7 @@ class LocalizedItem : public Component {
   bool _hasLinkedSizes = false;
   LinkedSizes _defaultLinkedSizes;
   bool _subscribed = false;
+  uint64_t _localisedAt = 0;  // LocaleService::LanguageChanges() when the text was last set
 };
 
 }  // namespace df

@@ -109,7 +109,7 @@ TEST_F(LocalizedItemTest, EmptyTextShowsPlaceholderAndEmptyKeyLeavesLabelAlone) 
   EXPECT_EQ(TextOf(unkeyed)->text, "unset");
 }
 
-TEST_F(LocalizedItemTest, FollowsLanguageChangesOnlyWhileActive) {
+TEST_F(LocalizedItemTest, FollowsLanguageChangesWhileActiveAndCatchesUpWhenShown) {
   auto item = Label("title");
   Activate();
   LocaleService& l = LocaleService::Instance();
@@ -121,6 +121,7 @@ TEST_F(LocalizedItemTest, FollowsLanguageChangesOnlyWhileActive) {
   EXPECT_EQ(TextOf(item)->text, "Title") << "an inactive label is not subscribed";
 
   item->gameObject()->SetActive(true);
+  EXPECT_EQ(TextOf(item)->text, "Titel") << "shown again, it catches up with the change it missed";
   l.SetLanguage("ChineseSimplified");
   EXPECT_EQ(TextOf(item)->text, "标题");
 
