@@ -18,6 +18,15 @@
 #include <utility>
 #include <vector>
 
+#include "app/GameApp.h"
+#include "gameplay/GameSettings.h"
+#include "persistence/DateTime.h"
+#include "persistence/UserCompleteLevelTable.h"
+#include "persistence/UserDBManager.h"
+#include "persistence/UserHelpLevelTable.h"
+#include "persistence/UserRecord.h"
+#include "persistence/UserTable.h"
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -287,6 +296,61 @@ TEST_F(UserDbFormat, ValueTextsRoundTripThroughTheGame) {
     EXPECT_EQ(Value(c.table, std::stoll(c.id), c.field), c.stored) << c.field << " from " << c.input;
   RunResult v = Verify();
   EXPECT_EQ(v.code, 0) << v.output;
+}
+
+// The other direction: rows the game writes while it is played, through its own operations,
+// pass the checker and hold the texts the format fixes.
+TEST_F(UserDbFormat, GameWritesWhilePlayingPassTheChecker) {
+  {
+    df::GameApp app;
+    df::Options o;
+    o.headless = true;
+    o.fixedDt = true;
+    o.dataDir = dir_.string();
+    o.assetsDir = DF_SOURCE_ASSETS;
+    o.seed = 7;
+    std::string error;
+    ASSERT_TRUE(app.Init(o, &error)) << error;
+    for (int i = 0; i < 600 && !df::UserDBManager::WasInited(); ++i) app.Step();
+    ASSERT_TRUE(df::UserDBManager::WasInited()) << df::UserDBManager::LastError();
+
+    df::UserDBManager::userCompleteLevel->SetCompleteLevel(3, 12345678.0f, "");
+    df::UserDBManager::userCompleteLevel->SetCompleteLevel(5, 1.0f / 3.0f, "");
+    df::UserDBManager::userCompleteLevel->SetCompleteLevel(5, 0.1f, "");  // a replay: new time only
+    df::UserDBManager::userHelpLevel->AddHelp(3);
+    df::UserDBManager::userHelpLevel->AddHelp(3);
+    df::UserDBManager::userHelpLevel->AddHelp(9);
+    df::UserDBManager::userHelpLevel->DeleteObject(9);  // the record count falls back to 1
+    df::UserDBManager::user->AddKey(5);
+    EXPECT_TRUE(df::UserDBManager::user->RemoveKey(1));
+    df::UserRecord* player = df::UserDBManager::user->Current();
+    player->isMusic = false;
+    player->isVibration = false;
+    // 2024-01-01 12:00:00 and 123456 microseconds.
+    player->showRateUsDateTime = df::DateTime(63839707200LL * 10'000'000 + 1'234'560);
+    player->Save();
+    for (int i = 0; i < 5; ++i) app.Step();
+    app.Shutdown();
+    df::GameSettings::ResetInstance();
+  }
+  RunResult v = Verify();
+  EXPECT_EQ(v.code, 0) << v.output;
+  const std::vector<std::tuple<const char*, long long, const char*, std::string>> rows = {
+      {"UserCompleteLevel", 3, "time", "1.234568E+07"},
+      {"UserCompleteLevel", 5, "time", "0.1"},
+      {"UserCompleteLevel", 5, "id", "5"},
+      {"UserHelpLevel", 3, "count", "2"},
+      {"UserHelpLevel", 9, "count", "<no row>"},
+      {"User", 1, "isMusic", "False"},
+      {"User", 1, "isVibration", "False"},
+      {"User", 1, "showRateUsDateTime", "63839707200.1235"},
+      {"User", 1, "keyCount", std::to_string(SettingsInt("keyCountOnStart") + 4)},
+  };
+  for (const auto& [table, id, field, value] : rows)
+    EXPECT_EQ(Value(table, id, field), value) << table << " " << id << " " << field;
+
+  StartGame();
+  EXPECT_EQ(LocalBan(), "False");
 }
 
 // A save cut off by a kill leaves its journal beside the file. The checker reads the state the
