@@ -6,6 +6,11 @@
     userdb.py set FILE TABLE ID FIELD VALUE
                                        store one field the way the game does, hashes included
 
+Before the command, --device-id ID hashes with ID instead of the stored device identity (for a
+file whose UserDevice table lost it). `set` takes VALUE as the field's type: True/False, a decimal
+integer, a number, any text, and for dates either seconds since 0001-01-01 or an ISO date such as
+2024-01-01T12:00:00.125; it writes the game's text form of it.
+
 Exit codes: 0 success, 1 an integrity failure (verify), 2 a usage error or a file that cannot be
 read or written.
 
