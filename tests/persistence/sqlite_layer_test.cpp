@@ -136,6 +136,31 @@ TEST_F(SQLiteLayer, NestedTransactionsCommitOnceAtTheOutermostEnd) {
   EXPECT_EQ(q->GetInt("c"), 1);
 }
 
+// Format arguments land in the statement as their invariant text; only strings get their
+// quotes doubled (read back here from inside a quoted literal).
+TEST_F(SQLiteLayer, FormatArgumentsArriveAsTheirText) {
+  struct Case {
+    const char* format;
+    DBValue arg;
+    const char* text;
+  } cases[] = {
+      {"SELECT '{0}' AS v", std::string("it's 'x'"), "it's 'x'"},
+      {"SELECT '{0}' AS v", int32_t{-12}, "-12"},
+      {"SELECT '{0}' AS v", int64_t{1} << 40, "1099511627776"},
+      {"SELECT '{0}' AS v", 0.1f, "0.1"},
+      {"SELECT '{0}' AS v", 1.0 / 3, "0.333333333333333"},
+      {"SELECT '{0}' AS v", true, "True"},
+      {"SELECT '{0}' AS v", nullptr, ""},
+      {"SELECT '{0:0000}' AS v", int32_t{-7}, "-0007"},
+      {"SELECT '{0:0000}' AS v", int32_t{12345}, "12345"},
+  };
+  for (const auto& c : cases) {
+    auto q = db.Query(c.format, {c.arg});
+    ASSERT_TRUE(q->Step()) << c.text;
+    EXPECT_EQ(q->GetString("v"), c.text);
+  }
+}
+
 // An unmatched End or Rollback must not leave the depth below zero: the next Begin would then
 // open no transaction and its End would fail, so every later save would be refused.
 TEST_F(SQLiteLayer, AnUnmatchedEndOrRollbackLeavesTheNextTransactionWorking) {
