@@ -107,6 +107,12 @@ void GameController::LoadLevel(int32_t number) {
   if (_levelIndex <= LevelCount()) {
     if (_nextLevel && _nextLevel->Path() == LEVELS_PATH + name) asset = _nextLevel;
     else asset = Assets::LoadPrefab(LEVELS_PATH + name);
+    // As with the preload, only a level counts: an asset without a BaseLevel root could never
+    // be won and would strand the player on it.
+    if (asset && !asset->RootHasComponent("BaseLevel")) {
+      Log::Error("Level asset " + name + " has no BaseLevel at its root");
+      asset.reset();
+    }
   }
 
   if (!asset) {

@@ -111,6 +111,20 @@ TEST_F(FlowTest, MissingLevelLoadsTheFallbackAndChangesNothingElse) {
   }
 }
 
+TEST_F(FlowTest, AnAssetThatIsNoLevelLoadsTheFallback) {
+  // Without a BaseLevel root nothing could ever win it, and the player would be stuck there.
+  WriteLevel(9, R"({"name": "NotALevel"})");
+  int loaded = 0, errors = 0;
+  controller->onLevelLoaded.Add([&] { ++loaded; });
+  controller->onLevelLoadError.Add([&] { ++errors; });
+  LogCapture log;
+  controller->LoadLevel(3);
+  EXPECT_EQ(OnScreen(*controller), "Level0000");
+  EXPECT_EQ(std::tie(loaded, errors), std::make_tuple(0, 1));
+  EXPECT_TRUE(log.ContainsError("Level 9 not found"));
+  EXPECT_TRUE(backend->starts.empty());
+}
+
 TEST_F(FlowTest, NoFallbackEitherIsLoggedNotACrash) {
   std::filesystem::remove(dir / "Levels" / "Level0000.json");
   Assets::ClearCache();
