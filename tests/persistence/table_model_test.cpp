@@ -103,10 +103,14 @@ TEST_F(TableModel, IdsFromTheCounterOrGivenAndAddRecordKeepsTheFirst) {
   EXPECT_EQ(table->MakeNewObject<Thing>()->id, 4);
   EXPECT_THROW(table->MakeNewObject<Thing>(7), DBException);
 
+  DBRecord* first = table->GetRecordById(2);
+  ASSERT_NE(first, nullptr);
   auto other = table->MakeRecord();
   other->id = 2;
   DBRecord* kept = table->AddRecord(std::move(other));
-  EXPECT_EQ(kept, table->GetRecordById(2));
+  EXPECT_EQ(kept, first) << "the record already there stays";
+  EXPECT_EQ(table->GetRecordById(2), first);
+  EXPECT_EQ(table->Records()[1].get(), first);
   EXPECT_EQ(table->Count(), 5);
   EXPECT_EQ(table->GetObjectById<Thing>(99), nullptr);
 }
