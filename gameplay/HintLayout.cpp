@@ -18,7 +18,7 @@ namespace {
 int RoundHalfEven(float v) { return static_cast<int>(std::nearbyint(v)); }
 
 void AppendSegment(std::vector<GesturePoint>& out, Vec2 from, Vec2 to, float step) {
-  const int m = std::max(1, RoundHalfEven(Vec2::Distance(from, to) / step));
+  const int m = std::max(1, RoundHalfEven(std::min(Vec2::Distance(from, to) / step, hint_layout::MAX_SEGMENT_STEPS)));
   const Vec2 d = to - from;
   for (int k = 1; k <= m; ++k) out.emplace_back(from + (d * static_cast<float>(k)) / static_cast<float>(m));
 }

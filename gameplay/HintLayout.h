@@ -30,6 +30,9 @@ inline constexpr float SEGMENT_STEP = 0.00015f;
 inline constexpr float CLOSING_STEP = 0.0005f;
 /// A point is a corner when its two neighbours make an angle below this, in degrees.
 inline constexpr float CORNER_ANGLE = 120.f;
+/// Resampled steps of one segment never exceed this: a segment inside the unit square needs at
+/// most about 9,430, so only a point far outside it (bad level data) is cut short.
+inline constexpr float MAX_SEGMENT_STEPS = 100000.f;
 /// Intervals of one stretch never exceed this, whatever the spacing setting says.
 inline constexpr float MAX_STRETCH_MARKERS = 100000.f;
 }  // namespace hint_layout

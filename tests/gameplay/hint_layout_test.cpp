@@ -99,6 +99,19 @@ TEST(HintLayout, ResamplingFollowsTheStepsAndGentleBendsAreNoCorners) {
   EXPECT_TRUE(sharp[2000].key);
 }
 
+TEST(HintLayout, PointFarOutsideTheUnitSquareKeepsTheResamplingBounded) {
+  // A hand-edited level can hold a point far outside 0..1; resampling it at the fine step would
+  // ask for millions of points per segment (and overflow the step count further out).
+  const auto far = ResampleLine({{{0, 0.5f}, {1000, 0.5f}}, false});
+  EXPECT_LE(far.size(), 100001u);
+  EXPECT_EQ(far.back().point, Vec2(1000, 0.5f));
+  const auto m = LayoutHintPoints(Pattern({{0, 0.5f}, {1000, 0.5f}}), {1, 1}, 1, 100);
+  ASSERT_EQ(m.size(), 11u);
+  ExpectNear(m.back(), {999.5f, 0}, 0.05f, "the far end still gets its marker");
+  // A line inside the square is resampled as before: 1 / 0.00015 rounds to 6667 steps.
+  EXPECT_EQ(ResampleLine({{{0, 0.5f}, {1, 0.5f}}, false}).size(), 6668u);
+}
+
 TEST(HintLayout, UnusableSpacingPutsMarkersOnKeyPointsOnly) {
   for (float bad : {0.f, -3.f, std::nanf("")}) {
     const auto m = LayoutHintPoints(Pattern({{0.2f, 0.8f}, {0.2f, 0.5f}, {0.7f, 0.5f}}), {300, 300}, 1, bad);

@@ -450,6 +450,7 @@ TEST_F(LevelTest, HintOnAnUnknownPatternIsLoggedAndPlacesNothing) {
 
 TEST_F(LevelTest, MarkersKeepTheirSpacingOnAScaledTrigger) {
   auto* level = MakeLevel();
+  level->gameObject()->localScale = {0.5f, 0.5f, 1};  // the root's own scale is not counted
   auto* holder = GameObject::Create("Holder", level->gameObject());
   holder->localScale = {2, 2, 1};
   auto* o = GameObject::Create("A", holder);
@@ -488,13 +489,15 @@ TEST_F(LevelTest, TutorialHandTracesTheOpenTriggerAndMovesOn) {
   EXPECT_GT(p.x, -150 + 20);
   EXPECT_LT(p.x, -150 + 70) << "walks at handSpeed units a second";
 
+  // Recognised between frames: the walk notices it on the next frame, waits one more and only
+  // then puts the hand on the next open trigger's first point.
   Recognize(a, Recognized("flat"));
-  bool jumped = false;
-  for (int i = 0; i < 4 && !jumped; ++i) {
-    Frames(1);
-    jumped = hand->WorldPosition() == b->hintList[0]->gameObject()->WorldPosition();
-  }
-  EXPECT_TRUE(jumped) << "the hand goes to the next open trigger";
+  const Vec3 nextStart = b->hintList[0]->gameObject()->WorldPosition();
+  Frames(1);
+  EXPECT_NE(hand->WorldPosition(), nextStart) << "one frame passes before the jump";
+  EXPECT_NEAR(hand->WorldPosition().y, 300, 1e-3) << "and the hand stops walking the won trigger";
+  Frames(1);
+  EXPECT_EQ(hand->WorldPosition(), nextStart) << "the hand goes to the next open trigger";
 
   // A paid hint on a tutorial level finds the markers laid: nothing new, nothing shown.
   const size_t before = b->hintList.size();
