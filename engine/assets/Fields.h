@@ -129,7 +129,12 @@ template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static bool Read(const Json& j, E& out, LoadContext& ctx, const std::string& field) {
     if (j.is_number_integer()) {
-      out = static_cast<E>(j.get<int64_t>());
+      auto v = j.get<int64_t>();
+      // Named enumerations are 0..count-1; a number past them would index beyond a table.
+      if (EnumNames<E>::names && (j.is_number_unsigned() ? j.get<uint64_t>() >= static_cast<uint64_t>(EnumNames<E>::count)
+                                                         : v < 0 || v >= EnumNames<E>::count))
+        return ctx.Error(field, "value " + j.dump() + " out of range"), false;
+      out = static_cast<E>(v);
       return true;
     }
     if (j.is_string() && EnumNames<E>::names) {

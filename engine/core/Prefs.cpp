@@ -35,8 +35,10 @@ void Prefs::Open(const std::string& filePath) {
     auto j = nlohmann::json::parse(ss.str());
     if (!j.is_object()) throw std::runtime_error("not a JSON object");
     for (auto it = j.begin(); it != j.end(); ++it) {
-      if (it->is_number_integer()) s.values[it.key()] = it->get<int32_t>();
-      else Log::Error("Preferences: '" + it.key() + "' is not an integer, ignored");
+      bool fits = it->is_number_integer() && !(it->is_number_unsigned() && it->get<uint64_t>() > INT32_MAX) &&
+                  it->get<int64_t>() >= INT32_MIN && it->get<int64_t>() <= INT32_MAX;
+      if (fits) s.values[it.key()] = static_cast<int32_t>(it->get<int64_t>());
+      else Log::Error("Preferences: '" + it.key() + "' is not a 32-bit integer, ignored");
     }
   } catch (const std::exception& e) {
     Log::Error("Preferences file " + filePath + " is unreadable (" + e.what() + "); starting with empty preferences");

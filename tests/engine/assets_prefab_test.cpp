@@ -15,6 +15,15 @@
 namespace df {
 namespace {
 
+enum class Mode { Off, Slow, Fast };
+}  // namespace
+template <>
+struct EnumNames<Mode> {
+  static constexpr const char* const names[] = {"Off", "Slow", "Fast"};
+  static constexpr int count = 3;
+};
+namespace {
+
 struct Wire : Component {
   int count = 3;
   float speed = 1.5f;
@@ -23,11 +32,12 @@ struct Wire : Component {
   Ref<GameObject> target;
   std::vector<Ref<Wire>> list;
   Color tint{1, 1, 1, 1};
+  Mode mode = Mode::Slow;
   bool nextSeenInAwake = false;
   void Awake() override { nextSeenInAwake = static_cast<bool>(next); }
   static void Describe(Fields<Wire>& f) {
     f("count", &Wire::count)("speed", &Wire::speed)("label", &Wire::label)("next", &Wire::next)(
-        "target", &Wire::target)("list", &Wire::list)("tint", &Wire::tint);
+        "target", &Wire::target)("list", &Wire::list)("tint", &Wire::tint)("mode", &Wire::mode);
   }
 };
 DF_REGISTER_COMPONENT(Wire);
@@ -162,6 +172,26 @@ TEST_F(Prefabs, ALoadInFlightDoesNotOutliveAResetOrAClearedCache) {
   auto p = Assets::LoadPrefab("P/Dot");
   ASSERT_TRUE(p);
   EXPECT_EQ(p->Name(), "new");
+}
+
+TEST_F(Prefabs, EnumerationFieldsTakeNamesOrNumbersInRange) {
+  struct Case {
+    const char* value;
+    Mode expected;
+    bool error;
+  };
+  const Case cases[] = {
+      {R"("Fast")", Mode::Fast, false}, {"0", Mode::Off, false},   {"2", Mode::Fast, false},
+      {"3", Mode::Slow, true},          {"-1", Mode::Slow, true},  {R"("Warp")", Mode::Slow, true},
+      {"1.5", Mode::Slow, true},
+  };
+  for (auto& c : cases) {
+    Write("P/Mode", std::string(R"({"name": "m", "components": [{"type": "Wire", "mode": )") + c.value + "}]}");
+    LogCapture log;
+    auto root = Instantiate(*Assets::LoadPrefab("P/Mode"));
+    EXPECT_EQ(root->GetComponent<Wire>()->mode, c.expected) << c.value;
+    EXPECT_EQ(log.ContainsError("Asset 'P/Mode': object 'm', component 'Wire', field 'mode'"), c.error) << c.value;
+  }
 }
 
 }  // namespace

@@ -115,5 +115,29 @@ TEST_F(PrefsTest, UnreadableFileGivesEmptyStoreAndAnError) {
   EXPECT_EQ(Prefs::GetInt("LevelCounts"), 2);
 }
 
+TEST_F(PrefsTest, ValuesThatAreNotIntegersAreDroppedWithAnError) {
+  struct Case {
+    const char* json;
+    bool kept;
+    int32_t value;
+  };
+  const Case cases[] = {
+      {R"({"LevelCounts": 7})", true, 7},
+      {R"({"LevelCounts": -2147483648})", true, INT32_MIN},
+      {R"({"LevelCounts": 4294967297})", false, 0},  // would wrap to 1
+      {R"({"LevelCounts": -2147483649})", false, 0},
+      {R"({"LevelCounts": 1.5})", false, 0},
+      {R"({"LevelCounts": "3"})", false, 0},
+  };
+  for (auto& c : cases) {
+    std::ofstream(file, std::ios::trunc) << c.json;
+    LogCapture log;
+    Prefs::Open(file);
+    EXPECT_EQ(Prefs::HasKey("LevelCounts"), c.kept) << c.json;
+    EXPECT_EQ(Prefs::GetInt("LevelCounts", -1), c.kept ? c.value : -1) << c.json;
+    EXPECT_EQ(log.ErrorCount(), c.kept ? 0 : 1) << c.json;
+  }
+}
+
 }  // namespace
 }  // namespace df
