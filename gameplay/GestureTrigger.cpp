@@ -88,6 +88,8 @@ void GestureTrigger::GeneratePoints(bool isTutorial) {
 
   const float maxPointDist = GameController::Settings().maxPointDist;
   if (!(maxPointDist > 0)) Log::Error("GameSettings.maxPointDist must be above 0; markers only on corners");
+  // A trigger that starts hidden has not run Start yet, but its hint still needs its rectangle.
+  if (!_rectTransform) _rectTransform.Reset(gameObject()->GetComponent<RectTransform>());
   const Rect r = _rectTransform ? _rectTransform->rect() : Rect{};
   for (Vec2 p : LayoutHintPoints(*pattern, {r.width, r.height}, _resultScale, maxPointDist)) AddHintPoint(p, isTutorial);
 }

@@ -436,6 +436,21 @@ TEST_F(LevelTest, HintsAreLaidOnceCountedWhenPaidAndHiddenOnRecognition) {
   EXPECT_FALSE(a->HintShowed());
 }
 
+TEST_F(LevelTest, HintReachesATriggerThatStartsHidden) {
+  // A trigger a changer shows later has not started when the hint is bought; it still gets its
+  // markers, like a trigger hidden after its start.
+  auto* level = MakeLevel();
+  auto* a = AddTrigger(level, "A", "flat");
+  auto* later = AddTrigger(level, "Later", "tall", {0, -300, 0});
+  later->gameObject()->SetActive(false);
+  Frames(1);
+  level->ShowHint(false);
+  EXPECT_EQ(a->hintList.size(), 31u);
+  ASSERT_EQ(later->hintList.size(), 31u);
+  EXPECT_EQ(later->hintList.front()->gameObject()->WorldPosition(), Vec3(0, -450, 0));
+  EXPECT_EQ(later->hintList.back()->gameObject()->WorldPosition(), Vec3(0, -150, 0));
+}
+
 TEST_F(LevelTest, HintOnAnUnknownPatternIsLoggedAndPlacesNothing) {
   auto* level = MakeLevel();
   auto* a = AddTrigger(level, "Door", "door");
