@@ -15,6 +15,7 @@
 #include "platform/Platform.h"
 #include "platform/fakes/FakeAppInfo.h"
 #include "platform/LocalNotifications.h"
+#include "flow_fixture.h"
 #include "support/EngineFixture.h"
 
 namespace df {
@@ -144,6 +145,27 @@ TEST_F(LoaderTest, StartsTheDatabaseThenSchedulesAndSwitchesTheSceneOn) {
     EXPECT_EQ(c.message, locale.GetString(id == 1 ? "notification_text_return24" : "notification_text_return48"));
   }
   EXPECT_DOUBLE_EQ(HoursOf(notifications->calls[3].delay), 1) << "19:59 counts as 19:00";
+}
+
+TEST_F(LoaderTest, MusicFollowsThePlayersSetting) {
+  for (const bool isMusic : {true, false}) {
+    Engine::Reset();
+    UserDBManager::Reset();
+    DBManager::Reset();
+    auto b = std::make_unique<test::RecordingBackend>();
+    b->music = isMusic;
+    GameFlowBackend::Install(std::move(b));
+    auto* loader = GameObject::Create("Loader")->AddComponent<GameLoader>();
+    auto* music = GameObject::Create("Music")->AddComponent<MusicProbe>();
+    loader->music.Reset(music);
+    auto* game = GameObject::Create("Game");
+    game->SetActive(false);
+    loader->activateOnLoad.emplace_back(game);
+    for (int i = 0; i < 30 && !game->activeSelf(); ++i) Frames(1);
+    ASSERT_TRUE(game->activeSelf()) << UserDBManager::LastError();
+    EXPECT_EQ(music->enabled(), isMusic) << "music setting " << isMusic;
+  }
+  GameFlowBackend::Install(nullptr);
 }
 
 TEST_F(LoaderTest, DatabaseBackendStoresProgressInUserDb) {
