@@ -54,12 +54,17 @@ void Changer::CheckReady() {
 }
 
 void Changer::OnTargetReset() {
+  // Changers that undo on each other's resets pass one reset round and round; one that comes
+  // back while this changer is still undoing is that echo, and answering it would never end.
+  if (_undoing) return;
   if (resetOnTargetReset) {
+    _undoing = true;
     for (auto& o : needToHide)
       if (o) o->SetActive(true);
     for (auto& o : needToShow)
       if (o) o->SetActive(false);
     Reset();
+    _undoing = false;
   }
   // With invert, a reset can be exactly what the changer waits for.
   CheckReady();

@@ -61,6 +61,9 @@ class Changer : public BaseTrigger {
   void CheckReady();
   void OnTargetReset();
   static Routine Change(Ref<Changer> self);
+
+  // Set while a watched reset is being undone.
+  bool _undoing = false;
 };
 
 }  // namespace df

@@ -405,6 +405,46 @@ TEST_F(LevelTest, DisabledChangerStillHearsResets) {
   EXPECT_FALSE(r.show->activeSelf());
 }
 
+TEST_F(LevelTest, ChangersThatUndoOnEachOthersResetStopAfterOneRound) {
+  // X changes when A is complete and Y is not; Y changes once X is. Both undo on a watched reset,
+  // so a reset of A runs X -> Y -> X ...: each must undo once and the chain must end.
+  auto* root = GameObject::Create("Root");
+  auto* a = GameObject::Create("A", root)->AddComponent<BaseTrigger>();
+  auto* xo = GameObject::Create("X", root);
+  auto* yo = GameObject::Create("Y", root);
+  xo->SetActive(false);
+  yo->SetActive(false);
+  auto* x = xo->AddComponent<Changer>();
+  auto* y = yo->AddComponent<Changer>();
+  auto* xShows = GameObject::Create("XShows", root);
+  auto* yShows = GameObject::Create("YShows", root);
+  xShows->SetActive(false);
+  yShows->SetActive(false);
+  x->waitForTriggers = {a, y};
+  x->invert = {false, true};
+  x->needToShow.emplace_back(xShows);
+  y->waitForTriggers = {x};
+  y->needToShow.emplace_back(yShows);
+  x->resetOnTargetReset = y->resetOnTargetReset = true;
+  int xResets = 0, yResets = 0;
+  x->onReset.Add([&] { ++xResets; });
+  y->onReset.Add([&] { ++yResets; });
+  xo->SetActive(true);
+  yo->SetActive(true);
+
+  a->SetComplete();
+  ASSERT_TRUE(x->Complete());
+  ASSERT_TRUE(y->Complete());
+  ASSERT_TRUE(xShows->activeSelf() && yShows->activeSelf());
+  a->Reset();
+  EXPECT_FALSE(x->Complete());
+  EXPECT_FALSE(y->Complete());
+  EXPECT_FALSE(xShows->activeSelf());
+  EXPECT_FALSE(yShows->activeSelf());
+  EXPECT_EQ(xResets, 1);
+  EXPECT_EQ(yResets, 1);
+}
+
 TEST_F(LevelTest, HintsAreLaidOnceCountedWhenPaidAndHiddenOnRecognition) {
   auto* level = MakeLevel();
   auto* a = AddTrigger(level, "A", "flat");
