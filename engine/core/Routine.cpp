@@ -27,6 +27,7 @@ struct RunnerState {
   std::vector<Entry> entries;
   RoutineId nextId = 1;
   int depth = 0;  // nested Tick/Start calls in progress
+  bool pruning = false;
 };
 
 RunnerState& S() {
@@ -75,17 +76,25 @@ void Step(Entry& e, Routine::Handle h) {
 }
 
 void Prune() {
-  if (S().depth > 0) return;
+  // Freeing a coroutine frame may free a component, whose teardown stops routines and
+  // lands here again: the inner call only marks, this one frees.
+  if (S().depth > 0 || S().pruning) return;
+  S().pruning = true;
   auto& v = S().entries;
-  for (auto& e : v) {
-    if (e.running) continue;
-    if ((e.stopped || e.top.done()) && e.top) {
+  for (bool freed = true; freed;) {
+    freed = false;
+    for (size_t i = 0; i < v.size(); ++i) {
+      Entry& e = v[i];
+      if (e.running || !e.top || !(e.stopped || e.top.done())) continue;
       if (!e.stopped) Report(e);
-      e.top.destroy();
+      auto h = e.top;
       e.top = {};
+      h.destroy();  // may start or stop routines and grow the list: e is not used after this
+      freed = true;
     }
   }
   std::erase_if(v, [](const Entry& e) { return !e.top && !e.running; });
+  S().pruning = false;
 }
 }  // namespace
 

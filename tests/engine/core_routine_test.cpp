@@ -224,5 +224,30 @@ TEST_F(Routines, PredicateThatThrowsEndsOnlyItsRoutine) {
   EXPECT_EQ(other.size(), 3u);
 }
 
+TEST_F(Routines, StoppingARoutineWhoseCleanupDestroysAnotherHost) {
+  // A routine's locals are destroyed when it is stopped; one of them tears down another host
+  // that has routines of its own, while the runner is still freeing the first.
+  struct DestroyOnExit {
+    GameObject* target;
+    ~DestroyOnExit() { GameObject::DestroyImmediate(target); }
+  };
+  auto owner = MakeHost("owner");
+  auto other = MakeHost("other");
+  std::vector<int64_t> f1, f2, f3;
+  other->StartRoutine(MarkFrames(f1, 100));
+  other->StartRoutine(MarkFrames(f2, 100));
+  owner->StartRoutine([](GameObject* t) -> Routine {
+    DestroyOnExit guard{t};
+    while (true) co_await NextFrame();
+  }(other->gameObject()), "guarded");
+  owner->StartRoutine(MarkFrames(f3, 100), "after");
+  Frames(1);
+  owner->StopRoutine("guarded");
+  EXPECT_EQ(RoutineRunner::Count(), 1) << "only the owner's other routine is left";
+  Frames(2);
+  EXPECT_EQ(f1.size(), 2u);
+  EXPECT_EQ(f3.size(), 4u);
+}
+
 }  // namespace
 }  // namespace df
