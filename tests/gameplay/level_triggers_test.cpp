@@ -568,13 +568,17 @@ TEST_F(LevelTest, TutorialHandTracesTheOpenTriggerAndMovesOn) {
 TEST_F(LevelTest, TutorialOnlyOnTheFirstLevels) {
   settings->tutorialLevelCount = 2;
   auto* hand = GameObject::Create("Hand", windowObject);
-  hand->SetActive(false);
   window->tutorialHand.Reset(hand);
-  controller->LoadLevel(3);  // a real level number above the tutorial ones
-  auto* level = MakeLevel();
-  AddTrigger(level, "A", "flat");
-  Frames(8);
-  EXPECT_FALSE(hand->activeSelf());
+  for (const auto& [number, tutorial] : {std::pair{2, true}, std::pair{3, false}}) {
+    hand->SetActive(false);
+    controller->LoadLevel(number);  // real level numbers: the last tutorial one and the next
+    auto* level = MakeLevel();
+    AddTrigger(level, "A", "flat");
+    Frames(8);
+    EXPECT_EQ(hand->activeSelf(), tutorial) << "level " << number;
+    for (auto& c : container->children()) GameObject::Destroy(c.get());
+    Frames(1);
+  }
 }
 
 TEST_F(LevelTest, LevelDestroyedMidTutorialSwitchesTheHandOff) {
