@@ -150,29 +150,31 @@ int RoutineRunner::Count() {
 
 void RoutineRunner::Tick() {
   // Routines started during this pass wait for the next frame anyway. Nothing is erased
-  // while routines run (Prune waits for depth 0), so indices stay valid.
+  // while the pass runs (Prune waits for depth 0; predicates may stop routines too), so
+  // indices stay valid; entries are read by index since the list may grow.
   auto& v = S().entries;
   const size_t count = v.size();
+  S().depth++;
   for (size_t i = 0; i < count; ++i) {
-    Entry& e = v[i];
-    if (e.stopped || !e.top || e.top.done()) continue;
-    Routine::Handle leaf = Leaf(e.top);
+    if (v[i].stopped || !v[i].top || v[i].top.done()) continue;
+    Routine::Handle leaf = Leaf(v[i].top);
     bool ready = false;
     try {
       ready = Ready(leaf.promise().wait);
     } catch (const std::exception& ex) {
       // A predicate is part of its routine: a throw ends that routine, not the frame.
-      Log::Error("Routine '" + e.name + "' ended with an error: " + ex.what());
-      e.stopped = true;
+      Log::Error("Routine '" + v[i].name + "' ended with an error: " + ex.what());
+      v[i].stopped = true;
     } catch (...) {
-      Log::Error("Routine '" + e.name + "' ended with an unknown error");
-      e.stopped = true;
+      Log::Error("Routine '" + v[i].name + "' ended with an unknown error");
+      v[i].stopped = true;
     }
     if (!ready) continue;
     leaf.promise().wait = {};
-    Step(e, leaf);
-    v[i].running = false;  // the body may have grown the list
+    Step(v[i], leaf);
+    v[i].running = false;
   }
+  S().depth--;
   Prune();
 }
 

@@ -249,5 +249,27 @@ TEST_F(Routines, StoppingARoutineWhoseCleanupDestroysAnotherHost) {
   EXPECT_EQ(f3.size(), 4u);
 }
 
+TEST_F(Routines, PredicateThatStopsAnEarlierRoutineKeepsTheRestOfThePass) {
+  auto host = MakeHost();
+  std::vector<int64_t> before, after;
+  host->StartRoutine(MarkFrames(before, 10), "before");
+  host->StartRoutine([](Host* h) -> Routine {
+    auto stopOther = [h] {
+      h->StopRoutine("before");
+      return false;
+    };
+    co_await Until(stopOther);
+  }(host), "stopper");
+  std::vector<int64_t> last;
+  host->StartRoutine(MarkFrames(after, 10), "after");
+  host->StartRoutine(MarkFrames(last, 10), "last");
+  Frames(2);
+  EXPECT_EQ(before.size(), 2u) << "resumed once in frame 1, before the predicate stopped it";
+  const std::vector<int64_t> everyFrame{0, 1, 2};
+  EXPECT_EQ(after, everyFrame) << "the routines after the predicate run once each frame, none skipped";
+  EXPECT_EQ(last, everyFrame) << "and none twice";
+  EXPECT_EQ(RoutineRunner::Count(host), 3);
+}
+
 }  // namespace
 }  // namespace df
