@@ -74,16 +74,14 @@ class Event {
   /// Raises the event; with no handlers nothing happens.
   void Invoke(Args... args) {
     if (_entries.empty()) return;
+    // Dead targets are dropped before the raise: once handlers run, nothing of this event is
+    // touched again, since a handler may free the object that holds it.
+    std::erase_if(_entries, [](const Entry& e) { return e.watched && e.alive.expired(); });
     auto snapshot = _entries;
-    bool pruned = false;
     for (auto& e : snapshot) {
-      if (e.watched && e.alive.expired()) {
-        pruned = true;
-        continue;
-      }
+      if (e.watched && e.alive.expired()) continue;  // died earlier in this raise
       e.fn(args...);
     }
-    if (pruned) std::erase_if(_entries, [](const Entry& e) { return e.watched && e.alive.expired(); });
   }
   void operator()(Args... args) { Invoke(args...); }
 

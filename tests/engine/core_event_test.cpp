@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,27 @@ TEST_F(EventObjects, HandlerOfDestroyedComponentIsDropped) {
   Frames(1);
   e.Invoke();  // would touch freed memory if called
   EXPECT_EQ(e.Count(), 0u);
+}
+
+TEST_F(EventObjects, HandlerMayFreeTheEventItIsRaisedFrom) {
+  // A window's close event whose handler frees the window: nothing may touch the event after.
+  struct Owner {
+    Event<> onClose;
+  };
+  auto owner = std::make_unique<Owner>();
+  auto g = GameObject::Create("g");
+  auto c = g->AddComponent<Counter>();
+  owner->onClose.Add(c, &Counter::Hit);
+  GameObject::Destroy(g);
+  Frames(1);  // the first handler's target is gone
+  int calls = 0;
+  owner->onClose.Add([&] {
+    ++calls;
+    owner.reset();
+  });
+  owner->onClose.Invoke();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(owner, nullptr);
 }
 
 }  // namespace
