@@ -20,10 +20,10 @@ using test::LocalHttpServer;
 class ProbeHttpTest : public test::AnalyticsTest {
  protected:
   void UseProbe(const std::string& url, float timeout) {
-    auto settings = std::make_shared<AnalyticsSettings>();
-    settings->connectivityProbeUrl = url;
-    settings->connectivityProbeTimeout = timeout;
-    AnalyticsSettings::SetInstance(settings);
+    AnalyticsSettings settings;
+    settings.connectivityProbeUrl = url;
+    settings.connectivityProbeTimeout = timeout;
+    AnalyticsSettings::SetInstance(std::make_shared<AnalyticsSettings>(std::move(settings)));
   }
   /// Runs frames (real time passing too) until `done` holds; false when it never did.
   static bool FramesUntil(const std::function<bool()>& done, int maxFrames = 1000) {
@@ -60,8 +60,9 @@ TEST_F(ProbeHttpTest, FailedRequestsMeanOffline) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LocalHttpServer server(c.mode, c.response);
-    UseProbe(c.closedPort ? "http://127.0.0.1:" + std::to_string(LocalHttpServer::ClosedPort()) + "/" : server.Url(),
-             0.5f);
+    const std::string url =
+        c.closedPort ? "http://127.0.0.1:" + std::to_string(LocalHttpServer::ClosedPort()) + "/" : server.Url();
+    UseProbe(url, 0.5f);
     AnalyticsService::isInternet = true;  // from an earlier load
     levelLoaded.Invoke();
     EXPECT_TRUE(FramesUntil([] { return !AnalyticsService::isInternet; }));
