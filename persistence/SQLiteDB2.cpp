@@ -67,9 +67,9 @@ std::string Compose(std::string_view format, const DBValues& args) {
     size_t close = format.find('}', i);
     if (close == std::string_view::npos) BadFormat(format);
     std::string_view item = format.substr(i + 1, close - i - 1);
-    std::string_view spec;
+    std::string_view pattern;
     if (size_t colon = item.find(':'); colon != std::string_view::npos) {
-      spec = item.substr(colon + 1);
+      pattern = item.substr(colon + 1);
       item = item.substr(0, colon);
     }
     int width = 0;
@@ -83,13 +83,13 @@ std::string Compose(std::string_view format, const DBValues& args) {
     if (!index || *index < 0 || static_cast<size_t>(*index) >= args.size()) BadFormat(format);
     const DBValue& arg = args[static_cast<size_t>(*index)];
     std::string text = ArgumentText(arg);
-    if (!spec.empty()) {
+    if (!pattern.empty()) {
       // Only zero padding of integers ("0000") is understood.
-      if (spec.find_first_not_of('0') != std::string_view::npos) BadFormat(format);
+      if (pattern.find_first_not_of('0') != std::string_view::npos) BadFormat(format);
       if (std::holds_alternative<int32_t>(arg) || std::holds_alternative<int64_t>(arg)) {
         bool negative = !text.empty() && text[0] == '-';
         std::string digits = negative ? text.substr(1) : text;
-        if (digits.size() < spec.size()) digits.insert(0, spec.size() - digits.size(), '0');
+        if (digits.size() < pattern.size()) digits.insert(0, pattern.size() - digits.size(), '0');
         text = negative ? "-" + digits : digits;
       }
     }
