@@ -43,17 +43,17 @@ std::string Grouped(const std::string& fixed) {
 }
 
 // Custom numeric pattern of '0', '#' and one '.': zeros are required digits.
-bool CustomPattern(double v, std::string_view spec, std::string& out) {
-  for (char c : spec)
+bool CustomPattern(double v, std::string_view pattern, std::string& out) {
+  for (char c : pattern)
     if (c != '0' && c != '#' && c != '.' && c != ',') return false;
-  auto dot = spec.find('.');
-  std::string_view intSpec = spec.substr(0, dot);
-  std::string_view fracSpec = dot == std::string_view::npos ? std::string_view() : spec.substr(dot + 1);
+  auto dot = pattern.find('.');
+  std::string_view intPattern = pattern.substr(0, dot);
+  std::string_view fracPattern = dot == std::string_view::npos ? std::string_view() : pattern.substr(dot + 1);
   int minInt = 0;
-  for (char c : intSpec) minInt += c == '0';
-  int minFrac = 0, maxFrac = static_cast<int>(fracSpec.size());
-  for (char c : fracSpec) minFrac += c == '0';
-  bool group = intSpec.find(',') != std::string_view::npos;
+  for (char c : intPattern) minInt += c == '0';
+  int minFrac = 0, maxFrac = static_cast<int>(fracPattern.size());
+  for (char c : fracPattern) minFrac += c == '0';
+  bool group = intPattern.find(',') != std::string_view::npos;
   std::string s = Fixed(v, maxFrac);
   bool neg = !s.empty() && s[0] == '-';
   if (neg) s.erase(0, 1);
@@ -96,15 +96,15 @@ FormatArg ToFormatArg(float v) {
 }
 }  // namespace detail
 
-std::string FormatValue(const FormatArg& arg, std::string_view spec) {
+std::string FormatValue(const FormatArg& arg, std::string_view pattern) {
   if (auto s = std::get_if<std::string>(&arg)) return *s;
   bool isInt = std::holds_alternative<int64_t>(arg);
   double d = isInt ? static_cast<double>(std::get<int64_t>(arg)) : std::get<double>(arg);
-  if (spec.empty()) return isInt ? std::to_string(std::get<int64_t>(arg)) : Shortest(d);
+  if (pattern.empty()) return isInt ? std::to_string(std::get<int64_t>(arg)) : Shortest(d);
 
-  char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(spec[0])));
+  char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(pattern[0])));
   int precision = -1;
-  bool standard = (kind == 'F' || kind == 'D' || kind == 'N') && (spec.size() == 1 || ParseInt(spec.substr(1), precision));
+  bool standard = (kind == 'F' || kind == 'D' || kind == 'N') && (pattern.size() == 1 || ParseInt(pattern.substr(1), precision));
   if (standard) {
     if (kind == 'D') {
       if (!isInt) return Shortest(d);  // D is for integers only; show the value plainly
@@ -119,8 +119,8 @@ std::string FormatValue(const FormatArg& arg, std::string_view spec) {
     return kind == 'N' ? Grouped(f) : f;
   }
   std::string out;
-  if (CustomPattern(d, spec, out)) return out;
-  return std::string(spec);  // an unknown specifier is shown as it stands
+  if (CustomPattern(d, pattern, out)) return out;
+  return std::string(pattern);  // an unknown specifier is shown as it stands
 }
 
 std::string FormatArgs(std::string_view format, const std::vector<FormatArg>& args) {
@@ -152,9 +152,9 @@ std::string FormatArgs(std::string_view format, const std::vector<FormatArg>& ar
     auto close = format.find('}', i);
     if (close == std::string_view::npos) return fail("unclosed '{' at " + std::to_string(i));
     std::string_view item = format.substr(i + 1, close - i - 1);
-    std::string_view spec;
+    std::string_view pattern;
     if (auto colon = item.find(':'); colon != std::string_view::npos) {
-      spec = item.substr(colon + 1);
+      pattern = item.substr(colon + 1);
       item = item.substr(0, colon);
     }
     int align = 0;
@@ -169,7 +169,7 @@ std::string FormatArgs(std::string_view format, const std::vector<FormatArg>& ar
     if (!ParseInt(item, index) || index < 0) return fail("bad argument index '" + std::string(item) + "'");
     if (index >= static_cast<int>(args.size()))
       return fail("argument {" + std::to_string(index) + "} is missing (" + std::to_string(args.size()) + " given)");
-    std::string value = FormatValue(args[index], spec);
+    std::string value = FormatValue(args[index], pattern);
     int pad = std::abs(align) - static_cast<int>(value.size());
     if (pad > 0 && align > 0) value.insert(0, static_cast<size_t>(pad), ' ');
     if (pad > 0 && align < 0) value.append(static_cast<size_t>(pad), ' ');

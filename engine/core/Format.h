@@ -37,6 +37,6 @@ std::string Format(std::string_view format, const A&... args) {
 }
 
 /// One value with a format specifier ("0000", "00", "f0", "F2", "D3", "N0", "#.##").
-std::string FormatValue(const FormatArg& arg, std::string_view spec);
+std::string FormatValue(const FormatArg& arg, std::string_view pattern);
 
 }  // namespace df
