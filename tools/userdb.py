@@ -335,16 +335,16 @@ class Verdict:
         return not self.failures
 
 
-def verify_table(db, spec, device_id):
-    v = Verdict(spec.name)
-    if not table_exists(db, spec.name):
+def verify_table(db, table, device_id):
+    v = Verdict(table.name)
+    if not table_exists(db, table.name):
         v.present = False
         return v
-    t, q = spec.name, quote_ident(spec.name)
+    t, q = table.name, quote_ident(table.name)
     ids = record_ids(db, t)
     v.records = len(ids)
 
-    if spec.use_hash:
+    if table.use_hash:
         n = len(ids)
         rc = row_value(db, t, 0, "rc")
         expected = record_count_hash(n, t, device_id)
@@ -360,7 +360,7 @@ def verify_table(db, spec, device_id):
             # Nothing the game writes; it cannot make a record of these rows.
             v.failures.append(f"rows with id {rid!r}, which is no record id")
             continue
-        if spec.use_hash:
+        if table.use_hash:
             p = protected_count(db, t, rid)
             pf = row_value(db, t, rid, "profico")
             if p != 0 and pf != profico_hash(p, rid, t, device_id):
@@ -377,7 +377,7 @@ def verify_table(db, spec, device_id):
         rows = db.execute(f"SELECT field, value FROM {q} WHERE id=? AND NOT ({LIKE_HASH_NAME})",
                           (rid, HASH_NAME_PATTERN)).fetchall()
         for field, value in rows:
-            f = spec.by_name.get(field)
+            f = table.by_name.get(field)
             if f is None:
                 if not (field.startswith("h_") or field == "profico"):
                     v.notes.append(f"record {rid}: row {field!r} is no field of {t} (ignored)")
@@ -405,7 +405,7 @@ def verify_table(db, spec, device_id):
             if field == "id" and read != rid:
                 v.notes.append(f"record {rid}: its id row says {read}")
         names = {r[0] for r in rows}
-        for f in spec.fields:
+        for f in table.fields:
             if f.protected and "h_" + f.name in names and f.name not in names:
                 v.notes.append(f"record {rid}: hash row h_{f.name} without its field row; the game"
                                " loads the field's zero value without noticing")
@@ -419,15 +419,15 @@ def cmd_verify(args):
         failed = False
         if remark:
             print("note: " + remark)
-        for spec in TABLES:
-            v = verify_table(db, spec, device_id)
+        for table in TABLES:
+            v = verify_table(db, table, device_id)
             if not v.present:
-                print(f"{spec.name}: OK (absent; the game makes it empty)")
+                print(f"{table.name}: OK (absent; the game makes it empty)")
                 continue
             failed |= not v.ok
-            hashes = "" if spec.use_hash else ", no hashes"
+            hashes = "" if table.use_hash else ", no hashes"
             state = "OK" if v.ok else "TAMPERED"
-            print(f"{spec.name}: {state} ({v.records} record{'s' if v.records != 1 else ''}{hashes})")
+            print(f"{table.name}: {state} ({v.records} record{'s' if v.records != 1 else ''}{hashes})")
             for line in v.failures:
                 print("  FAIL " + line)
             for line in v.notes:
@@ -452,22 +452,22 @@ def _cell(value):
     return _escape(str(value))
 
 
-def dump_remark(spec, db, rid, field, value, device_id):
+def dump_remark(table, db, rid, field, value, device_id):
     text = _text(value)
-    if spec is None or text is None:
+    if table is None or text is None:
         return ""
     if rid == 0 and field == "rc":
-        n = len(record_ids(db, spec.name))
-        return f"rc {'ok' if text == record_count_hash(n, spec.name, device_id) else 'BAD'} for {n}"
+        n = len(record_ids(db, table.name))
+        return f"rc {'ok' if text == record_count_hash(n, table.name, device_id) else 'BAD'} for {n}"
     if field == "profico":
-        p = protected_count(db, spec.name, rid)
-        return f"profico {'ok' if text == profico_hash(p, rid, spec.name, device_id) else 'BAD'}" \
+        p = protected_count(db, table.name, rid)
+        return f"profico {'ok' if text == profico_hash(p, rid, table.name, device_id) else 'BAD'}" \
                f" for {p}"
-    if field.startswith("h_") and field[2:] in spec.by_name:
-        stored = _text(row_value(db, spec.name, rid, field[2:]))
+    if field.startswith("h_") and field[2:] in table.by_name:
+        stored = _text(row_value(db, table.name, rid, field[2:]))
         good = stored is not None and text == field_hash(stored, field[2:], device_id)
         return "hash " + ("ok" if good else "BAD")
-    f = spec.by_name.get(field)
+    f = table.by_name.get(field)
     if f is not None and f.kind == DATE:
         try:
             return parse_stored(DATE, text).isoformat(sep=" ", timespec="milliseconds")
@@ -486,14 +486,14 @@ def cmd_dump(args):
         for name in names + others:
             if not table_exists(db, name):
                 continue
-            spec = TABLE_BY_NAME.get(name)
+            table = TABLE_BY_NAME.get(name)
             try:
                 rows = db.execute(f"SELECT id, field, value FROM {quote_ident(name)}"
                                   " ORDER BY id, rowid").fetchall()
             except sqlite3.Error:
                 continue  # a table of another shape: not ours
             for rid, field, value in rows:
-                remark = dump_remark(spec, db, rid, field, value, device_id) \
+                remark = dump_remark(table, db, rid, field, value, device_id) \
                     if isinstance(field, str) else ""
                 print("\t".join([name, _cell(rid), _cell(field), _cell(value), remark]))
     finally:
@@ -522,9 +522,9 @@ def _refresh_record_count(db, table, device_id):
                       record_count_hash(len(record_ids(db, table)), table, device_id))
 
 
-def _write_field(db, spec, rid, f, text, device_id):
+def _write_field(db, table, rid, f, text, device_id):
     """One field as the game's save writes it: the row, then its hash row and profico."""
-    t = spec.name
+    t = table.name
     _update_or_insert(db, t, rid, f.name, text)
     if not f.protected:
         return
@@ -534,36 +534,36 @@ def _write_field(db, spec, rid, f, text, device_id):
         return
     db.execute(f"INSERT OR IGNORE INTO {quote_ident(t)} (id, field, value) VALUES (?, ?, ?)",
                (rid, "h_" + f.name, h))
-    if spec.use_hash:
+    if table.use_hash:
         _refresh_profico(db, t, rid, device_id)
 
 
 def _rehash_all(db, device_id):
     """After a device id change every hash of the other tables must mix in the new one."""
-    for spec in TABLES:
-        if spec.name == DEVICE_TABLE or not table_exists(db, spec.name):
+    for table in TABLES:
+        if table.name == DEVICE_TABLE or not table_exists(db, table.name):
             continue
-        t = spec.name
+        t = table.name
         for rid in record_ids(db, t):
-            for f in spec.fields:
+            for f in table.fields:
                 if not f.protected:
                     continue
                 text = _text(row_value(db, t, rid, f.name))
                 if text is not None:
                     _update_or_insert(db, t, rid, "h_" + f.name, field_hash(text, f.name, device_id))
-            if spec.use_hash and row_value(db, t, rid, "profico") is not None:
+            if table.use_hash and row_value(db, t, rid, "profico") is not None:
                 _refresh_profico(db, t, rid, device_id)
-        if spec.use_hash and (record_ids(db, t) or row_value(db, t, 0, "rc") is not None):
+        if table.use_hash and (record_ids(db, t) or row_value(db, t, 0, "rc") is not None):
             _refresh_record_count(db, t, device_id)
 
 
 def cmd_set(args):
-    spec = TABLE_BY_NAME.get(args.table)
-    if spec is None:
+    table = TABLE_BY_NAME.get(args.table)
+    if table is None:
         raise FileError(f"unknown table {args.table!r}; one of: {', '.join(TABLE_BY_NAME)}")
-    f = spec.by_name.get(args.field)
+    f = table.by_name.get(args.field)
     if f is None or f.name == "id":
-        fields = ", ".join(x.name for x in spec.fields if x.name != "id")
+        fields = ", ".join(x.name for x in table.fields if x.name != "id")
         raise FileError(f"{args.table} has no settable field {args.field!r}; one of: {fields}")
     try:
         rid = int(args.id)
@@ -576,7 +576,7 @@ def cmd_set(args):
     except ValueError as e:
         raise FileError(f"{args.value!r} is no {f.kind} value for {args.field}: {e}") from None
 
-    changes_device = spec.name == DEVICE_TABLE and rid == DEVICE_RECORD_ID and f.name == DEVICE_FIELD
+    changes_device = table.name == DEVICE_TABLE and rid == DEVICE_RECORD_ID and f.name == DEVICE_FIELD
     db = open_db(args.file, writable=True)
     try:
         if changes_device and not args.force:
@@ -594,9 +594,9 @@ def cmd_set(args):
             device_id, _ = read_device_id(db, None if changes_device else args.device_id)
             if changes_device:
                 device_id = text
-            is_new = rid not in record_ids(db, spec.name)
+            is_new = rid not in record_ids(db, table.name)
             # A new record is saved whole: every field at its zero value except the one given.
-            for g in spec.fields:
+            for g in table.fields:
                 if g is f:
                     value = text
                 elif not is_new:
@@ -606,9 +606,9 @@ def cmd_set(args):
                 else:
                     value = zero_text(g.kind)
                 if value is not None:
-                    _write_field(db, spec, rid, g, value, device_id)
-            if is_new and spec.use_hash:
-                _refresh_record_count(db, spec.name, device_id)
+                    _write_field(db, table, rid, g, value, device_id)
+            if is_new and table.use_hash:
+                _refresh_record_count(db, table.name, device_id)
             if changes_device:
                 _rehash_all(db, device_id)
             db.execute("COMMIT")
@@ -619,7 +619,7 @@ def cmd_set(args):
         raise FileError(f"{args.file}: {e}") from None
     finally:
         db.close()
-    print(f"{spec.name} {rid} {f.name} = {text}" + (" (new record)" if is_new else ""))
+    print(f"{table.name} {rid} {f.name} = {text}" + (" (new record)" if is_new else ""))
     return 0
 
 
