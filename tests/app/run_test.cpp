@@ -1,42 +1,25 @@
 // The game binary as a player or CI starts it: exit codes, the log file, the data folder.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-
-#include <map>
-#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+
+#include "support/Shell.h"
 
 namespace {
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int code = -1;
-  std::string output;  // stdout and stderr
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using df::test::Quote;
+using df::test::RunResult;
 
 RunResult Game(const std::string& args, const std::string& env = "") {
-  std::string cmd = env + " " + Quote(std::string(DF_TEST_BIN_DIR) + "/doodlefix") + " " + args + " 2>&1";
-  RunResult r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return df::test::Shell(env + " " + Quote(std::string(DF_TEST_BIN_DIR) + "/doodlefix") + " " + args);
 }
 
 std::string ReadFile(const fs::path& p) {
