@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
 namespace df {
@@ -80,20 +81,10 @@ bool Prefs::Save() {
   if (s.file.empty()) return true;  // memory only
   nlohmann::json j = nlohmann::json::object();
   for (auto& [k, v] : s.values) j[k] = v;
-  std::string tmp = s.file + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << j.dump(1) << '\n';
-    out.flush();
-    if (!out) {
-      Log::Error("Preferences: cannot write " + tmp);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, s.file, ec);
-  if (ec) {
-    Log::Error("Preferences: cannot replace " + s.file + ": " + ec.message());
+  // Synced before it replaces the old file, so a power cut leaves one whole file or the other.
+  std::string error;
+  if (!files::WriteAtomic(s.file, j.dump(1) + "\n", &error)) {
+    Log::Error("Preferences: " + error);
     return false;
   }
   return true;

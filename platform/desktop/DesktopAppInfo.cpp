@@ -8,7 +8,7 @@
 #include <random>
 
 #include "engine/core/Log.h"
-#include "platform/desktop/Files.h"
+#include "engine/core/Files.h"
 
 #ifndef DF_VERSION
 #define DF_VERSION "0.0.0"

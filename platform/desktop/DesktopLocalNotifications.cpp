@@ -6,7 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "platform/Platform.h"
-#include "platform/desktop/Files.h"
+#include "engine/core/Files.h"
 
 namespace df {
 namespace {

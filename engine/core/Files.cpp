@@ -1,4 +1,4 @@
-#include "platform/desktop/Files.h"
+#include "engine/core/Files.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 #pragma once
-// Small file helpers for the desktop services. Writes go through a temp file and a rename so
+// Small file helpers for everything the game keeps on disk. Writes go through a temp file and a rename so
 // a crash mid-write never leaves a half-written file behind.
 #include <filesystem>
 #include <optional>
