@@ -55,7 +55,11 @@ struct FieldCodec {
         ctx.Error(field, "expected an object");
         return false;
       }
+      // Messages name the field inside the record: "lines[2].points".
+      std::string outer = ctx.fieldPrefix;
+      ctx.fieldPrefix += field + ".";
       ApplyFields(out, j, ctx);
+      ctx.fieldPrefix = std::move(outer);
       return true;
     } else {
       static_assert(HasDescribe<T>::value, "no JSON codec for this field type");
@@ -221,11 +225,12 @@ struct FieldCodec<Ref<T>> {
       return ctx.Error(field, "expected a reference {\"@id\": \"...\"} or null"), false;
     std::string id = j["@id"].get<std::string>();
     // Resolved after the whole tree exists; vectors of references are reserved up front.
-    std::string obj = ctx.objectName, comp = ctx.componentType;
+    std::string obj = ctx.objectName, comp = ctx.componentType, prefix = ctx.fieldPrefix;
     Ref<T>* target = &out;
-    ctx.fixups.push_back([&ctx, target, id, field, obj, comp] {
+    ctx.fixups.push_back([&ctx, target, id, field, obj, comp, prefix] {
       ctx.objectName = obj;
       ctx.componentType = comp;
+      ctx.fieldPrefix = prefix;
       Object* o = ResolveId(ctx, id, field);
       if (!o) return;
       T* typed = nullptr;

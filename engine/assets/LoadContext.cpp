@@ -14,7 +14,8 @@ std::string LoadContext::Where() const {
 void LoadContext::Error(const std::string& field, const std::string& what) {
   ++errors;
   std::string s = Where();
-  if (!field.empty()) s += (objectName.empty() && componentType.empty() ? ": field '" : ", field '") + field + "'";
+  if (!field.empty())
+    s += (objectName.empty() && componentType.empty() ? ": field '" : ", field '") + fieldPrefix + field + "'";
   Log::Error(s + ": " + what);
 }
 
@@ -22,6 +23,7 @@ void LoadContext::RunFixups() {
   auto list = std::move(fixups);
   fixups.clear();
   for (auto& f : list) f();
+  fieldPrefix.clear();
 }
 
 }  // namespace df

@@ -21,6 +21,7 @@ class LoadContext {
   std::vector<std::function<void()>> fixups;
   int errors = 0;
   int depth = 0;  // nested prefab instances
+  std::string fieldPrefix;  // "lines[2]." while the fields of a nested record are read
 
   /// Logs "Asset 'P': object 'O', component 'C', field 'F': what" and counts it.
   void Error(const std::string& field, const std::string& what);

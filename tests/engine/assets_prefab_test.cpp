@@ -24,6 +24,12 @@ struct EnumNames<Mode> {
 };
 namespace {
 
+struct Hop {
+  int step = 1;
+  Ref<Component> via;
+  static void Describe(Fields<Hop>& f) { f("step", &Hop::step)("via", &Hop::via); }
+};
+
 struct Wire : Component {
   int count = 3;
   float speed = 1.5f;
@@ -33,11 +39,13 @@ struct Wire : Component {
   std::vector<Ref<Wire>> list;
   Color tint{1, 1, 1, 1};
   Mode mode = Mode::Slow;
+  std::vector<Hop> hops;
   bool nextSeenInAwake = false;
   void Awake() override { nextSeenInAwake = static_cast<bool>(next); }
   static void Describe(Fields<Wire>& f) {
     f("count", &Wire::count)("speed", &Wire::speed)("label", &Wire::label)("next", &Wire::next)(
-        "target", &Wire::target)("list", &Wire::list)("tint", &Wire::tint)("mode", &Wire::mode);
+        "target", &Wire::target)("list", &Wire::list)("tint", &Wire::tint)("mode", &Wire::mode)(
+        "hops", &Wire::hops);
   }
 };
 DF_REGISTER_COMPONENT(Wire);
@@ -109,6 +117,20 @@ TEST_F(Prefabs, BadFieldsAreLoggedWithPathAndFieldAndKeepDefaults) {
   EXPECT_TRUE(log.ContainsError("field 'colour': unknown field"));
   EXPECT_TRUE(log.ContainsError("unknown component type 'NoSuchType'"));
   EXPECT_EQ(log.ErrorCount(), 5);
+}
+
+TEST_F(Prefabs, ErrorsInsideNestedRecordsNameTheWholePath) {
+  Write("P/Hops", R"({"name": "hops", "components": [{"type": "Wire", "hops": [
+      {"step": 2}, {"step": "far"}, {"via": {"@id": "gone"}}], "count": "x"}]})");
+  LogCapture log;
+  auto root = Instantiate(*Assets::LoadPrefab("P/Hops"));
+  auto w = root->GetComponent<Wire>();
+  ASSERT_EQ(w->hops.size(), 3u);
+  EXPECT_EQ(w->hops[0].step, 2);
+  EXPECT_EQ(w->hops[1].step, 1) << "a bad nested field keeps its default";
+  EXPECT_TRUE(log.ContainsError("field 'hops[1].step'")) << "the record's place and its field";
+  EXPECT_TRUE(log.ContainsError("field 'hops[2].via': names a missing '@id' 'gone'"));
+  EXPECT_TRUE(log.ContainsError("component 'Wire', field 'count'")) << "fields after a record are named plainly";
 }
 
 TEST_F(Prefabs, MalformedJsonIsAnErrorNotACrash) {
