@@ -44,7 +44,8 @@ std::filesystem::path DefaultAssets() {
 }  // namespace
 
 struct GameApp::Impl {
-  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point last = start;
   std::vector<int> hooks;
   SdlBackend backend;
 };
@@ -100,6 +101,7 @@ bool GameApp::Init(const Options& options, std::string* error) {
   SceneManager::Register(0, "Loading", "Scenes/Loading");
   SceneManager::Register(1, "Game", "Scenes/Game");
   SceneManager::LoadScene(1);
+  _impl->start = _impl->last = std::chrono::steady_clock::now();
   _running = true;
   return true;
 }
@@ -110,7 +112,8 @@ void GameApp::Step() {
   if (!_options.fixedDt) dt = std::min(MAX_DT, std::chrono::duration<float>(now - _impl->last).count());
   _impl->last = now;
   _impl->backend.PumpEvents();
-  Engine::Frame(dt);
+  if (_options.fixedDt) Engine::Frame(dt);  // repeatable: real time follows the fixed step
+  else Engine::Frame(dt, std::chrono::duration<double>(now - _impl->start).count());
   _impl->backend.Present();
   ++_frames;
 }

@@ -93,9 +93,11 @@ void Engine::ProcessDestroyQueue() {
   }
 }
 
-void Engine::Frame(float dt) {
+void Engine::Frame(float dt) { Frame(dt, Time::realtimeSinceStartup + dt); }
+
+void Engine::Frame(float dt, double realtimeSinceStartup) {
   auto& s = S();
-  Time::BeginFrame(dt, Time::realtimeSinceStartup + dt);
+  Time::BeginFrame(dt, realtimeSinceStartup);
   Assets::PumpAsync();
   RunHooks(FramePhase::Begin);
 

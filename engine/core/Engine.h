@@ -23,6 +23,9 @@ class Engine {
  public:
   /// Runs one frame that lasts `dt` seconds of game time.
   static void Frame(float dt);
+  /// The same, with the wall-clock seconds since start-up for Time::realtimeSinceStartup
+  /// (the plain form sums the frame times, which keeps fixed-step runs repeatable).
+  static void Frame(float dt, double realtimeSinceStartup);
   /// Destroys every object and routine and resets time: a fresh process (tests, shutdown).
   static void Reset();
 

@@ -4,10 +4,12 @@
 #include <fstream>
 #include <set>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 
 namespace df {
 namespace {
@@ -76,6 +78,19 @@ TEST(Random, RangeStaysInBoundsAndSeedRepeats) {
   }
 }
 
+TEST(TimeTest, GameTimeFollowsFramesAndRealTimeTheWallClockWhenGiven) {
+  Engine::Reset();
+  Engine::Frame(0.25f);
+  Engine::Frame(0.25f);
+  EXPECT_DOUBLE_EQ(Time::time, 0.5);
+  EXPECT_DOUBLE_EQ(Time::realtimeSinceStartup, 0.5) << "a fixed step: real time follows it";
+  Engine::Frame(0.25f, 7.0);  // the app capped a long stall to a quarter second
+  EXPECT_DOUBLE_EQ(Time::time, 0.75);
+  EXPECT_DOUBLE_EQ(Time::realtimeSinceStartup, 7.0);
+  EXPECT_EQ(Time::frameCount, 3);
+  Engine::Reset();
+}
+
 class PrefsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -100,7 +115,9 @@ TEST_F(PrefsTest, ValuesSurviveReopenAndNoTemporaryIsLeft) {
   Prefs::Open(file);
   EXPECT_EQ(Prefs::GetInt("LevelCounts", 1), 5);
   EXPECT_TRUE(Prefs::HasKey("FirstPlay"));
-  EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+  const auto name = std::filesystem::path(file).filename().string();
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(file).parent_path()))
+    EXPECT_NE(e.path().filename().string().rfind(name + ".tmp", 0), 0u) << "left behind: " << e.path();
 }
 
 TEST_F(PrefsTest, UnreadableFileGivesEmptyStoreAndAnError) {
