@@ -12,7 +12,7 @@ class FakeLocalNotifications final : public ILocalNotifications {
  public:
   /// One recorded call; for CancelAll only `kind` is set, for Remove also `id`.
   struct Call {
-    enum Kind { CancelAll, Add, Remove } kind;
+    enum Kind { CancelAll, Add, Remove } kind = CancelAll;
     int id = 0;
     std::string title;
     std::string message;
@@ -26,7 +26,9 @@ class FakeLocalNotifications final : public ILocalNotifications {
   std::map<int, Call> scheduled;
 
   void CancelAllLocalNotification() override {
-    calls.push_back({Call::CancelAll});
+    Call c{};
+    c.kind = Call::CancelAll;
+    calls.push_back(c);
     scheduled.clear();
   }
   void AddNotification(int id, const std::string& title, const std::string& message, Delay delay, Color color,
@@ -36,7 +38,10 @@ class FakeLocalNotifications final : public ILocalNotifications {
     scheduled[id] = c;
   }
   void RemoveNotification(int id) override {
-    calls.push_back({Call::Remove, id});
+    Call c{};
+    c.kind = Call::Remove;
+    c.id = id;
+    calls.push_back(c);
     scheduled.erase(id);
   }
 };

@@ -15,6 +15,7 @@
 #include "platform/Platform.h"
 #include "platform/fakes/FakeAppInfo.h"
 #include "platform/LocalNotifications.h"
+#include "platform/fakes/FakeLocalNotifications.h"
 #include "flow_fixture.h"
 #include "support/EngineFixture.h"
 
@@ -22,29 +23,6 @@ namespace df {
 namespace {
 
 using Hours = std::chrono::duration<double, std::ratio<3600>>;
-
-// The scheduler as the device sees it: every call in order.
-struct RecordingNotifications final : ILocalNotifications {
-  struct Call {
-    bool cancelAll = false;
-    int id = 0;
-    std::string title, message;
-    Delay delay{0};
-    Color color;
-    std::string soundName;
-  };
-  std::vector<Call> calls;
-  void CancelAllLocalNotification() override {
-    Call c;
-    c.cancelAll = true;
-    calls.push_back(c);
-  }
-  void AddNotification(int id, const std::string& title, const std::string& message, Delay delay, Color color,
-                       const std::string& soundName) override {
-    calls.push_back({false, id, title, message, delay, color, soundName});
-  }
-  void RemoveNotification(int) override {}
-};
 
 struct MusicProbe : Component {};
 
@@ -82,7 +60,7 @@ class LoaderTest : public test::EngineTest {
     auto app = std::make_unique<FakeAppInfo>();
     appInfo = app.get();
     Platform::Install(std::move(app));
-    auto n = std::make_unique<RecordingNotifications>();
+    auto n = std::make_unique<FakeLocalNotifications>();
     notifications = n.get();
     Platform::Install(std::move(n));
     UserDBManager::Reset();
@@ -99,7 +77,7 @@ class LoaderTest : public test::EngineTest {
     Platform::ResetAll();
   }
   FakeAppInfo* appInfo = nullptr;
-  RecordingNotifications* notifications = nullptr;
+  FakeLocalNotifications* notifications = nullptr;
 };
 
 TEST_F(LoaderTest, StartsTheDatabaseThenSchedulesAndSwitchesTheSceneOn) {
@@ -134,11 +112,11 @@ TEST_F(LoaderTest, StartsTheDatabaseThenSchedulesAndSwitchesTheSceneOn) {
   // A fresh player has the music on, so the player's setting switched it back on.
   EXPECT_EQ(music->enabled(), GameFlowBackend::Current().IsMusic());
   ASSERT_EQ(notifications->calls.size(), 13u);
-  EXPECT_TRUE(notifications->calls[0].cancelAll);
+  EXPECT_EQ(notifications->calls[0].kind, FakeLocalNotifications::Call::CancelAll);
   const auto& locale = LocaleService::Instance();
   for (int id = 1; id <= 12; ++id) {
     const auto& c = notifications->calls[static_cast<size_t>(id)];
-    EXPECT_FALSE(c.cancelAll);
+    EXPECT_EQ(c.kind, FakeLocalNotifications::Call::Add);
     EXPECT_EQ(c.id, id);
     EXPECT_EQ(c.color, Color::White());
     EXPECT_EQ(c.soundName, "");
