@@ -41,6 +41,24 @@ std::filesystem::path DefaultAssets() {
   }
   return DF_SOURCE_ASSETS;
 }
+
+// What the game and the level checker both need first: the log file and the assets folder.
+// Returns the assets folder, or empty with the reason.
+std::filesystem::path OpenLogAndAssets(const Options& options, std::string* error) {
+  if (!options.logFile.empty() && !Log::OpenFile(options.logFile)) {
+    *error = "cannot open log file '" + options.logFile + "'";
+    return {};
+  }
+  std::filesystem::path assets = options.assetsDir.empty() ? DefaultAssets() : std::filesystem::path(options.assetsDir);
+  std::error_code ec;
+  if (!std::filesystem::is_directory(assets, ec)) {
+    *error = "assets folder '" + assets.string() + "' does not exist";
+    return {};
+  }
+  Assets::SetRoot(assets);
+  if (options.seed) Random::Seed(*options.seed);
+  return assets;
+}
 }  // namespace
 
 struct GameApp::Impl {
@@ -55,23 +73,15 @@ GameApp::~GameApp() { Shutdown(); }
 
 bool GameApp::Init(const Options& options, std::string* error) {
   _options = options;
-  if (!options.logFile.empty() && !Log::OpenFile(options.logFile)) {
-    *error = "cannot open log file '" + options.logFile + "'";
-    return false;
-  }
-  std::filesystem::path assets = options.assetsDir.empty() ? DefaultAssets() : std::filesystem::path(options.assetsDir);
-  std::error_code ec;
-  if (!std::filesystem::is_directory(assets, ec)) {
-    *error = "assets folder '" + assets.string() + "' does not exist";
-    return false;
-  }
-  Assets::SetRoot(assets);
+  const std::filesystem::path assets = OpenLogAndAssets(options, error);
+  if (assets.empty()) return false;
 
   DesktopAppInfoOptions appOptions;
   appOptions.dataDir = options.dataDir;
   appOptions.assetsDir = assets.string();
   auto app = std::make_unique<DesktopAppInfo>(appOptions);
   std::string dataDir = app->PersistentDataPath();
+  std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
   if (ec || !std::filesystem::is_directory(dataDir)) {
     *error = "cannot use data folder '" + dataDir + "': " + (ec ? ec.message() : "not a folder");
@@ -82,7 +92,6 @@ bool GameApp::Init(const Options& options, std::string* error) {
   JavaStandIns::SetEnabled(!options.noAdLibrary);
   Log::Info("Data folder " + dataDir);
   Prefs::Open((std::filesystem::path(dataDir) / "prefs.json").string());
-  if (options.seed) Random::Seed(*options.seed);
   // Without the flag the provider list stays empty.
   if (!options.analyticsFile.empty() && !AnalyticsService::AddJsonLinesProvider(options.analyticsFile)) {
     *error = "cannot open analytics file '" + options.analyticsFile + "'";
@@ -155,18 +164,11 @@ int RunGame(int argc, char** argv) {
     return 0;
   }
   if (opt.checkLevels) {
-    std::filesystem::path assets = opt.assetsDir.empty() ? DefaultAssets() : std::filesystem::path(opt.assetsDir);
-    std::error_code ec;
-    if (!std::filesystem::is_directory(assets, ec)) {
-      std::fprintf(stderr, "doodlefix: assets folder '%s' does not exist\n", assets.string().c_str());
+    std::string error;
+    if (OpenLogAndAssets(opt, &error).empty()) {
+      std::fprintf(stderr, "doodlefix: %s\n", error.c_str());
       return 2;
     }
-    if (!opt.logFile.empty() && !Log::OpenFile(opt.logFile)) {
-      std::fprintf(stderr, "doodlefix: cannot open log file '%s'\n", opt.logFile.c_str());
-      return 2;
-    }
-    Assets::SetRoot(assets);
-    if (opt.seed) Random::Seed(*opt.seed);
     int code = RunLevelChecker(std::cout);
     Log::CloseFile();
     return code;
