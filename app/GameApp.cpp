@@ -22,6 +22,8 @@
 #include "persistence/UserDBManager.h"
 #include "platform/Platform.h"
 #include "services/AnalyticsService.h"
+#include "services/Constants.h"
+#include "platform/desktop/DesktopAdLibrary.h"
 #include "platform/desktop/DesktopAppInfo.h"
 #include "platform/desktop/JavaStandIns.h"
 
@@ -89,6 +91,9 @@ bool GameApp::Init(const Options& options, std::string* error) {
   }
   Platform::Install(std::move(app));
   // Before the bridge is first used: it takes the stand-ins that are enabled when it is made.
+  const Constants& constants = Constants::Instance();
+  if (!constants.JAVA_CLASS.empty())
+    DesktopAdLibrary::RegisterStandIn(constants.JAVA_CLASS, constants.JAVA_FUNCTION_GAME_OBJECT);
   JavaStandIns::SetEnabled(!options.noAdLibrary);
   Log::Info("Data folder " + dataDir);
   Prefs::Open((std::filesystem::path(dataDir) / "prefs.json").string());
@@ -148,6 +153,8 @@ void GameApp::Shutdown() {
   Prefs::Close();
   Log::Info("Quit after " + std::to_string(_frames) + " frames");
   Platform::ResetAll();
+  if (!Constants::Instance().JAVA_CLASS.empty()) JavaStandIns::Unregister(Constants::Instance().JAVA_CLASS);
+  Constants::ResetInstance();
   Log::CloseFile();
 }
 
