@@ -9,6 +9,7 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
@@ -53,12 +54,25 @@ std::filesystem::path OpenLogAndAssets(const Options& options, std::string* erro
   }
   std::filesystem::path assets = options.assetsDir.empty() ? DefaultAssets() : std::filesystem::path(options.assetsDir);
   std::error_code ec;
-  if (!std::filesystem::is_directory(assets, ec)) {
+  if (!std::filesystem::exists(assets, ec)) {
     *error = "assets folder '" + assets.string() + "' does not exist";
     return {};
   }
+  if (!std::filesystem::is_directory(assets, ec)) {
+    *error = "assets folder '" + assets.string() + "' is not a folder";
+    return {};
+  }
+  // Both the game and the level checker start from the settings; without them nothing runs.
+  if (!std::filesystem::is_regular_file(assets / "Settings/GameSettings.json", ec) ||
+      !std::filesystem::is_regular_file(assets / "Scenes/Game.json", ec)) {
+    *error = "assets folder '" + assets.string() + "' holds no game assets (no Settings/GameSettings.json or Scenes/Game.json)";
+    return {};
+  }
   Assets::SetRoot(assets);
-  if (options.seed) Random::Seed(*options.seed);
+  // Without --seed every run draws differently; the seed is logged so a run can be repeated.
+  const uint64_t seed = options.seed ? *options.seed : Random::FreshSeed();
+  Random::Seed(seed);
+  Log::Info("Seed " + std::to_string(seed));
   return assets;
 }
 }  // namespace
@@ -83,10 +97,9 @@ bool GameApp::Init(const Options& options, std::string* error) {
   appOptions.assetsDir = assets.string();
   auto app = std::make_unique<DesktopAppInfo>(appOptions);
   std::string dataDir = app->PersistentDataPath();
-  std::error_code ec;
-  std::filesystem::create_directories(dataDir, ec);
-  if (ec || !std::filesystem::is_directory(dataDir)) {
-    *error = "cannot use data folder '" + dataDir + "': " + (ec ? ec.message() : "not a folder");
+  std::string why;
+  if (!files::CreateDirectories(dataDir, &why)) {
+    *error = "cannot use data folder '" + dataDir + "': " + why;
     return false;
   }
   Platform::Install(std::move(app));
