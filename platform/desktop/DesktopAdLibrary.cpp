@@ -42,7 +42,6 @@ constexpr int CALLBACK_REWARD = 2;
 
 constexpr Color OUTLINE{0.227f, 0.227f, 0.227f, 1.f};  // #3a3a3a
 constexpr Color SCREEN{0.12f, 0.13f, 0.15f, 1.f};
-constexpr Color PANEL{0.992f, 0.984f, 0.957f, 1.f};  // #fdfbf4
 constexpr Color WARM{0.961f, 0.773f, 0.259f, 1.f};   // #f5c542
 constexpr Color GREY{0.812f, 0.847f, 0.890f, 1.f};   // #cfd8e3
 constexpr Color SHADE{0.f, 0.f, 0.f, 0.55f};
@@ -89,7 +88,7 @@ Text* Label(GameObject* g, const std::string& text, float size, Color color) {
 GameObject* MakeButton(const char* name, GameObject* parent, Vec2 position, Vec2 size, Color face,
                        const std::string& text, std::function<void()> onClick) {
   GameObject* b = Node(name, parent, position, size);
-  Fill(b, face);
+  Fill(b, face, true, "Art/UiButton");
   b->AddComponent<Button>()->onClick.Add(std::move(onClick));
   Label(Node("Label", b, {0, 0}, size), text, 44, OUTLINE);
   return b;
@@ -171,7 +170,7 @@ void ShowVideo(const std::shared_ptr<Library>& lib, AdVideoPanel::Kind kind, con
   Fill(root, SCREEN);  // takes every touch: the game is behind the advert
   Fill(Node("AdVideo", root, {0, 80}, {1000, 1000}), Color::White(), false, "Art/AdVideo");
   GameObject* tag = Node("AdLabel", root, {-420, 860}, {170, 80});
-  Fill(tag, GREY, false);
+  Fill(tag, GREY, false, "Art/UiButton");
   Label(tag, s.adLabel, 40, OUTLINE);
 
   auto* panel = root->AddComponent<AdVideoPanel>();
@@ -218,8 +217,7 @@ void ExitGame(const std::shared_ptr<Library>& lib) {
   GameObject* root = Overlay(DesktopAdLibrary::EXIT_DIALOG);
   Fill(root, SHADE);
   GameObject* box = Node("ExitDialogPanel", root, {0, 0}, {860, 540});
-  Fill(Node("Outline", box, {0, 0}, {876, 556}), OUTLINE, false);
-  Fill(Node("Face", box, {0, 0}, {860, 540}), PANEL, false);
+  Fill(box, Color::White(), true, "Art/UiPanel");
   Label(Node("ExitQuestion", box, {0, 100}, {780, 200}), s.exitQuestion, 54, OUTLINE);
   std::weak_ptr<Library> weak = lib;
   MakeButton(DesktopAdLibrary::EXIT_YES_BUTTON, box, {-200, -150}, {330, 140}, GREY, s.exitYes, [weak] {
