@@ -9,7 +9,9 @@
 #include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/gesture/DrawDetector.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -115,6 +117,17 @@ class AdVideoPanel : public Component {
   Ref<Text> countdown;
   Ref<GameObject> skipButton;
 
+  /// On a phone the advert's screen takes every touch: nothing may be drawn on the level below.
+  void PauseDrawing() {
+    for (Scene* scene : {&Engine::ActiveScene(), &Engine::PersistentScene()})
+      for (const auto& root : scene->roots())
+        for (DrawDetector* d : root->GetComponentsInChildren<DrawDetector>(true))
+          if (d->enabled()) {
+            d->SetEnabled(false);
+            _paused.emplace_back(d);
+          }
+  }
+
   void Update() override {
     _elapsed += Time::deltaTime;
     if (_elapsed + 1e-4f >= length) {
@@ -130,6 +143,14 @@ class AdVideoPanel : public Component {
     if (countdown) countdown->text = Format(kind == Kind::Reward ? s.rewardCountdown : s.fullCountdown, left);
     if (skipButton && !skipButton->activeSelf() && _elapsed + 1e-4f >= skipAfter) skipButton->SetActive(true);
   }
+
+  void ResumeDrawing() {
+    for (auto& d : _paused)
+      if (d) d->SetEnabled(true);
+    _paused.clear();
+  }
+
+  void OnDestroy() override { ResumeDrawing(); }
 
   /// Ends the video: watched to the end, or closed (skipped) before.
   void End(bool watched) {
@@ -148,6 +169,7 @@ class AdVideoPanel : public Component {
       Log::Info(std::string("Desktop ad library: full-screen video ") + (watched ? "watched" : "skipped"));
       library->Send("onAdSuccess", watched ? "video watched" : "video skipped", position, CALLBACK_INTERSTITIAL);
     }
+    ResumeDrawing();
     GameObject::Destroy(gameObject());
     // The advert's screen goes, the game has the focus again.
     Engine::ApplicationFocus(true);
@@ -156,6 +178,7 @@ class AdVideoPanel : public Component {
  private:
   float _elapsed = 0;
   bool _ended = false;
+  std::vector<Ref<DrawDetector>> _paused;
 };
 
 void ShowVideo(const std::shared_ptr<Library>& lib, AdVideoPanel::Kind kind, const std::string& position) {
@@ -192,6 +215,7 @@ void ShowVideo(const std::shared_ptr<Library>& lib, AdVideoPanel::Kind kind, con
     panel->skipButton = skip;
   }
   panel->Refresh();
+  panel->PauseDrawing();
   lib->video = root;
   Log::Info(std::string("Desktop ad library: ") + (reward ? "rewarded" : "full-screen") + " video of " +
             std::to_string(static_cast<int>(panel->length)) + " s");
