@@ -2,6 +2,7 @@
 // with its level, object and field, and a good level must be played to a win.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,8 +50,10 @@ std::string Level(const std::string& patterns, const std::string& children, cons
 class LevelCheckerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    _dir = fs::temp_directory_path() / ("df_levels_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A parameterised test's name holds a '/', which would make the folder a nested one.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    _dir = fs::temp_directory_path() / (Prefix() + name);
     fs::remove_all(_dir);
     Write("Settings/GameSettings.json", SETTINGS);
     Write("Levels/Shared/Dot.json", DOT);
@@ -68,7 +71,10 @@ class LevelCheckerTest : public ::testing::Test {
     Assets::SetRoot(DF_SOURCE_ASSETS);
     Assets::ClearCache();
     fs::remove_all(_dir);
+    for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
+      EXPECT_NE(e.path().filename().string().rfind(Prefix(), 0), 0u) << "left behind: " << e.path();
   }
+  static std::string Prefix() { return "df_levels_" + std::to_string(::getpid()) + "_"; }
   void Write(const std::string& rel, const std::string& text) {
     fs::create_directories((_dir / rel).parent_path());
     std::ofstream(_dir / rel) << text;
@@ -180,6 +186,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {"object 'LineTrigger'", "reaches off the screen"},
                   true},
         FaultCase{"MalformedJson", R"({ "name": "Level0001", "components": [ )", {"malformed JSON", "line 1"}, false},
+        FaultCase{"RootComponentTypeANumber", R"({ "name": "Level0001", "components": [ { "type": 7 } ] })",
+                  {"object 'Level0001'", "no BaseLevel"}, false},
+        FaultCase{"RootComponentTypeAnArray", R"({ "name": "Level0001", "components": [ { "type": ["BaseLevel"] } ] })",
+                  {"object 'Level0001'", "no BaseLevel"}, false},
+        FaultCase{"RootComponentTypeNull", R"({ "name": "Level0001", "components": [ { "type": null } ] })",
+                  {"object 'Level0001'", "no BaseLevel"}, false},
+        FaultCase{"RootComponentTypeAnObject", R"({ "name": "Level0001", "components": [ { "type": {} } ] })",
+                  {"object 'Level0001'", "no BaseLevel"}, false},
         FaultCase{"RootWithoutBaseLevel", R"({ "name": "Level0001", "components": [] })",
                   {"object 'Level0001'", "no BaseLevel"}, false},
         FaultCase{"LevelWithoutGestureTrigger", Level(LINE, R"({ "name": "Nothing" })"),
