@@ -17,6 +17,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/SdlBackend.h"
@@ -188,23 +189,15 @@ void GameApp::Shutdown() {
   if (!_running) return;
   _running = false;
   Engine::ApplicationQuit();
-  Engine::Reset();
-  // The player database belongs to this run: a later run in the same process opens it afresh.
-  UserDBManager::Reset();
-  DBManager::Reset();
   for (int id : _impl->hooks) Engine::RemoveFrameHook(id);
   _impl->hooks.clear();
-  ScriptedInput::Clear();
-  Input::Reset();
-  _impl->backend.Shutdown();
-  AnalyticsService::ClearProviders();
-  Prefs::Close();
-  Log::Info("Quit after " + std::to_string(_frames) + " frames");
-  Platform::ResetAll();
-  GameController::startLevel = 0;
-  _impl->RemoveTempDataDir();
   if (!Constants::Instance().JAVA_CLASS.empty()) JavaStandIns::Unregister(Constants::Instance().JAVA_CLASS);
-  Constants::ResetInstance();
+  Log::Info("Quit after " + std::to_string(_frames) + " frames");
+  // Everything of this run goes, the player database included: a later run in the same
+  // process starts as a fresh one would.
+  World::Reset();
+  _impl->backend.Shutdown();
+  _impl->RemoveTempDataDir();
   Log::CloseFile();
 }
 

@@ -10,6 +10,7 @@
 #include "persistence/UserHelpLevelTable.h"
 #include "persistence/UserTable.h"
 #include "platform/Platform.h"
+#include "engine/core/World.h"
 
 namespace df {
 
@@ -183,5 +184,7 @@ void UserDBManager::Reset() {
   _loadingTableCount = _loadingTableTotalCount = 0;
   _lastError.clear();
 }
+
+DF_WORLD_PART(UserDBManager, WorldStage::Persistence) { UserDBManager::Reset(); }
 
 }  // namespace df
