@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "persistence/DBException.h"
+#include "persistence/PendingSaves.h"
 #include "persistence/SQLiteDB2.h"
 #include "persistence/SQLiteQuery2.h"
 #include "persistence/UserCompleteLevelTable.h"
@@ -197,11 +198,7 @@ Routine UserDBManager::InitRoutine() {
     UserRecord* player = user->Current();
     if (!player->isLocalBan) {
       player->isLocalBan = true;
-      try {
-        player->Save();
-      } catch (const std::exception& e) {
-        Log::Error(std::string("DB: the local ban could not be stored: ") + e.what());
-      }
+      PendingSaves::Save(*player);
     }
   }
 }
@@ -213,6 +210,9 @@ void UserDBManager::OnTableLoaded(WriteableDBTable2* loadedTable) {
 
 void UserDBManager::Shutdown() {
   if (!database || !_wasOpened) return;
+  // A last chance for saves the disk refused earlier.
+  if (PendingSaves::Count() && !PendingSaves::RetryAll())
+    Log::Error("DB: " + std::to_string(PendingSaves::Count()) + " records could not be saved before closing");
   _wasOpened = false;
   database->Close();
   database.reset();
@@ -232,6 +232,7 @@ void UserDBManager::Reset() {
   _wasInit = _wasInited = _wasOpened = _isCheckChangeData = false;
   _loadingTableCount = _loadingTableTotalCount = 0;
   _lastError.clear();
+  PendingSaves::Reset();
 }
 
 }  // namespace df
