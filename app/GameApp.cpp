@@ -1,5 +1,7 @@
 #include "app/GameApp.h"
 
+#include <stdlib.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -18,11 +20,14 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/SdlBackend.h"
+#include "gameplay/GameController.h"
 #include "gameplay/LevelChecker.h"
 #include "persistence/DBManager.h"
 #include "persistence/UserDBManager.h"
 #include "platform/Platform.h"
 #include "services/AnalyticsService.h"
+#include "services/Constants.h"
+#include "platform/desktop/DesktopAdLibrary.h"
 #include "platform/desktop/DesktopAppInfo.h"
 #include "platform/desktop/JavaStandIns.h"
 
@@ -83,10 +88,23 @@ struct GameApp::Impl {
   std::vector<int> hooks;
   SdlBackend backend;
   int dataLock = -1;
+  // The throw-away data folder of a --level run, removed at shutdown.
+  std::filesystem::path tempDataDir;
+
+  void RemoveTempDataDir() {
+    if (tempDataDir.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(tempDataDir, ec);
+    tempDataDir.clear();
+  }
 };
 
 GameApp::GameApp() : _impl(std::make_unique<Impl>()) {}
-GameApp::~GameApp() { Shutdown(); }
+GameApp::~GameApp() {
+  Shutdown();
+  _impl->RemoveTempDataDir();  // also after an Init that failed half-way
+  GameController::startLevel = 0;
+}
 
 bool GameApp::Init(const Options& options, std::string* error) {
   _options = options;
@@ -95,6 +113,25 @@ bool GameApp::Init(const Options& options, std::string* error) {
 
   DesktopAppInfoOptions appOptions;
   appOptions.dataDir = options.dataDir;
+  if (options.level) {
+    const int32_t count = GameController::LevelCount();
+    if (*options.level > count) {
+      *error = "level " + std::to_string(*options.level) + " is beyond the play order (" + std::to_string(count) +
+               " levels in Settings/GameSettings levelOrders)";
+      return false;
+    }
+    // A designer opening one level plays on a fresh player, never on their own progress.
+    if (options.dataDir.empty()) {
+      std::string pattern = (std::filesystem::temp_directory_path() / "doodlefix-level-XXXXXX").string();
+      if (!::mkdtemp(pattern.data())) {
+        *error = "cannot make a temporary data folder '" + pattern + "'";
+        return false;
+      }
+      _impl->tempDataDir = pattern;
+      appOptions.dataDir = pattern;
+    }
+    GameController::startLevel = *options.level;
+  }
   appOptions.assetsDir = assets.string();
   auto app = std::make_unique<DesktopAppInfo>(appOptions);
   std::string dataDir = app->PersistentDataPath();
@@ -114,6 +151,9 @@ bool GameApp::Init(const Options& options, std::string* error) {
   }
   Platform::Install(std::move(app));
   // Before the bridge is first used: it takes the stand-ins that are enabled when it is made.
+  const Constants& constants = Constants::Instance();
+  if (!constants.JAVA_CLASS.empty())
+    DesktopAdLibrary::RegisterStandIn(constants.JAVA_CLASS, constants.JAVA_FUNCTION_GAME_OBJECT);
   JavaStandIns::SetEnabled(!options.noAdLibrary);
   Log::Info("Data folder " + dataDir);
   Prefs::Open((std::filesystem::path(dataDir) / "prefs.json").string());
@@ -180,6 +220,10 @@ void GameApp::Shutdown() {
   Platform::ResetAll();
   files::Unlock(_impl->dataLock);
   _impl->dataLock = -1;
+  GameController::startLevel = 0;
+  _impl->RemoveTempDataDir();
+  if (!Constants::Instance().JAVA_CLASS.empty()) JavaStandIns::Unregister(Constants::Instance().JAVA_CLASS);
+  Constants::ResetInstance();
   Log::CloseFile();
 }
 

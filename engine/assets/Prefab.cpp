@@ -39,6 +39,7 @@ void RegisterId(LoadContext& ctx, const Json& j, Object* o) {
     return;
   }
   ctx.ids[id] = o;
+  if (dynamic_cast<GameObject*>(o)) ctx.idSources[id] = &j;
 }
 
 void ReadComponents(const Json& list, GameObject& obj, LoadContext& ctx) {
