@@ -47,8 +47,9 @@ const Constants& Constants::Instance() {
     if (!slot) {
       Log::Error(std::string("Constants: cannot read ") + SETTINGS_ASSET_PATH + "; running without the publisher library");
       slot = std::make_shared<Constants>();
+    } else {
+      for (const auto& p : slot->Problems()) Log::Error("Constants: " + p);
     }
-    for (const auto& p : slot->Problems()) Log::Error("Constants: " + p);
   }
   return *slot;
 }
