@@ -16,7 +16,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/render/SdlBackend.h"
+#include "engine/sdl/SdlBackend.h"
 #include "gameplay/LevelChecker.h"
 #include "persistence/DBManager.h"
 #include "persistence/UserDBManager.h"
@@ -120,11 +120,22 @@ void GameApp::Step() {
   auto now = std::chrono::steady_clock::now();
   if (!_options.fixedDt) dt = std::min(MAX_DT, std::chrono::duration<float>(now - _impl->last).count());
   _impl->last = now;
-  _impl->backend.PumpEvents();
+  // A closed window quits the game the way the platform does.
+  if (!_impl->backend.PumpEvents() && !Platform::App().QuitRequested()) Platform::App().Quit();
   if (_options.fixedDt) Engine::Frame(dt);  // repeatable: real time follows the fixed step
   else Engine::Frame(dt, std::chrono::duration<double>(now - _impl->start).count());
   _impl->backend.Present();
   ++_frames;
+  for (const auto& shot : _options.screenshots) {
+    if (shot.frame != _frames) continue;
+    std::string error;
+    if (_impl->backend.Capture().WritePng(shot.file, &error)) {
+      Log::Info("Screenshot " + shot.file);
+    } else {
+      Log::Error("Cannot write screenshot '" + shot.file + "': " + error);
+      ++_failures;
+    }
+  }
 }
 
 bool GameApp::QuitRequested() const {
@@ -181,7 +192,7 @@ int RunGame(int argc, char** argv) {
   }
   while ((!opt.frames || game.FrameCount() < *opt.frames) && !game.QuitRequested()) game.Step();
   game.Shutdown();
-  return 0;
+  return game.Failures() ? 1 : 0;
 }
 
 }  // namespace df

@@ -24,6 +24,8 @@ class GameApp {
   bool QuitRequested() const;
   /// Frames run so far.
   int64_t FrameCount() const { return _frames; }
+  /// Screenshots that could not be written.
+  int Failures() const { return _failures; }
   /// Quit callbacks, then every object goes; services are reset.
   void Shutdown();
 
@@ -32,6 +34,7 @@ class GameApp {
   std::unique_ptr<Impl> _impl;
   Options _options;
   int64_t _frames = 0;
+  int _failures = 0;
   bool _running = false;
 };
 
