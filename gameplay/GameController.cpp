@@ -23,6 +23,7 @@ namespace df {
 
 GameController* GameController::instance = nullptr;
 bool GameController::canDraw = false;
+int32_t GameController::startLevel = 0;
 Vec3 GameController::touchWorldPosition{};
 
 DF_REGISTER_COMPONENT(GameController);
@@ -155,6 +156,10 @@ void GameController::SetStartType() {
 }
 
 void GameController::LoadCurrentLevel() {
+  if (_levelIndex <= 0 && startLevel > 0) {
+    _levelIndex = startLevel;
+    startLevel = 0;
+  }
   if (_levelIndex <= 0) _levelIndex = GameFlowBackend::Current().LastLoadedLevel();
   LoadLevel(_levelIndex);
 }

@@ -5,7 +5,8 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Drawable.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/ui/Mask.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/RectTransform.h"
 
 namespace df {
 namespace {
@@ -17,10 +18,9 @@ void Visit(const GameObject& obj, DrawContext ctx, DrawList& list) {
     if (!c->enabled() || c->IsDestroyPending()) continue;
     if (auto g = dynamic_cast<const CanvasGroup*>(c.get())) {
       ctx.alpha = g->ignoreParentGroups ? g->alpha : ctx.alpha * g->alpha;
-    } else if (auto m = dynamic_cast<const Mask*>(c.get()); m && !clipped) {
-      Rect r;
-      if (m->ClipRect(&r)) {
-        list.PushClip(r);
+    } else if (dynamic_cast<const RectMask*>(c.get()) && !clipped) {
+      if (auto rt = obj.GetComponent<RectTransform>()) {
+        list.PushClip(rt->WorldRect());
         clipped = true;
       }
     }

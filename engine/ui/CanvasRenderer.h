@@ -2,7 +2,7 @@
 // Turns the scene into a draw list: a pre-order walk (an object's components, then its
 // children; the active scene, then the objects kept across loads) asking every enabled
 // IDrawable on an active object for its commands, with the opacity of enclosing CanvasGroups
-// and the clips of enclosing Masks applied. The same walk order is the hit-test order.
+// and the clips of enclosing RectMasks applied. The same walk order is the hit-test order.
 #include "engine/render/DrawList.h"
 
 namespace df {

@@ -193,6 +193,19 @@ TEST_F(FlowTest, LoadCurrentLevelStartsFromTheStoredLevelOnce) {
   EXPECT_TRUE(log.ContainsError("not valid"));
 }
 
+// A designer's --level: the first load opens that number instead of the stored one, once, and
+// the game goes on in order from there.
+TEST_F(FlowTest, StartLevelIsOpenedFirstAndOnlyOnce) {
+  backend->lastLoadedLevel = 1;
+  GameController::startLevel = 2;
+  controller->LoadCurrentLevel();
+  EXPECT_EQ(controller->CurrentLevelIndex(), 2);
+  EXPECT_EQ(GameController::startLevel, 0);
+  controller->NextLevel();
+  controller->LoadCurrentLevel();
+  EXPECT_EQ(controller->CurrentLevelIndex(), 3);
+}
+
 TEST_F(FlowTest, NextLevelInOrderAndBackFromRandomReplay) {
   controller->LoadLevel(1);
   backend->levelCompleteCount = 1;
