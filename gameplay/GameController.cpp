@@ -5,6 +5,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/TypeRegistry.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -71,12 +72,6 @@ std::string GameController::LevelAssetName(int32_t levelNumber) {
 }
 
 int32_t GameController::LevelIndex() const { return LevelAssetNumber(_levelIndex); }
-
-Component* GameController::RoutineHost() {
-  if (WindowManager::instance && WindowManager::instance->gameObject()->activeInHierarchy())
-    return WindowManager::instance;
-  return this;
-}
 
 GameObject* GameController::CreateLevel(const Prefab& prefab) {
   GameObject* parent = nullptr;
@@ -191,7 +186,7 @@ void GameController::NextLevel() {
 }
 
 void GameController::LevelComplete() {
-  RoutineHost()->StartRoutine(LoadNextLevelWithDelay(_levelIndex + 1), "LoadNextLevelWithDelay");
+  Engine::LongLivedHost(this)->StartRoutine(LoadNextLevelWithDelay(_levelIndex + 1), "LoadNextLevelWithDelay");
   gameState = GameStates::AfterGame;
   GameFlowBackend::Current().SetCompleteLevel(LevelIndex(), gameTime, "");
   onLevelComplete.Invoke();

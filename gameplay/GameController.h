@@ -123,7 +123,6 @@ class GameController : public Component {
   static Routine Preload(Ref<GameController> self, int32_t number);
   void SetStartType();
   GameObject* CreateLevel(const Prefab& prefab);
-  Component* RoutineHost();
 
   int32_t _levelIndex = 0;
   std::vector<int32_t> _levelLoadedIndexes;

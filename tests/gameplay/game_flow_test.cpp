@@ -90,8 +90,8 @@ TEST_F(FlowTest, MissingLevelLoadsTheFallbackAndChangesNothingElse) {
     controller->hintUsed = 1;
     backend->lastLoadedLevel = 2;
     int loaded = 0, errors = 0;
-    const int tLoaded = controller->onLevelLoaded.Add([&] { ++loaded; });
-    const int tError = controller->onLevelLoadError.Add([&] { ++errors; });
+    const Connection tLoaded = controller->onLevelLoaded.Add([&] { ++loaded; });
+    const Connection tError = controller->onLevelLoadError.Add([&] { ++errors; });
     LogCapture log;
     controller->LoadLevel(c.number);
     EXPECT_TRUE(log.ContainsError(c.logged)) << c.number;
