@@ -20,7 +20,10 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/sdl/SdlBackend.h"
+#include "engine/render/TextLayout.h"
+#include "engine/render/Textures.h"
 #include "gameplay/GameController.h"
+#include "gameplay/GameSettings.h"
 #include "gameplay/LevelChecker.h"
 #include "persistence/DBManager.h"
 #include "persistence/UserDBManager.h"
@@ -154,6 +157,7 @@ bool GameApp::Init(const Options& options, std::string* error) {
   _impl->hooks.push_back(Engine::AddFrameHook(FramePhase::Begin, [] { Platform::PumpMainThread(); }));
 
   if (!_impl->backend.Init(options.headless, error)) return false;
+  CheckFonts();
   Input::Install();
   if (!options.scriptFile.empty() && !ScriptedInput::Load(options.scriptFile, error)) {
     _impl->backend.Shutdown();
@@ -208,6 +212,9 @@ void GameApp::Shutdown() {
   ScriptedInput::Clear();
   Input::Reset();
   _impl->backend.Shutdown();
+  // Pictures and text belong to this run's assets folder.
+  TextLayouts::Reset();
+  Textures::Reset();
   AnalyticsService::ClearProviders();
   Prefs::Close();
   Log::Info("Quit after " + std::to_string(_frames) + " frames");
@@ -217,6 +224,20 @@ void GameApp::Shutdown() {
   if (!Constants::Instance().JAVA_CLASS.empty()) JavaStandIns::Unregister(Constants::Instance().JAVA_CLASS);
   Constants::ResetInstance();
   Log::CloseFile();
+}
+
+void CheckFonts() {
+  // Every family the font settings name, once: a missing one is logged by name and falls back.
+  GameSettings* settings = GameSettings::Instance();
+  if (!settings) return;
+  auto check = [](const std::shared_ptr<GameFontSetting>& f) {
+    if (!f) return;
+    for (const std::string* name : {&f->fontAsset, &f->fontBoldAsset})
+      if (!name->empty()) Fonts::Resolve(*name);
+  };
+  check(settings->mainGameFontSetting);
+  for (const auto& custom : settings->customFontSettings) check(custom.gameFontSetting);
+  Fonts::Resolve("");
 }
 
 int RunGame(int argc, char** argv) {

@@ -38,6 +38,9 @@ class GameApp {
   bool _running = false;
 };
 
+/// Resolves every font the game's font settings name (missing ones are logged once, by name).
+void CheckFonts();
+
 /// Runs the game from a command line; returns the exit code (2 for a bad command line).
 int RunGame(int argc, char** argv);
 
