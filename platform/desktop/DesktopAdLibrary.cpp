@@ -22,9 +22,23 @@
 namespace df {
 
 DesktopAdLibrarySettings DesktopAdLibrarySettings::Load() {
-  if (auto loaded = Assets::LoadObject<DesktopAdLibrarySettings>(SETTINGS_ASSET_PATH)) return *loaded;
-  Log::Error(std::string("Desktop ad library: cannot read ") + SETTINGS_ASSET_PATH + "; using its defaults");
-  return {};
+  auto loaded = Assets::LoadObject<DesktopAdLibrarySettings>(SETTINGS_ASSET_PATH);
+  if (!loaded) {
+    Log::Error(std::string("Desktop ad library: cannot read ") + SETTINGS_ASSET_PATH + "; using its defaults");
+    return {};
+  }
+  // A video of no length (or a negative one) would pay before it was seen.
+  const DesktopAdLibrarySettings defaults;
+  auto check = [](float& value, float fallback, float low, const char* name) {
+    if (std::isfinite(value) && value >= low && value <= 3600.f) return;
+    Log::Error(std::string("Desktop ad library: ") + name + " " + std::to_string(value) + " is out of range; using " +
+               std::to_string(fallback));
+    value = fallback;
+  };
+  check(loaded->rewardVideoSeconds, defaults.rewardVideoSeconds, 0.1f, "rewardVideoSeconds");
+  check(loaded->fullVideoSeconds, defaults.fullVideoSeconds, 0.1f, "fullVideoSeconds");
+  check(loaded->fullSkipAfterSeconds, defaults.fullSkipAfterSeconds, 0.f, "fullSkipAfterSeconds");
+  return *loaded;
 }
 
 void DesktopAdLibrarySettings::Describe(Fields<DesktopAdLibrarySettings>& f) {
