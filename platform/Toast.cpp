@@ -100,8 +100,8 @@ void Toast::Present(const std::string& text, float seconds) {
   _secondsLeft = std::max(seconds, 0.f);
   if (_label) {
     _label->text = text;
-    // The pill fits its text, within the screen's width.
-    float width = Text::Measure(*_label, FONT_SIZE, MAX_WIDTH - 2 * PADDING_X).x + 2 * PADDING_X;
+    // The pill fits its text on one line (a wrap width would widen it to that width), within the screen.
+    float width = Text::Measure(*_label, FONT_SIZE, 0).x + 2 * PADDING_X;
     Layout(std::clamp(width, HEIGHT, MAX_WIDTH));
   }
   if (_group) _group->alpha = 1.f;
