@@ -2,6 +2,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/input/Input.h"
+#include "engine/core/World.h"
 
 namespace df {
 
@@ -62,6 +63,11 @@ void GestureLineDrawer::AddDrawCommands(DrawList& list, const DrawContext& ctx) 
 void GestureLineDrawer::EndStroke() {
   _drawing = false;
   _points.clear();
+}
+
+DF_WORLD_PART(GestureLineDrawer, WorldStage::Engine) {
+  GestureLineDrawer::OnPencilState.Clear();
+  GestureLineDrawer::OnDrawerStart.Clear();
 }
 
 }  // namespace df
