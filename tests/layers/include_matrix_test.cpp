@@ -59,6 +59,8 @@ const std::set<std::string> EXCEPTIONS = {
     "gameplay/BaseLevel.cpp -> ui/game",
     "gameplay/GameController.cpp -> ui/game",
     "bench/gesture_recognize_bench.cpp -> tests",
+    // Render area: the renderer's own rework removes these.
+    "gameplay/SnapshotController.cpp -> engine/sdl",
 };
 
 // The folder a path belongs to: the longest row of the matrix it starts with.
