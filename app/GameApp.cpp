@@ -1,5 +1,7 @@
 #include "app/GameApp.h"
 
+#include <stdlib.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/SdlBackend.h"
+#include "gameplay/GameController.h"
 #include "gameplay/LevelChecker.h"
 #include "persistence/DBManager.h"
 #include "persistence/UserDBManager.h"
@@ -82,10 +85,23 @@ struct GameApp::Impl {
   std::chrono::steady_clock::time_point last = start;
   std::vector<int> hooks;
   SdlBackend backend;
+  // The throw-away data folder of a --level run, removed at shutdown.
+  std::filesystem::path tempDataDir;
+
+  void RemoveTempDataDir() {
+    if (tempDataDir.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(tempDataDir, ec);
+    tempDataDir.clear();
+  }
 };
 
 GameApp::GameApp() : _impl(std::make_unique<Impl>()) {}
-GameApp::~GameApp() { Shutdown(); }
+GameApp::~GameApp() {
+  Shutdown();
+  _impl->RemoveTempDataDir();  // also after an Init that failed half-way
+  GameController::startLevel = 0;
+}
 
 bool GameApp::Init(const Options& options, std::string* error) {
   _options = options;
@@ -94,6 +110,25 @@ bool GameApp::Init(const Options& options, std::string* error) {
 
   DesktopAppInfoOptions appOptions;
   appOptions.dataDir = options.dataDir;
+  if (options.level) {
+    const int32_t count = GameController::LevelCount();
+    if (*options.level > count) {
+      *error = "level " + std::to_string(*options.level) + " is beyond the play order (" + std::to_string(count) +
+               " levels in Settings/GameSettings levelOrders)";
+      return false;
+    }
+    // A designer opening one level plays on a fresh player, never on their own progress.
+    if (options.dataDir.empty()) {
+      std::string pattern = (std::filesystem::temp_directory_path() / "doodlefix-level-XXXXXX").string();
+      if (!::mkdtemp(pattern.data())) {
+        *error = "cannot make a temporary data folder '" + pattern + "'";
+        return false;
+      }
+      _impl->tempDataDir = pattern;
+      appOptions.dataDir = pattern;
+    }
+    GameController::startLevel = *options.level;
+  }
   appOptions.assetsDir = assets.string();
   auto app = std::make_unique<DesktopAppInfo>(appOptions);
   std::string dataDir = app->PersistentDataPath();
@@ -166,6 +201,8 @@ void GameApp::Shutdown() {
   Prefs::Close();
   Log::Info("Quit after " + std::to_string(_frames) + " frames");
   Platform::ResetAll();
+  GameController::startLevel = 0;
+  _impl->RemoveTempDataDir();
   if (!Constants::Instance().JAVA_CLASS.empty()) JavaStandIns::Unregister(Constants::Instance().JAVA_CLASS);
   Constants::ResetInstance();
   Log::CloseFile();

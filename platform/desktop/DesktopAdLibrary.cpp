@@ -9,7 +9,9 @@
 #include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/gesture/DrawDetector.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -42,7 +44,6 @@ constexpr int CALLBACK_REWARD = 2;
 
 constexpr Color OUTLINE{0.227f, 0.227f, 0.227f, 1.f};  // #3a3a3a
 constexpr Color SCREEN{0.12f, 0.13f, 0.15f, 1.f};
-constexpr Color PANEL{0.992f, 0.984f, 0.957f, 1.f};  // #fdfbf4
 constexpr Color WARM{0.961f, 0.773f, 0.259f, 1.f};   // #f5c542
 constexpr Color GREY{0.812f, 0.847f, 0.890f, 1.f};   // #cfd8e3
 constexpr Color SHADE{0.f, 0.f, 0.f, 0.55f};
@@ -89,7 +90,7 @@ Text* Label(GameObject* g, const std::string& text, float size, Color color) {
 GameObject* MakeButton(const char* name, GameObject* parent, Vec2 position, Vec2 size, Color face,
                        const std::string& text, std::function<void()> onClick) {
   GameObject* b = Node(name, parent, position, size);
-  Fill(b, face);
+  Fill(b, face, true, "Art/UiButton");
   b->AddComponent<Button>()->onClick.Add(std::move(onClick));
   Label(Node("Label", b, {0, 0}, size), text, 44, OUTLINE);
   return b;
@@ -116,6 +117,17 @@ class AdVideoPanel : public Component {
   Ref<Text> countdown;
   Ref<GameObject> skipButton;
 
+  /// On a phone the advert's screen takes every touch: nothing may be drawn on the level below.
+  void PauseDrawing() {
+    for (Scene* scene : {&Engine::ActiveScene(), &Engine::PersistentScene()})
+      for (const auto& root : scene->roots())
+        for (DrawDetector* d : root->GetComponentsInChildren<DrawDetector>(true))
+          if (d->enabled()) {
+            d->SetEnabled(false);
+            _paused.emplace_back(d);
+          }
+  }
+
   void Update() override {
     _elapsed += Time::deltaTime;
     if (_elapsed + 1e-4f >= length) {
@@ -131,6 +143,14 @@ class AdVideoPanel : public Component {
     if (countdown) countdown->text = Format(kind == Kind::Reward ? s.rewardCountdown : s.fullCountdown, left);
     if (skipButton && !skipButton->activeSelf() && _elapsed + 1e-4f >= skipAfter) skipButton->SetActive(true);
   }
+
+  void ResumeDrawing() {
+    for (auto& d : _paused)
+      if (d) d->SetEnabled(true);
+    _paused.clear();
+  }
+
+  void OnDestroy() override { ResumeDrawing(); }
 
   /// Ends the video: watched to the end, or closed (skipped) before.
   void End(bool watched) {
@@ -149,6 +169,7 @@ class AdVideoPanel : public Component {
       Log::Info(std::string("Desktop ad library: full-screen video ") + (watched ? "watched" : "skipped"));
       library->Send("onAdSuccess", watched ? "video watched" : "video skipped", position, CALLBACK_INTERSTITIAL);
     }
+    ResumeDrawing();
     GameObject::Destroy(gameObject());
     // The advert's screen goes, the game has the focus again.
     Engine::ApplicationFocus(true);
@@ -157,6 +178,7 @@ class AdVideoPanel : public Component {
  private:
   float _elapsed = 0;
   bool _ended = false;
+  std::vector<Ref<DrawDetector>> _paused;
 };
 
 void ShowVideo(const std::shared_ptr<Library>& lib, AdVideoPanel::Kind kind, const std::string& position) {
@@ -171,7 +193,7 @@ void ShowVideo(const std::shared_ptr<Library>& lib, AdVideoPanel::Kind kind, con
   Fill(root, SCREEN);  // takes every touch: the game is behind the advert
   Fill(Node("AdVideo", root, {0, 80}, {1000, 1000}), Color::White(), false, "Art/AdVideo");
   GameObject* tag = Node("AdLabel", root, {-420, 860}, {170, 80});
-  Fill(tag, GREY, false);
+  Fill(tag, GREY, false, "Art/UiButton");
   Label(tag, s.adLabel, 40, OUTLINE);
 
   auto* panel = root->AddComponent<AdVideoPanel>();
@@ -193,6 +215,7 @@ void ShowVideo(const std::shared_ptr<Library>& lib, AdVideoPanel::Kind kind, con
     panel->skipButton = skip;
   }
   panel->Refresh();
+  panel->PauseDrawing();
   lib->video = root;
   Log::Info(std::string("Desktop ad library: ") + (reward ? "rewarded" : "full-screen") + " video of " +
             std::to_string(static_cast<int>(panel->length)) + " s");
@@ -218,8 +241,7 @@ void ExitGame(const std::shared_ptr<Library>& lib) {
   GameObject* root = Overlay(DesktopAdLibrary::EXIT_DIALOG);
   Fill(root, SHADE);
   GameObject* box = Node("ExitDialogPanel", root, {0, 0}, {860, 540});
-  Fill(Node("Outline", box, {0, 0}, {876, 556}), OUTLINE, false);
-  Fill(Node("Face", box, {0, 0}, {860, 540}), PANEL, false);
+  Fill(box, Color::White(), true, "Art/UiPanel");
   Label(Node("ExitQuestion", box, {0, 100}, {780, 200}), s.exitQuestion, 54, OUTLINE);
   std::weak_ptr<Library> weak = lib;
   MakeButton(DesktopAdLibrary::EXIT_YES_BUTTON, box, {-200, -150}, {330, 140}, GREY, s.exitYes, [weak] {

@@ -95,6 +95,7 @@ TEST_F(GameRun, BadCommandLinesExitTwoNamingTheFault) {
       {"--headless --frames 5 --data-dir " + Quote(dir / "d") + " --assets " + Quote(dir / "empty"), "holds no game assets"},
       {"--check-levels --assets " + Quote(dir / "empty"), "holds no game assets"},
       {"--headless --frames 5 --data-dir " + Quote(dir / "d") + " --script " + Quote(dir), "not a regular file"},
+      {"--headless --frames 5 --level 100000", "beyond the play order"},
   };
   fs::create_directories(dir / "empty");
   for (const Case& c : cases) {
@@ -149,7 +150,7 @@ TEST_F(GameRun, HelpListsEveryFlag) {
   RunResult r = Game("--help");
   ASSERT_EQ(r.code, 0);
   for (const char* flag : {"--headless", "--frames", "--fixed-dt", "--data-dir", "--assets", "--log", "--script",
-                           "--seed", "--analytics", "--check-levels", "--help"})
+                           "--seed", "--analytics", "--level", "--check-levels", "--help"})
     EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
 }
 
@@ -195,6 +196,31 @@ TEST_F(GameRun, AnalyticsFileGetsOneJsonObjectPerEvent) {
   // The first level's start, and the report of the level left open at quit.
   EXPECT_NE(std::find(names.begin(), names.end(), "LevelStart"), names.end()) << ReadFile(events);
   EXPECT_NE(std::find(names.begin(), names.end(), "LevelFinish"), names.end()) << ReadFile(events);
+}
+
+// A designer opens the level being made: it comes first, on a throw-away player unless a data
+// folder is named.
+TEST_F(GameRun, LevelFlagStartsThereOnAThrowAwayPlayerUnlessADataFolderIsGiven) {
+  const auto order = ShippedSettings()["levelOrders"];
+  ASSERT_GE(order.size(), 3u);
+  const int n = static_cast<int>(order.size()) - 1;
+  char name[32];
+  std::snprintf(name, sizeof name, "Level%04d", order[static_cast<size_t>(n - 1)].get<int>());
+  const fs::path log = dir / "game.log";
+  RunResult r = Game("--headless --frames 20 --level " + std::to_string(n) + " --log " + Quote(log));
+  ASSERT_EQ(r.code, 0) << r.output;
+  std::string text = ReadFile(log);
+  EXPECT_NE(text.find(std::string("I Load level ") + name), std::string::npos) << text;
+  const auto at = text.find("I Data folder ");
+  ASSERT_NE(at, std::string::npos) << text;
+  const fs::path temp = text.substr(at + 14, text.find('\n', at) - at - 14);
+  EXPECT_NE(temp.string().find("doodlefix-level-"), std::string::npos) << temp;
+  EXPECT_FALSE(fs::exists(temp)) << "the throw-away data folder is removed at quit";
+
+  const fs::path data = dir / "data";
+  r = Game("--headless --frames 20 --level " + std::to_string(n) + " --data-dir " + Quote(data));
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(Record(data / "user.db", "User", 1)["lastLoadedLevel"], std::to_string(n)) << "a named folder is the player's";
 }
 
 TEST_F(GameRun, ShippedLevelsPassTheChecker) {

@@ -12,7 +12,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/gesture/DrawDetector.h"
+#include "engine/render/Camera.h"
 #include "gameplay/AdsManager.h"
+#include "gameplay/BaseLevel.h"
+#include "gameplay/GestureTrigger.h"
+#include "gameplay/LevelStrokes.h"
 #include "gameplay/GameController.h"
 #include "gameplay/GameSettings.h"
 #include "platform/Toast.h"
@@ -121,6 +126,24 @@ TEST_F(AdsInGame, BackKeyAsksAndYesLeaves) {
   Script(R"([{"frame": )" + At(1) + R"(, "type": "back"}, {"frame": )" + At(5) +
          R"(, "type": "click", "object": "ExitYesButton"}])");
   EXPECT_TRUE(_app.QuitRequested());
+}
+
+TEST_F(AdsInGame, NothingIsDrawnOnTheLevelBehindTheVideo) {
+  Start(true);
+  Ref<BaseLevel> level = GameController::instance->currentLevel;
+  ASSERT_TRUE(StepUntil([&] { return level && !level->GestureTriggers().empty(); }, 10));
+  GestureTrigger* trigger = level->GestureTriggers().front();
+  ASSERT_TRUE(trigger && trigger->Detector() && trigger->HintPattern());
+  const auto strokes = PatternStrokeFrames(*trigger->HintPattern(), trigger->Detector()->DetectionRect(), Camera::Main());
+
+  RequestVideo();
+  FeedStrokeFrames(strokes, [this] { _app.Step(); });
+  Steps(30);
+  EXPECT_FALSE(trigger->Complete()) << "a stroke under the advert reached the level";
+  Script(R"([{"frame": )" + At(1) + R"(, "type": "click", "object": "AdCloseButton"}])");
+  Steps(5);
+  FeedStrokeFrames(strokes, [this] { _app.Step(); });
+  EXPECT_TRUE(StepUntil([&] { return trigger->Complete(); }, 60)) << "drawing works again once the advert is gone";
 }
 
 }  // namespace

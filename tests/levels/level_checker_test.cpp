@@ -60,6 +60,8 @@ class LevelCheckerTest : public ::testing::Test {
     Write("Art/Pic.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"/>)");
     Write("Art/Broken.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><circle r="3")");
     Write("Levels/Level0000.json", Level(LINE, Trigger("Fallback", "t", "line")));
+    Write("Localization/text_EN.json", R"([{"id": "hello", "text": "Hello"}, {"id": "blank", "text": " "}])");
+    Write("Localization/text_ZH-S.json", R"([{"id": "blank", "text": "空"}])");
     Engine::Reset();
     Assets::SetRoot(_dir);
     Assets::ClearCache();
@@ -126,6 +128,12 @@ TEST_P(LevelFaults, AreReportedWithLevelObjectAndField) {
     found = found || all;
   }
   EXPECT_TRUE(found) << "expected an issue with every one of the pieces in:\n" << Dump(r);
+}
+
+// A self-localising label, as a level's task line.
+std::string Label(const std::string& key) {
+  return R"({ "name": "Task", "components": [ { "type": "RectTransform", "sizeDelta": [600, 100] }, { "type": "Text" },
+             { "type": "LocalizedItem", "stringId": ")" + key + R"(" } ] })";
 }
 
 const std::string TWO_LINES = R"({ "id": "span", "lines": [ { "points": [[0.1, 0.7], [0.9, 0.7]] },
@@ -196,6 +204,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {"object 'Level0001'", "no BaseLevel"}, false},
         FaultCase{"RootWithoutBaseLevel", R"({ "name": "Level0001", "components": [] })",
                   {"object 'Level0001'", "no BaseLevel"}, false},
+        FaultCase{"TextMissingFromOneLanguage", Level(LINE, Trigger("LineTrigger", "t", "line") + ", " + Label("hello")),
+                  {"object 'Task'", "LocalizedItem.stringId", "no text 'hello' in Localization/text_ZH-S:", "show English"},
+                  true,
+                  LevelIssue::Severity::Warning},
+        FaultCase{"BlankTextCountsAsMissing", Level(LINE, Trigger("LineTrigger", "t", "line") + ", " + Label("blank")),
+                  {"no text 'blank' in Localization/text_EN:"},
+                  true,
+                  LevelIssue::Severity::Warning},
+        FaultCase{"TextMissingEverywhere", Level(LINE, Trigger("LineTrigger", "t", "line") + ", " + Label("nope")),
+                  {"object 'Task'", "no text 'nope' in Localization/text_EN, Localization/text_ZH-S", "error text"},
+                  true},
         FaultCase{"LevelWithoutGestureTrigger", Level(LINE, R"({ "name": "Nothing" })"),
                   {"no GestureTrigger"},
                   false}),

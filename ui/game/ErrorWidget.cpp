@@ -9,7 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/ui/CanvasGroup.h"
-#include "ui/game/LongLivedHost.h"
+#include "engine/core/Engine.h"
 
 namespace df {
 
@@ -23,7 +23,7 @@ void ErrorWidget::Describe(Fields<ErrorWidget>& f) {
 void ErrorWidget::Init() {
   gameObject()->SetActive(true);
   if (anima && anima->HasClip()) anima->Play();
-  LongLivedHost(this)->StartRoutine(Flash(Ref<ErrorWidget>(this)), "ErrorFlash");
+  Engine::LongLivedHost(this)->StartRoutine(Flash(Ref<ErrorWidget>(this)), "ErrorFlash");
 }
 
 Routine ErrorWidget::Flash(Ref<ErrorWidget> self) {

@@ -22,6 +22,7 @@
 #include "gameplay/GameController.h"
 #include "gameplay/GameFlowBackend.h"
 #include "gameplay/GameSettings.h"
+#include "gameplay/GestureTrigger.h"
 #include "localisation/LocaleService.h"
 #include "persistence/UserCompleteLevelTable.h"
 #include "persistence/UserDBManager.h"
@@ -105,14 +106,14 @@ Routine GameWindow::StartUp(Ref<GameWindow> self) {
   SetShown(self->dailyRewardWidget.Get(), false);
   SetShown(self->skipContainer.Get(), true);
   SetShown(self->buttonNextLevel.Get(), false);
-  if (auto* user = UserDBManager::user) user->onChangeKeyCount.Add(self.Get(), &GameWindow::OnChangeKeyCount);
-  controller->onLevelComplete.Add(self.Get(), &GameWindow::OnLevelComplete);
-  controller->onLevelBeginLoad.Add(self.Get(), &GameWindow::OnLevelBeginLoad);
-  controller->onLevelLoaded.Add(self.Get(), &GameWindow::OnLevelLoaded);
-  controller->onError.Add(self.Get(), &GameWindow::ShowError);
-  controller->onLevelLoadError.Add(self.Get(), &GameWindow::OnLevelLoadError);
-  controller->onSetTopPanelActive.Add(self.Get(), &GameWindow::SetTopPanelActive);
-  self->_subscribed = true;
+  if (auto* user = UserDBManager::user) self->_playerEvents = user->onChangeKeyCount.Add(self.Get(), &GameWindow::OnChangeKeyCount);
+  auto& events = self->_controllerEvents;
+  events = controller->onLevelComplete.Add(self.Get(), &GameWindow::OnLevelComplete);
+  events += controller->onLevelBeginLoad.Add(self.Get(), &GameWindow::OnLevelBeginLoad);
+  events += controller->onLevelLoaded.Add(self.Get(), &GameWindow::OnLevelLoaded);
+  events += controller->onError.Add(self.Get(), &GameWindow::ShowError);
+  events += controller->onLevelLoadError.Add(self.Get(), &GameWindow::OnLevelLoadError);
+  events += controller->onSetTopPanelActive.Add(self.Get(), &GameWindow::SetTopPanelActive);
   SetShown(self->buttonSettings.Get(), true);
   co_await NextFrame();
   if (!self || !GameController::instance) co_return;
@@ -121,7 +122,7 @@ Routine GameWindow::StartUp(Ref<GameWindow> self) {
   self->ReloadLevelList();
   self->OnChangeKeyCount();
   self->MakeErrorMarks();
-  GestureLineDrawer::OnPencilState.Add(self.Get(), &GameWindow::SetPensilState);
+  self->_playerEvents += GestureLineDrawer::OnPencilState.Add(self.Get(), &GameWindow::SetPensilState);
 }
 
 void GameWindow::MakeErrorMarks() {
@@ -141,22 +142,6 @@ void GameWindow::MakeErrorMarks() {
     _errorWidgetBuffer.emplace_back(mark);
   }
 }
-
-void GameWindow::Unsubscribe() {
-  if (auto* user = UserDBManager::user) user->onChangeKeyCount.Remove(this, &GameWindow::OnChangeKeyCount);
-  GestureLineDrawer::OnPencilState.Remove(this, &GameWindow::SetPensilState);
-  auto* c = GameController::instance;
-  if (!_subscribed || !c) return;
-  c->onLevelComplete.Remove(this, &GameWindow::OnLevelComplete);
-  c->onLevelBeginLoad.Remove(this, &GameWindow::OnLevelBeginLoad);
-  c->onLevelLoaded.Remove(this, &GameWindow::OnLevelLoaded);
-  c->onError.Remove(this, &GameWindow::ShowError);
-  c->onLevelLoadError.Remove(this, &GameWindow::OnLevelLoadError);
-  c->onSetTopPanelActive.Remove(this, &GameWindow::SetTopPanelActive);
-  _subscribed = false;
-}
-
-void GameWindow::OnDestroy() { Unsubscribe(); }
 
 void GameWindow::OnWindowShow(void*) {
   // Routines die with the window (settings opened over it); pick up what they left half done.
@@ -479,8 +464,17 @@ void GameWindow::OnButtonShowLevelsClicked() {
   if (AdsManager::Instance) AdsManager::Instance->ShowVideo(false, "", nullptr, false);
 }
 
+bool GameWindow::HintWouldShowSomething() const {
+  auto* c = GameController::instance;
+  if (!c || !c->currentLevel) return false;
+  for (auto& t : c->currentLevel->GestureTriggers())
+    if (t && !t->Complete() && !t->HintShowed()) return true;
+  return false;
+}
+
 void GameWindow::OnShowHintButtonClicked() {
-  if (CurrentLevelComplete() || (watchedAdIcon && !watchedAdIcon->activeSelf())) return;
+  // A tutorial level already shows its lines: nothing is charged for markers already laid.
+  if (CurrentLevelComplete() || (watchedAdIcon && !watchedAdIcon->activeSelf()) || !HintWouldShowSomething()) return;
   Tap();
   const int32_t cost = GameSettings::Instance()->hintCostInKeys;
   UserRecord* player = Player();
@@ -497,7 +491,7 @@ void GameWindow::OnShowHintButtonClicked() {
 }
 
 void GameWindow::OnShowAdButtonClicked() {
-  if (CurrentLevelComplete()) return;
+  if (CurrentLevelComplete() || !HintWouldShowSomething()) return;
   Tap();
   if (getMoreKeysWidget) getMoreKeysWidget->Show([self = Ref<GameWindow>(this)] {
     if (self) self->RequestHintVideo();

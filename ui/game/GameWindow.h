@@ -17,6 +17,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/core/ScopedConnection.h"
 #include "ui/game/BaseWindow.h"
 
 namespace df {
@@ -157,7 +158,6 @@ class GameWindow : public BaseWindow {
 
   void Start() override;
   void Update() override;
-  void OnDestroy() override;
 
   static void Describe(Fields<GameWindow>& f);
 
@@ -172,6 +172,8 @@ class GameWindow : public BaseWindow {
   static Routine ErrorRoutine(Ref<GameWindow> self);
   static Routine BeforeLevelAd();
   bool CurrentLevelComplete() const;
+  /// Some trigger of the level still waits for its markers (none on a tutorial level: it lays them itself).
+  bool HintWouldShowSomething() const;
   void OnLevelBeginLoad();
   void OnLevelLoaded();
   void OnLevelLoadError();
@@ -186,13 +188,14 @@ class GameWindow : public BaseWindow {
   void StartShroudFade();
   void SetPencilAlpha(float alpha);
   void MakeErrorMarks();
-  void Unsubscribe();
 
   std::vector<Ref<ErrorWidget>> _errorWidgetBuffer;
   int _errorWigetIndex = 0;
   bool _skipIntAdAfterLevel = false;
   bool _disableWaitAdsBeforeLEvel = false;
-  bool _subscribed = false;
+  // Kept while the window is hidden: a level may finish loading behind another window.
+  ScopedConnection _controllerEvents;
+  ScopedConnection _playerEvents;
   bool _nextLevelReady = false;
   int _completionStep = 0;
   RoutineId _completionRoutine = 0;

@@ -6,7 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/ui/CanvasGroup.h"
-#include "ui/game/LongLivedHost.h"
+#include "engine/core/Engine.h"
 #include "ui/game/ScreenFeedback.h"
 
 namespace df {
@@ -27,7 +27,7 @@ void GameWindowAnimation::Start() {
 void GameWindowAnimation::LaunchFlyKey(int count, std::function<void(int)> onEndAction) {
   if (!_started) Start();  // launched before the first frame of the window
   ++_inAir;
-  LongLivedHost(this)->StartRoutine(Fly(Ref<GameWindowAnimation>(this), count, std::move(onEndAction)), "FlyKey");
+  Engine::LongLivedHost(this)->StartRoutine(Fly(Ref<GameWindowAnimation>(this), count, std::move(onEndAction)), "FlyKey");
 }
 
 Routine GameWindowAnimation::Fly(Ref<GameWindowAnimation> self, int count, std::function<void(int)> onEndAction) {

@@ -9,7 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/ui/CanvasGroup.h"
-#include "ui/game/LongLivedHost.h"
+#include "engine/core/Engine.h"
 #include "ui/game/ScreenFeedback.h"
 
 namespace df {
@@ -25,7 +25,7 @@ void PreCompleteWidget::Init() {
   gameObject()->SetActive(true);
   if (animation && animation->HasClip()) animation->Play();
   ScreenFeedback::Vibrate();
-  if (playProgramAnimation) LongLivedHost(this)->StartRoutine(PopIn(Ref<PreCompleteWidget>(this)), "PreCompletePopIn");
+  if (playProgramAnimation) Engine::LongLivedHost(this)->StartRoutine(PopIn(Ref<PreCompleteWidget>(this)), "PreCompletePopIn");
 }
 
 Routine PreCompleteWidget::PopIn(Ref<PreCompleteWidget> self) {
