@@ -19,8 +19,11 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/render/SdlBackend.h"
+#include "engine/sdl/SdlBackend.h"
+#include "engine/render/TextLayout.h"
+#include "engine/render/Textures.h"
 #include "gameplay/GameController.h"
+#include "gameplay/GameSettings.h"
 #include "gameplay/LevelChecker.h"
 #include "persistence/DBManager.h"
 #include "persistence/UserDBManager.h"
@@ -36,6 +39,8 @@ namespace {
 constexpr float FIXED_DT = 1.f / 60.f;
 // A frame longer than this (a debugger stop, a suspended laptop) counts as this long.
 constexpr float MAX_DT = 0.25f;
+// Held in the data folder while a game runs there.
+constexpr const char* LOCK_FILE = "game.lock";
 
 std::filesystem::path DefaultAssets() {
   // Installed next to the binary (../share/doodlefix/assets), else the source tree's.
@@ -85,6 +90,7 @@ struct GameApp::Impl {
   std::chrono::steady_clock::time_point last = start;
   std::vector<int> hooks;
   SdlBackend backend;
+  int dataLock = -1;
   // The throw-away data folder of a --level run, removed at shutdown.
   std::filesystem::path tempDataDir;
 
@@ -137,6 +143,15 @@ bool GameApp::Init(const Options& options, std::string* error) {
     *error = "cannot use data folder '" + dataDir + "': " + why;
     return false;
   }
+  // Two games on one folder would overwrite each other's progress: one at a time.
+  bool held = false;
+  files::Unlock(_impl->dataLock);
+  _impl->dataLock = files::TryLock(std::filesystem::path(dataDir) / LOCK_FILE, &held, &why);
+  if (_impl->dataLock < 0) {
+    *error = held ? "another DoodleFix is already running on the data folder '" + dataDir + "'; close it first"
+                  : "cannot use data folder '" + dataDir + "': " + why;
+    return false;
+  }
   Platform::Install(std::move(app));
   // Before the bridge is first used: it takes the stand-ins that are enabled when it is made.
   const Constants& constants = Constants::Instance();
@@ -154,6 +169,7 @@ bool GameApp::Init(const Options& options, std::string* error) {
   _impl->hooks.push_back(Engine::AddFrameHook(FramePhase::Begin, [] { Platform::PumpMainThread(); }));
 
   if (!_impl->backend.Init(options.headless, error)) return false;
+  CheckFonts();
   Input::Install();
   if (!options.scriptFile.empty() && !ScriptedInput::Load(options.scriptFile, error)) {
     _impl->backend.Shutdown();
@@ -173,11 +189,22 @@ void GameApp::Step() {
   auto now = std::chrono::steady_clock::now();
   if (!_options.fixedDt) dt = std::min(MAX_DT, std::chrono::duration<float>(now - _impl->last).count());
   _impl->last = now;
-  _impl->backend.PumpEvents();
+  // A closed window quits the game the way the platform does.
+  if (!_impl->backend.PumpEvents() && !Platform::App().QuitRequested()) Platform::App().Quit();
   if (_options.fixedDt) Engine::Frame(dt);  // repeatable: real time follows the fixed step
   else Engine::Frame(dt, std::chrono::duration<double>(now - _impl->start).count());
   _impl->backend.Present();
   ++_frames;
+  for (const auto& shot : _options.screenshots) {
+    if (shot.frame != _frames) continue;
+    std::string error;
+    if (_impl->backend.Capture().WritePng(shot.file, &error)) {
+      Log::Info("Screenshot " + shot.file);
+    } else {
+      Log::Error("Cannot write screenshot '" + shot.file + "': " + error);
+      ++_failures;
+    }
+  }
 }
 
 bool GameApp::QuitRequested() const {
@@ -185,7 +212,12 @@ bool GameApp::QuitRequested() const {
 }
 
 void GameApp::Shutdown() {
-  if (!_running) return;
+  if (!_running) {
+    // An Init that failed half-way may already hold the folder.
+    files::Unlock(_impl->dataLock);
+    _impl->dataLock = -1;
+    return;
+  }
   _running = false;
   Engine::ApplicationQuit();
   Engine::Reset();
@@ -197,15 +229,34 @@ void GameApp::Shutdown() {
   ScriptedInput::Clear();
   Input::Reset();
   _impl->backend.Shutdown();
+  // Pictures and text belong to this run's assets folder.
+  TextLayouts::Reset();
+  Textures::Reset();
   AnalyticsService::ClearProviders();
   Prefs::Close();
   Log::Info("Quit after " + std::to_string(_frames) + " frames");
   Platform::ResetAll();
+  files::Unlock(_impl->dataLock);
+  _impl->dataLock = -1;
   GameController::startLevel = 0;
   _impl->RemoveTempDataDir();
   if (!Constants::Instance().JAVA_CLASS.empty()) JavaStandIns::Unregister(Constants::Instance().JAVA_CLASS);
   Constants::ResetInstance();
   Log::CloseFile();
+}
+
+void CheckFonts() {
+  // Every family the font settings name, once: a missing one is logged by name and falls back.
+  GameSettings* settings = GameSettings::Instance();
+  if (!settings) return;
+  auto check = [](const std::shared_ptr<GameFontSetting>& f) {
+    if (!f) return;
+    for (const std::string* name : {&f->fontAsset, &f->fontBoldAsset})
+      if (!name->empty()) Fonts::Resolve(*name);
+  };
+  check(settings->mainGameFontSetting);
+  for (const auto& custom : settings->customFontSettings) check(custom.gameFontSetting);
+  Fonts::Resolve("");
 }
 
 int RunGame(int argc, char** argv) {
@@ -238,7 +289,7 @@ int RunGame(int argc, char** argv) {
   }
   while ((!opt.frames || game.FrameCount() < *opt.frames) && !game.QuitRequested()) game.Step();
   game.Shutdown();
-  return 0;
+  return game.Failures() ? 1 : 0;
 }
 
 }  // namespace df
