@@ -42,8 +42,10 @@ Matrix Allowed() {
   m["app"] = below;
   m["bench"] = below;
   m["bench"].insert("app");
+  m["fuzz"] = m["bench"];
   m["tests"] = m["bench"];
   m["tests"].insert("tests");
+  m["tests"].insert("fuzz");
   return m;
 }
 
@@ -54,8 +56,6 @@ const std::set<std::string> EXCEPTIONS = {
     "engine/core/Engine.cpp -> engine/assets",
     "engine/core/SceneManager.cpp -> engine/assets",
     "engine/input/ScriptedInput.cpp -> engine/ui",
-    "persistence/PlayerSettings.cpp -> gameplay",
-    "services/AnalyticsService.cpp -> gameplay",
     "gameplay/BaseLevel.cpp -> ui/game",
     "gameplay/GameController.cpp -> ui/game",
     "bench/gesture_recognize_bench.cpp -> tests",
@@ -81,7 +81,7 @@ Report Check(const fs::path& root, const Matrix& m, const std::set<std::string>&
   Report r;
   static const std::regex include(R"(^\s*#\s*include\s*\"([^\"]+)\")");
   for (const char* top : {"engine", "platform", "persistence", "localisation", "services", "gameplay", "ui", "app",
-                          "bench", "tests"}) {
+                          "bench", "fuzz", "tests"}) {
     if (!fs::is_directory(root / top)) continue;
     for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
       const auto ext = entry.path().extension();
