@@ -12,7 +12,7 @@
 
 #include "engine/gesture/GestureMatcher.h"
 #include "engine/gesture/GestureSession.h"
-#include "tests/engine/gesture_synth.h"
+#include "engine/gesture/HumanStroke.h"
 
 namespace df {
 namespace {
@@ -75,14 +75,12 @@ void Recognize(benchmark::State& state, const std::vector<GesturePattern>& patte
   }
   GestureMatcher matcher;
   matcher.SetPatterns(patterns);
-  // A pool of player strokes, one line of some pattern each, about 80 samples long.
+  // A pool of player strokes, one line of some pattern each.
   std::mt19937 rng(7);
-  gesture_synth::HandDef hand;
-  hand.minSamples = hand.maxSamples = 80;
   std::vector<GestureStroke> strokes;
   for (int i = 0; i < 64; ++i) {
     const GesturePattern& p = patterns[static_cast<size_t>(i) % patterns.size()];
-    strokes.push_back({gesture_synth::StrokeFromLine(p.lines[0], gesture_synth::PatternCentre(p), rng, hand), 0, 0.5});
+    strokes.push_back(HumanStrokes(p, rng).front());
   }
   size_t i = 0;
   for (auto _ : state) {
