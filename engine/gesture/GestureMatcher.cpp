@@ -29,6 +29,8 @@ constexpr float EXTRA_CORNER_ALLOWANCE = 25.f;
 constexpr float CORNER_SCALE = 40.f;
 constexpr int CORNER_REACH = 2;
 constexpr int END_SAMPLES = 3;
+// Each full turn of corners in a line widens its shape tolerance by this share.
+constexpr float CORNER_TOLERANCE = 0.3f;
 // Beyond its allowance, each placement or posture term costs the whole score over this much.
 constexpr float ROTATION_SCALE_DEG = 30.f;
 constexpr float SIZE_SCALE = 0.6f;     // ln units
@@ -338,6 +340,10 @@ void GestureMatcher::SetPatterns(std::vector<GesturePattern> patterns) {
         for (int i = 0; i < N; ++i) pl.unit[i] = (samples[i] - pl.centroid) / std::max(gyration, 1e-6f);
         Turning(samples, line.closed, pl.turning);
         Corners(pl.turning, line.closed, pl.corner);
+        float cornerTurn = 0;
+        for (int i = 0; i < N; ++i)
+          if (pl.corner[i]) cornerTurn += std::abs(pl.turning[i]);
+        pl.tolerance = _def.shapeTolerance * (1 + CORNER_TOLERANCE * cornerTurn / 360.f);
         pl.radius = std::max(gyration, MIN_RADIUS_SHARE * pp.size);
       }
       pl.weight = std::max(pl.length, 0.1f * pp.size);
@@ -467,7 +473,7 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
   const float aspect = fit.aspect, turn = fit.turnDeg, scale = fit.scale;
   if (!(fit.det > 0)) return f;  // a mirror image is another shape
 
-  f.cost = shape / _def.shapeTolerance + Excess(turn, _def.rotationAllowance) / ROTATION_SCALE_DEG +
+  f.cost = shape / line.tolerance + Excess(turn, _def.rotationAllowance) / ROTATION_SCALE_DEG +
            Excess(aspect, ASPECT_ALLOWANCE) / ASPECT_SCALE + Excess(deficit, CORNER_ALLOWANCE) / CORNER_SCALE + Excess(extra, EXTRA_CORNER_ALLOWANCE) / CORNER_SCALE;
   if (line.closed) f.cost += Excess(s.closeGap / (line.length * scale), GAP_ALLOWANCE) / GAP_SCALE;
   f.logScale = std::log(scale);

@@ -108,6 +108,7 @@ class GestureMatcher {
     GestureSamples unit{};  ///< about the centroid, scaled to a radius of gyration of 1
     Vec2 centroid{};
     float radius = 0;  ///< radius of gyration, with a floor
+    float tolerance = 1;  ///< shape error that costs the whole score: hands round and overshoot corners
     float length = 0;  ///< around the loop for closed lines
     float weight = 0;  ///< share in the shape's placement
     bool closed = false;
