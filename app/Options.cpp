@@ -26,6 +26,8 @@ std::string Usage() {
          "  --no-ad-library   run without the advertising library stand-in\n"
          "  --level N         start at level number N (a temporary data folder unless --data-dir)\n"
          "  --check-levels    check every level of the play order and exit\n"
+         "  --screenshot N:FILE  write the screen after frame N to FILE as PNG (repeatable)\n"
+
          "  --help            show this text\n";
 }
 
@@ -80,6 +82,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!value(o.logFile)) return r;
     } else if (a == "--script") {
       if (!value(o.scriptFile)) return r;
+    } else if (a == "--screenshot") {
+      if (!value(v)) return r;
+      auto colon = v.find(':');
+      int64_t n = 0;
+      if (colon == std::string::npos || !ParseNumber(v.substr(0, colon), n) || n < 1 || colon + 1 == v.size()) {
+        r.error = "option --screenshot needs FRAME:FILE with a frame of 1 or more (got '" + v + "')";
+        return r;
+      }
+      o.screenshots.push_back({n, v.substr(colon + 1)});
     } else if (a == "--analytics") {
       if (!value(o.analyticsFile)) return r;
     } else {

@@ -21,6 +21,14 @@ struct Options {
   bool checkLevels = false;
   bool noAdLibrary = false;
   bool help = false;
+  /// Pictures to write: the screen after frame `frame` into `file` (--screenshot N:FILE).
+  struct Screenshot {
+    int64_t frame = 0;
+    std::string file;
+  };
+  std::vector<Screenshot> screenshots;
+  /// --snapshot-levels: write each level's icon into this folder (empty: the shipped icons).
+  std::optional<std::string> snapshotLevels;
 };
 
 struct ParseResult {
