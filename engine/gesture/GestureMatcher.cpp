@@ -187,33 +187,44 @@ Affine FitPairs(const Vec2* P, const Vec2* Q, int n) {
 // Writes the pattern's (unmapped) and the stroke's points of each pair; returns their count.
 int WarpPairs(const Vec2* stroke, const Vec2* mapped, const Vec2* pattern, Vec2* P, Vec2* Q, int* I, int* J) {
   constexpr float INF = std::numeric_limits<float>::infinity();
-  float D[N][2 * WARP_BAND + 1];
-  auto at = [&](int i, int j) -> float {
-    const int o = j - i + WARP_BAND;
-    return (i < 0 || j < 0 || o < 0 || o > 2 * WARP_BAND) ? INF : D[i][o];
-  };
-  for (int i = 0; i < N; ++i)
-    for (int o = 0; o <= 2 * WARP_BAND; ++o) {
+  constexpr int W = 2 * WARP_BAND + 1;
+  // Row i + 1, column o + 1 holds stroke sample i against pattern sample i + o - WARP_BAND; the
+  // border rows and columns stay infinite so no neighbour needs a bounds check.
+  float D[N + 1][W + 2];
+  for (float& d : D[0]) d = INF;
+  for (int i = 0; i < N; ++i) {
+    float* row = D[i + 1];
+    const float* up = D[i];
+    row[0] = row[W + 1] = INF;
+    for (int o = 0; o < W; ++o) {
       const int j = i + o - WARP_BAND;
       if (j < 0 || j >= N) {
-        D[i][o] = INF;
+        row[o + 1] = INF;
         continue;
       }
       const float d = Dist2(stroke[i], mapped[j]);
-      D[i][o] = (i == 0 && j == 0) ? d : d + std::min({at(i - 1, j), at(i, j - 1), at(i - 1, j - 1)});
+      // (i - 1, j) is column o + 1 of the row above; (i, j - 1) column o - 1 here; (i - 1, j - 1) column o above.
+      const float prev = (i == 0 && j == 0) ? 0.f : std::min({up[o + 2], row[o], up[o + 1]});
+      row[o + 1] = d + prev;
     }
+  }
+  auto at = [&](int i, int j) { return (i < 0 || j < 0) ? INF : D[i + 1][j - i + WARP_BAND + 1]; };
   int i = N - 1, j = N - 1, n = 0;
-  Vec2 revP[2 * N], revQ[2 * N];
   int revI[2 * N], revJ[2 * N];
   while (true) {
-    revP[n] = pattern[j], revQ[n] = stroke[i], revI[n] = i, revJ[n] = j, ++n;
+    revI[n] = i, revJ[n] = j, ++n;
     if (i == 0 && j == 0) break;
-    const float diag = at(i - 1, j - 1), up = at(i - 1, j), left = at(i, j - 1);
+    const float diag = at(i - 1, j - 1);
+    const float up = j - (i - 1) <= WARP_BAND ? at(i - 1, j) : INF;
+    const float left = (j - 1) - i >= -WARP_BAND ? at(i, j - 1) : INF;
     if (diag <= up && diag <= left) --i, --j;
     else if (up <= left) --i;
     else --j;
   }
-  for (int k = 0; k < n; ++k) P[k] = revP[n - 1 - k], Q[k] = revQ[n - 1 - k], I[k] = revI[n - 1 - k], J[k] = revJ[n - 1 - k];
+  for (int k = 0; k < n; ++k) {
+    I[k] = revI[n - 1 - k], J[k] = revJ[n - 1 - k];
+    P[k] = pattern[J[k]], Q[k] = stroke[I[k]];
+  }
   return n;
 }
 
@@ -412,10 +423,23 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
     tryAlignment(1, 0);
     tryAlignment(-1, N - 1);
   } else {
-    for (int shift = 0; shift < N; ++shift) {
-      tryAlignment(1, shift);
-      tryAlignment(-1, shift);
-    }
+    // Every start in both directions on every fourth sample, then the few best in full.
+    constexpr int COARSE = 4, KEEP = 4;
+    float coarse[KEEP];
+    int cand[KEEP];
+    std::fill(coarse, coarse + KEEP, std::numeric_limits<float>::infinity());
+    std::fill(cand, cand + KEEP, 0);
+    for (int dir = -1; dir <= 1; dir += 2)
+      for (int shift = 0; shift < N; ++shift) {
+        float sum = 0;
+        for (int i = 0; i < N; i += COARSE) sum += Dist2(v.unit[i], line.unit[((shift + dir * i) % N + N) % N]);
+        if (sum >= coarse[KEEP - 1]) continue;
+        int at = KEEP - 1;
+        for (; at > 0 && coarse[at - 1] > sum; --at) coarse[at] = coarse[at - 1], cand[at] = cand[at - 1];
+        coarse[at] = sum, cand[at] = dir * (shift + 1);
+      }
+    for (int c : cand)
+      if (c != 0) tryAlignment(c > 0 ? 1 : -1, std::abs(c) - 1);
   }
 
   // Fit the line onto the stroke, then let the pairing of samples give a little (a corner cut
@@ -536,6 +560,12 @@ float GestureMatcher::AssignmentScore(const PreparedPattern& p, std::span<const 
                                       bool complete) const {
   const size_t k = p.lines.size(), m = strokes.size();
   if (k == 0 || m == 0 || m > k) return 0;
+  if (k == 1) {
+    // One line, one stroke: nothing to assign, the line is the shape.
+    const LineFit fit = FitLine(p.lines[0], strokes[0]);
+    if (!p.anywhere) return Combine(p, std::span<const LineFit>(&fit, 1));
+    return fit.cost >= IMPOSSIBLE ? 0.f : std::clamp(1.f - fit.cost, 0.f, 1.f);
+  }
   std::vector<std::vector<LineFit>> fits(k, std::vector<LineFit>(m));
   for (size_t l = 0; l < k; ++l)
     for (size_t s = 0; s < m; ++s) fits[l][s] = FitLine(p.lines[l], strokes[s]);
