@@ -9,6 +9,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/core/World.h"
 
 namespace df {
 
@@ -158,5 +159,7 @@ void DrawDetector::Report(const GestureOutcome& outcome) {
       return;
   }
 }
+
+DF_WORLD_PART(DrawDetector, WorldStage::Engine) { DrawDetector::SetCanDraw(nullptr); }
 
 }  // namespace df

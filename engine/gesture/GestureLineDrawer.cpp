@@ -2,6 +2,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/input/Input.h"
+#include "engine/core/World.h"
 
 namespace df {
 
@@ -51,6 +52,11 @@ void GestureLineDrawer::OnDisable() { EndStroke(); }
 void GestureLineDrawer::EndStroke() {
   _drawing = false;
   _points.clear();
+}
+
+DF_WORLD_PART(GestureLineDrawer, WorldStage::Engine) {
+  GestureLineDrawer::OnPencilState.Clear();
+  GestureLineDrawer::OnDrawerStart.Clear();
 }
 
 }  // namespace df
