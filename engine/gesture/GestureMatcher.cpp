@@ -30,7 +30,9 @@ constexpr float CORNER_SCALE = 40.f;
 constexpr int CORNER_REACH = 2;
 constexpr int END_SAMPLES = 3;
 // Each full turn of corners in a line widens its shape tolerance by this share.
-constexpr float CORNER_TOLERANCE = 0.3f;
+constexpr float CORNER_TOLERANCE = 0.45f;
+// And lets the drawing fit this much smaller (ln units) for free.
+constexpr float CORNER_SHRINK = 0.12f;
 // Beyond its allowance, each placement or posture term costs the whole score over this much.
 constexpr float ROTATION_SCALE_DEG = 30.f;
 constexpr float SIZE_SCALE = 0.6f;     // ln units
@@ -355,6 +357,7 @@ void GestureMatcher::SetPatterns(std::vector<GesturePattern> patterns) {
         for (int i = 0; i < N; ++i)
           if (pl.corner[i]) cornerTurn += std::abs(pl.turning[i]);
         pl.tolerance = _def.shapeTolerance * (1 + CORNER_TOLERANCE * cornerTurn / 360.f);
+        pp.shrinkSlack = std::max(pp.shrinkSlack, CORNER_SHRINK * cornerTurn / 360.f);
         pl.radius = std::max(gyration, MIN_RADIUS_SHARE * pp.size);
       }
       pl.weight = std::max(pl.length, 0.1f * pp.size);
@@ -515,7 +518,10 @@ float GestureMatcher::PairCost(const PreparedPattern& p, const PreparedLine& lin
   // moves further when the whole shape is turned or sized, so give that room.
   const float allowance = _def.offsetAllowance * (lenient ? (line.dot ? 3.f : 2.f) : 1.f);
   float c = f.cost + OffsetCost(Dist(f.centroid, expected), OffsetReach(p.size * g, allowance, line.dot));
-  if (!line.dot) c += Excess(std::abs(f.logScale - logScale), std::log(_def.sizeAllowance)) / SIZE_SCALE;
+  if (!line.dot) {
+    const float d = f.logScale - logScale;
+    c += Excess(std::abs(d), std::log(_def.sizeAllowance) + (d < 0 ? p.shrinkSlack : 0.f)) / SIZE_SCALE;
+  }
   return c;
 }
 
@@ -551,7 +557,7 @@ float GestureMatcher::Combine(const PreparedPattern& p, std::span<const LineFit>
   if (!p.anywhere) {
     const bool allDots = wsum <= 0;
     worst += OffsetCost(Dist(shift, {}), OffsetReach(p.size, _def.offsetAllowance, allDots)) +
-             Excess(std::abs(logScale), std::log(_def.sizeAllowance)) / SIZE_SCALE;
+             Excess(std::abs(logScale), std::log(_def.sizeAllowance) + (logScale < 0 ? p.shrinkSlack : 0.f)) / SIZE_SCALE;
   }
   return std::clamp(1.f - worst, 0.f, 1.f);
 }

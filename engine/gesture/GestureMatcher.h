@@ -119,6 +119,8 @@ class GestureMatcher {
     Vec2 centre{};    ///< weighted mean of the line centroids
     float size = 0;   ///< bounding-box diagonal, with a floor
     Vec2 boxMin{}, boxMax{};
+    /// Rounded corners make a drawing fit smaller: this much more shrinking (ln units) is free.
+    float shrinkSlack = 0;
     bool anywhere = false;
   };
 

@@ -121,7 +121,10 @@ std::vector<Vec2> ShapeCorners(const std::vector<Vec2>& pts, bool closed, std::m
       out.push_back(v + din * (Uniform(rng, 0.3f, 1.f) * hand.hookShare * lin));
       corners.push_back(out.size() - 1);
     } else if (Chance(rng, 0.75f)) {
-      const float r = Uniform(rng, 0.f, hand.cornerRounding) * std::min(lin, lout);
+      // A pen turning back on itself stops there (a cusp, where one speed pulse ends and the
+      // next begins), so the sharpest corners are rounded least.
+      const float sharpness = std::clamp((180.f - turn) / 60.f, 0.f, 1.f);
+      const float r = Uniform(rng, 0.f, hand.cornerRounding) * sharpness * std::min(lin, lout);
       const Vec2 a = v - din * r, b = v + dout * r;
       for (int k = 0; k <= 4; ++k) {
         const float t = static_cast<float>(k) / 4;
@@ -193,9 +196,10 @@ std::vector<Vec2> DrawLine(const GestureLine& line, const Placement& place, floa
     for (int k = 0; k <= dense; ++k) shaped.push_back(path.At(from + (to - from) * static_cast<float>(k) / dense));
   } else {
     // Ends stopped short or run on along their direction.
-    const float L0 = PathWalker(shaped, false).Length();
-    const float e0 = Uniform(rng, -hand.endError, hand.endError) * L0;
-    const float e1 = Uniform(rng, -hand.endError, hand.endError) * L0;
+    // As far as the hand strays, not as long as the line: a long zigzag ends no further off.
+    const float reach = std::min(PathWalker(shaped, false).Length(), size);
+    const float e0 = Uniform(rng, -hand.endError, hand.endError) * reach;
+    const float e1 = Uniform(rng, -hand.endError, hand.endError) * reach;
     std::vector<Vec2> ext = shaped;
     if (e0 > 0 && ext.size() >= 2) ext.insert(ext.begin(), ext[0] + Normalized(ext[0] - ext[1]) * e0);
     if (e1 > 0 && ext.size() >= 2) ext.push_back(ext.back() + Normalized(ext.back() - ext[ext.size() - 2]) * e1);

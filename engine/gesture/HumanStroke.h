@@ -24,7 +24,7 @@ struct HumanHandDef {
   float cornerRounding = 0.2f;     ///< largest cut of a corner, share of its shorter side
   float cornerHookChance = 0.15f;  ///< chance that a corner is overshot instead (sharpened)
   float hookShare = 0.07f;         ///< how far, share of the incoming side
-  float endError = 0.08f;          ///< open lines: each end short or long by up to this share of the length
+  float endError = 0.08f;          ///< open lines: each end short or long by up to this share of the length (at most of the size)
   float loopError = 0.1f;          ///< closed lines: the loop short or long by up to this share
   float drift = 0.02f;             ///< slow wander, share of the size
   float tremor = 0.004f;           ///< 8-12 Hz tremor amplitude, share of the size

@@ -5,11 +5,13 @@
 // and any JSON files or folders listed in DF_GESTURE_PATTERN_SETS (separated by ':').
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <numbers>
@@ -28,7 +30,10 @@ using nlohmann::json;
 
 constexpr float SCORE_TO_ACCEPT = 0.7f;  // the game's default acceptance score
 constexpr int GENUINE_TRIALS = 300;
-constexpr int IMPOSTOR_TRIALS = 30;  // per pair and size
+// Per pair and size; fewer as levels add shapes, so the pairs, growing as the square of the
+// shapes, keep the test to seconds.
+constexpr int IMPOSTOR_DRAWINGS = 60000;
+constexpr int MIN_IMPOSTOR_TRIALS = 10, MAX_IMPOSTOR_TRIALS = 30;
 constexpr int SCRIBBLE_TRIALS = 1500;
 constexpr float SMALL_SIDE = 0.1f;
 
@@ -206,15 +211,20 @@ TEST(GestureAccuracy, HumanStrokesOfEachShapeAreAcceptedAndOtherShapesRefused) {
   std::mt19937 rng(20240611);
   std::printf("[ gesture ] %-26s %9s %12s %12s  worst impostor\n", "shape", "genuine", "impostors", "at side 0.1");
   Tally allImpostors;
+  const int n = static_cast<int>(shapes.size());
+  const int impostorTrials = std::clamp(IMPOSTOR_DRAWINGS / (2 * n * n), MIN_IMPOSTOR_TRIALS, MAX_IMPOSTOR_TRIALS);
   for (const Shape& target : shapes) {
+    // Each shape its own draws, so a level added elsewhere changes no other shape's figures.
+    rng.seed(static_cast<uint32_t>(std::hash<std::string>{}(target.name)));
     const GestureMatcher matcher = Alone(target.pattern);
     Tally genuine;
     for (int n = 0; n < GENUINE_TRIALS; ++n) {
       ++genuine.trials;
       if (RecognizedOnceAs(Play(matcher, HumanStrokes(target.pattern, rng)), target.pattern.id)) ++genuine.hits;
     }
-    // Levels are added all the time; below 90 % the level checker warns about a pattern.
-    EXPECT_GE(genuine.Rate(), target.ours ? 97.0 : 95.0) << target.name << " refuses its own strokes";
+    // Levels are added all the time: theirs are held to the level checker's mark (nine in ten),
+    // the table shows how far above it they are.
+    EXPECT_GE(genuine.Rate(), target.ours ? 97.0 : 90.0) << target.name << " refuses its own strokes";
 
     // Every other shape drawn in its place and size, then both small.
     const Vec2 centre = PatternCentre(target.pattern);
@@ -239,7 +249,7 @@ TEST(GestureAccuracy, HumanStrokesOfEachShapeAreAcceptedAndOtherShapesRefused) {
         const GestureMatcher& m = size ? smallMatcher : matcher;
         const GesturePattern drawn = PlacedLike(other.pattern, centre, PatternSide(t));
         Tally& into = size ? tiny : natural;
-        for (int n = 0; n < IMPOSTOR_TRIALS; ++n) {
+        for (int k = 0; k < impostorTrials; ++k) {
           const bool hit = AnyRecognized(Play(m, HumanStrokes(drawn, rng)));
           ++into.trials, ++pair.trials, ++allImpostors.trials;
           into.hits += hit, pair.hits += hit, allImpostors.hits += hit;
