@@ -25,6 +25,7 @@
 #include "gameplay/GameController.h"
 #include "gameplay/GameSettings.h"
 #include "gameplay/LevelChecker.h"
+#include "gameplay/SnapshotController.h"
 #include "persistence/DBManager.h"
 #include "persistence/UserDBManager.h"
 #include "platform/Platform.h"
@@ -259,6 +260,17 @@ int RunGame(int argc, char** argv) {
   if (opt.help) {
     std::fputs(Usage().c_str(), stdout);
     return 0;
+  }
+  if (opt.snapshotLevels) {
+    std::string error;
+    if (OpenLogAndAssets(opt, &error).empty()) {
+      std::fprintf(stderr, "doodlefix: %s\n", error.c_str());
+      return 2;
+    }
+    CheckFonts();
+    int code = RunLevelSnapshots(*opt.snapshotLevels, std::cout);
+    Log::CloseFile();
+    return code;
   }
   if (opt.checkLevels) {
     std::string error;

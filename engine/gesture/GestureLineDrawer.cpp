@@ -49,6 +49,17 @@ void GestureLineDrawer::Update() {
 
 void GestureLineDrawer::OnDisable() { EndStroke(); }
 
+void GestureLineDrawer::AddDrawCommands(DrawList& list, const DrawContext& ctx) {
+  Color c = lineColor;
+  c.a *= ctx.alpha;
+  if (_points.empty() || c.a <= 0.f || lineThickness <= 0.f) {
+    _mesh.Clear();
+    return;
+  }
+  _mesh.Update(_points, lineThickness);
+  _mesh.AddTo(list, c);
+}
+
 void GestureLineDrawer::EndStroke() {
   _drawing = false;
   _points.clear();
