@@ -58,7 +58,6 @@ const std::set<std::string> EXCEPTIONS = {
     "engine/input/ScriptedInput.cpp -> engine/ui",
     "gameplay/BaseLevel.cpp -> ui/game",
     "gameplay/GameController.cpp -> ui/game",
-    "bench/gesture_recognize_bench.cpp -> tests",
     // Render area: the renderer's own rework removes these.
     "gameplay/SnapshotController.cpp -> engine/sdl",
 };
