@@ -53,6 +53,9 @@ void GameObject::DestroyImmediate(GameObject* obj) {
   // Callbacks first, over the whole subtree, while everything still exists.
   std::vector<GameObject*> nodes;
   ForEachPreOrder(obj, [&](GameObject* o) { nodes.push_back(o); });
+  // Freeing an object whose children are being walked would pull the walk's tree from under it.
+  for (auto* o : nodes)
+    if (RefuseWhileBusy(o, "destroy '" + obj->name + "' with Destroy (end of frame) instead")) return;
   for (auto* o : nodes) {
     for (size_t i = 0; i < o->_components.size(); ++i) {
       Component* c = o->_components[i].get();
@@ -147,7 +150,20 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
     }
   }
   // Children see the state this object ended with (a callback may have changed it again).
-  for (size_t i = 0; i < _children.size(); ++i) _children[i]->UpdateActiveInHierarchy(_activeInHierarchy);
+  // A callback may also move or destroy children: walk a copy and skip those no longer here.
+  std::vector<Ref<GameObject>> kids;
+  kids.reserve(_children.size());
+  for (auto& ch : _children) kids.emplace_back(ch.get());
+  ++_busyWalking;
+  for (auto& k : kids)
+    if (GameObject* ch = k.Get(); ch && ch->_parent == this) ch->UpdateActiveInHierarchy(_activeInHierarchy);
+  --_busyWalking;
+}
+
+bool GameObject::RefuseWhileBusy(const GameObject* busy, const std::string& what) {
+  if (!busy || busy->_busyWalking == 0) return false;
+  Log::Error("'" + busy->name + "' is busy activating its children; " + what);
+  return true;
 }
 
 Component* GameObject::Attach(std::unique_ptr<Component> c) {
@@ -208,6 +224,8 @@ GameObject* GameObject::AddChild(std::unique_ptr<GameObject> child, bool worldPo
 
 void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
   if (newParent == _parent) return;
+  // Moving it would change its activation halfway through its own children.
+  if (RefuseWhileBusy(this, "move '" + name + "' after this frame, e.g. from a routine")) return;
   for (GameObject* p = newParent; p; p = p->_parent)
     if (p == this) {
       Log::Error("SetParent: '" + name + "' cannot become a child of its own descendant '" + newParent->name + "'");

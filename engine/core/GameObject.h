@@ -129,6 +129,8 @@ class GameObject : public Object {
     for (auto& ch : _children) ch->CollectInChildren<T>(out, includeInactive);
   }
   void UpdateActiveInHierarchy(bool parentActive);
+  /// Logs and returns true when `busy` is walking its children right now.
+  static bool RefuseWhileBusy(const GameObject* busy, const std::string& what);
   std::unique_ptr<GameObject> Detach();
   static void Adopt(std::unique_ptr<GameObject> owned, GameObject* newParent, Scene* scene, bool worldPositionStays,
                     Vec3 worldPos, Vec3 worldScale);
@@ -137,6 +139,7 @@ class GameObject : public Object {
   std::string _debugName;
   bool _activeSelf = true;
   bool _activeInHierarchy = false;
+  int _busyWalking = 0;  // nesting depth of activation walks over the children
   GameObject* _parent = nullptr;
   Scene* _scene = nullptr;
   std::vector<std::unique_ptr<GameObject>> _children;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -235,6 +236,69 @@ TEST_F(Lifecycle, TreeOperations) {
   root->SetParent(deep);
   EXPECT_TRUE(log.ContainsError("descendant"));
   EXPECT_EQ(root->parent(), nullptr);
+}
+
+// Runs a tree change from its OnEnable, as a level script might.
+struct OnEnableDoes : Component {
+  std::function<void()> action;
+  void OnEnable() override {
+    if (action) action();
+  }
+};
+
+TEST_F(Lifecycle, ActivationVisitsEveryChildWhenASiblingMovesAway) {
+  auto p = GameObject::Create("P");
+  p->SetActive(false);
+  auto other = GameObject::Create("other");
+  auto a = GameObject::Create("A", p);
+  auto b = GameObject::Create("B", p);
+  auto c = GameObject::Create("C", p);
+  AddProbe(a, "A");
+  b->AddComponent<OnEnableDoes>()->action = [&] { a->SetParent(other); };
+  AddProbe(c, "C");
+  p->SetActive(true);
+  EXPECT_EQ(a->parent(), other);
+  EXPECT_TRUE(a->activeInHierarchy());
+  EXPECT_TRUE(b->activeInHierarchy());
+  EXPECT_TRUE(c->activeInHierarchy()) << "a later sibling must not be skipped";
+  EXPECT_EQ(g_calls, (Calls{"A:Awake", "A:OnEnable", "C:Awake", "C:OnEnable"})) << "each child once";
+}
+
+TEST_F(Lifecycle, ChangesThatWouldBreakAnActivationWalkAreRefused) {
+  struct Case {
+    const char* what;
+    std::function<void(GameObject* p, GameObject* elsewhere)> change;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"moving the busy parent", [](GameObject* p, GameObject* e) { p->SetParent(e); },
+       "'P' is busy activating its children; move 'P' after this frame, e.g. from a routine"},
+      {"destroying the busy parent now", [](GameObject* p, GameObject*) { GameObject::DestroyImmediate(p); },
+       "'P' is busy activating its children; destroy 'P' with Destroy (end of frame) instead"},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.what);
+    g_calls.clear();
+    auto elsewhere = GameObject::Create("elsewhere");
+    elsewhere->SetActive(false);
+    auto p = GameObject::Create("P");
+    p->SetActive(false);
+    auto a = GameObject::Create("A", p);
+    auto b = GameObject::Create("B", p);
+    b->AddComponent<OnEnableDoes>()->action = [&] { tc.change(p, elsewhere); };
+    AddProbe(a, "A");
+    AddProbe(b, "B");
+    LogCapture log;
+    p->SetActive(true);
+    EXPECT_TRUE(log.ContainsError(tc.message));
+    EXPECT_EQ(p->parent(), nullptr);
+    EXPECT_TRUE(a->activeInHierarchy());
+    EXPECT_TRUE(b->activeInHierarchy());
+    EXPECT_EQ(g_calls, (Calls{"A:Awake", "A:OnEnable", "B:Awake", "B:OnEnable"}));
+    // Once the walk is over the same change goes through.
+    tc.change(p, elsewhere);
+    EXPECT_EQ(log.ErrorCount(), 1);
+  }
 }
 
 TEST_F(Lifecycle, ObjectsMarkedToSurviveKeepAcrossSceneLoads) {
