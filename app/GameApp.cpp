@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/assets/Assets.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -101,6 +102,9 @@ bool GameApp::Init(const Options& options, std::string* error) {
   _impl->hooks.push_back(Engine::AddFrameHook(FramePhase::Begin, [] { Platform::PumpMainThread(); }));
 
   if (!_impl->backend.Init(options.headless, error)) return false;
+  // Headless runs keep time with the silent backend; a failing device falls back to it too.
+  Audio::Open(!options.headless);
+  Log::Info("Audio output: " + Audio::BackendName());
   Input::Install();
   if (!options.scriptFile.empty() && !ScriptedInput::Load(options.scriptFile, error)) {
     _impl->backend.Shutdown();
@@ -143,6 +147,7 @@ void GameApp::Shutdown() {
   _impl->hooks.clear();
   ScriptedInput::Clear();
   Input::Reset();
+  Audio::Close();
   _impl->backend.Shutdown();
   AnalyticsService::ClearProviders();
   Prefs::Close();

@@ -8,11 +8,12 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   libssl-dev
   nlohmann-json3-dev
-  libsdl2-dev
+  libsdl2-dev libsdl2-mixer-dev
   libcurl4-openssl-dev
   libgtest-dev libgmock-dev
   libbenchmark-dev
   python3
+  sox libsox-fmt-base
 )
 
 missing=()

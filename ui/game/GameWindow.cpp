@@ -8,10 +8,13 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Time.h"
+#include "engine/gesture/GestureLineDrawer.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Image.h"
+#include "gameplay/AudioSettings.h"
 #include "gameplay/BaseLevel.h"
 #include "gameplay/GameController.h"
 #include "gameplay/GameFlowBackend.h"
@@ -24,7 +27,7 @@ void GameWindow::Describe(Fields<GameWindow>& f) {
   f("isPermanent", &BaseWindow::isPermanent)("levelContainer", &GameWindow::levelContainer)(
       "tutorialHand", &GameWindow::tutorialHand)("buttonNextLevel", &GameWindow::buttonNextLevel)(
       "completeWidget", &GameWindow::completeWidget)("topPanelGraphicRaycaster", &GameWindow::topPanelGraphicRaycaster)(
-      "whiteShroud", &GameWindow::whiteShroud)("hideWhiteShroudSpeed", &GameWindow::hideWhiteShroudSpeed)(
+      "whiteShroud", &GameWindow::whiteShroud)("pensil", &GameWindow::pensil)("hideWhiteShroudSpeed", &GameWindow::hideWhiteShroudSpeed)(
       "delayToComplete", &GameWindow::delayToComplete)("delayToAds", &GameWindow::delayToAds);
 }
 
@@ -43,6 +46,7 @@ Routine GameWindow::StartUp(Ref<GameWindow> self) {
     co_return;
   }
   if (self->buttonNextLevel) self->buttonNextLevel->SetActive(false);
+  if (self->pensil) self->pensil->SetActive(false);
   controller->onLevelComplete.Add(self.Get(), &GameWindow::OnLevelComplete);
   controller->onLevelBeginLoad.Add(self.Get(), &GameWindow::OnLevelBeginLoad);
   controller->onLevelLoaded.Add(self.Get(), &GameWindow::OnLevelLoaded);
@@ -50,6 +54,7 @@ Routine GameWindow::StartUp(Ref<GameWindow> self) {
   controller->onSetTopPanelActive.Add(self.Get(), &GameWindow::OnSetTopPanelActive);
   self->_subscribed = true;
   controller->LoadCurrentLevel();
+  GestureLineDrawer::OnPencilState.Add(self.Get(), &GameWindow::SetPensilState);
   co_return;
 }
 
@@ -64,10 +69,28 @@ void GameWindow::Unsubscribe() {
   _subscribed = false;
 }
 
-void GameWindow::OnDestroy() { Unsubscribe(); }
+void GameWindow::OnDestroy() {
+  Unsubscribe();
+  GestureLineDrawer::OnPencilState.Remove(this, &GameWindow::SetPensilState);
+}
+
+void GameWindow::SetPensilState(bool state) {
+  if (!pensil) return;
+  if (state && (!gameObject()->activeSelf() || (completeWidget && completeWidget->activeSelf()))) return;
+  if (pensil->activeSelf() != state) pensil->SetActive(state);
+  if (!state) return;
+  if (auto* image = pensil->GetComponent<Image>()) image->color.a = 1;
+  GameController::canDraw = true;
+  pensil->SetWorldPosition(GameController::touchWorldPosition);
+  pensil->localPosition.z = 0;
+}
 
 void GameWindow::Update() {
   GameController::touchWorldPosition = Camera::Main().ScreenToWorldPoint(Input::MousePosition());
+  if (pensil && pensil->activeSelf()) {
+    pensil->SetWorldPosition(GameController::touchWorldPosition);
+    pensil->localPosition.z = 0;
+  }
   // Drawing is open while no popup of this window covers the level; the full window adds the
   // blocking rectangles of its controls.
   GameController::canDraw = !(completeWidget && completeWidget->activeSelf());
@@ -123,9 +146,11 @@ void GameWindow::OnLevelComplete() {
 
 Routine GameWindow::CompleteSequence(Ref<GameWindow> self) {
   if (self->buttonNextLevel) self->buttonNextLevel->SetActive(false);
+  AudioSettings::PlaySound(SoundTypes::Victory);
   if (self->completeWidget) self->completeWidget->SetActive(true);
   co_await Seconds(self->delayToComplete);
   if (!self) co_return;
+  AudioSettings::PlaySound(SoundTypes::PreComplete);
   if (GameController::instance) GameController::instance->NextLevel();
   co_await Seconds(self->delayToAds);
   if (!self) co_return;
@@ -138,6 +163,7 @@ Routine GameWindow::CompleteSequence(Ref<GameWindow> self) {
 void GameWindow::OnButtonNextLevelClicked() {
   auto* c = GameController::instance;
   if (!c) return;
+  AudioSettings::PlaySound(SoundTypes::TapButton);
   c->LoadCurrentLevel();
   const int32_t reached = Prefs::GetInt("LevelCounts", 1);
   if (c->CurrentLevelIndex() >= reached) Prefs::SetInt("LevelCounts", c->CurrentLevelIndex() + 1);
@@ -157,6 +183,7 @@ bool GameWindow::OnMessage(const std::string& method, const std::string& argumen
 
 void GameWindow::OnButtonResetClicked() {
   if (CurrentLevelComplete()) return;
+  AudioSettings::PlaySound(SoundTypes::TapButton);
   if (auto* c = GameController::instance) c->LoadCurrentLevel();
 }
 

@@ -26,6 +26,8 @@ class GameWindow : public BaseWindow {
   Ref<GameObject> completeWidget;
   /// The top panel's touch receiver.
   Ref<GraphicRaycaster> topPanelGraphicRaycaster;
+  /// The pencil that follows the finger while the player draws (an object with an Image).
+  Ref<GameObject> pensil;
   /// Full-screen white cover faded out at the first level load.
   Ref<CanvasGroup> whiteShroud;
   /// Opacity per second.
@@ -43,6 +45,9 @@ class GameWindow : public BaseWindow {
   void OnButtonResetClicked();
   /// The completion sequence has chosen the next level and shows the next-level button.
   bool NextLevelReady() const { return _nextLevelReady; }
+  /// The stroke drawer's pencil event: shows the pencil at the finger when a stroke starts
+  /// (not while a popup covers the level), hides it when no stroke is drawn.
+  void SetPensilState(bool state);
 
   /// Button calls bound in the scene file: "OnButtonNextLevelClicked", "OnButtonResetClicked".
   bool OnMessage(const std::string& method, const std::string& argument) override;
