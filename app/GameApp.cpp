@@ -1,5 +1,7 @@
 #include "app/GameApp.h"
 
+#include <stdlib.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
@@ -18,11 +21,14 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/SdlBackend.h"
+#include "gameplay/GameController.h"
 #include "gameplay/LevelChecker.h"
 #include "persistence/DBManager.h"
 #include "persistence/UserDBManager.h"
 #include "platform/Platform.h"
 #include "services/AnalyticsService.h"
+#include "services/Constants.h"
+#include "platform/desktop/DesktopAdLibrary.h"
 #include "platform/desktop/DesktopAppInfo.h"
 #include "platform/desktop/JavaStandIns.h"
 
@@ -52,12 +58,25 @@ std::filesystem::path OpenLogAndAssets(const Options& options, std::string* erro
   }
   std::filesystem::path assets = options.assetsDir.empty() ? DefaultAssets() : std::filesystem::path(options.assetsDir);
   std::error_code ec;
-  if (!std::filesystem::is_directory(assets, ec)) {
+  if (!std::filesystem::exists(assets, ec)) {
     *error = "assets folder '" + assets.string() + "' does not exist";
     return {};
   }
+  if (!std::filesystem::is_directory(assets, ec)) {
+    *error = "assets folder '" + assets.string() + "' is not a folder";
+    return {};
+  }
+  // Both the game and the level checker start from the settings; without them nothing runs.
+  if (!std::filesystem::is_regular_file(assets / "Settings/GameSettings.json", ec) ||
+      !std::filesystem::is_regular_file(assets / "Scenes/Game.json", ec)) {
+    *error = "assets folder '" + assets.string() + "' holds no game assets (no Settings/GameSettings.json or Scenes/Game.json)";
+    return {};
+  }
   Assets::SetRoot(assets);
-  if (options.seed) Random::Seed(*options.seed);
+  // Without --seed every run draws differently; the seed is logged so a run can be repeated.
+  const uint64_t seed = options.seed ? *options.seed : Random::FreshSeed();
+  Random::Seed(seed);
+  Log::Info("Seed " + std::to_string(seed));
   return assets;
 }
 }  // namespace
@@ -67,10 +86,23 @@ struct GameApp::Impl {
   std::chrono::steady_clock::time_point last = start;
   std::vector<int> hooks;
   SdlBackend backend;
+  // The throw-away data folder of a --level run, removed at shutdown.
+  std::filesystem::path tempDataDir;
+
+  void RemoveTempDataDir() {
+    if (tempDataDir.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(tempDataDir, ec);
+    tempDataDir.clear();
+  }
 };
 
 GameApp::GameApp() : _impl(std::make_unique<Impl>()) {}
-GameApp::~GameApp() { Shutdown(); }
+GameApp::~GameApp() {
+  Shutdown();
+  _impl->RemoveTempDataDir();  // also after an Init that failed half-way
+  GameController::startLevel = 0;
+}
 
 bool GameApp::Init(const Options& options, std::string* error) {
   _options = options;
@@ -79,17 +111,38 @@ bool GameApp::Init(const Options& options, std::string* error) {
 
   DesktopAppInfoOptions appOptions;
   appOptions.dataDir = options.dataDir;
+  if (options.level) {
+    const int32_t count = GameController::LevelCount();
+    if (*options.level > count) {
+      *error = "level " + std::to_string(*options.level) + " is beyond the play order (" + std::to_string(count) +
+               " levels in Settings/GameSettings levelOrders)";
+      return false;
+    }
+    // A designer opening one level plays on a fresh player, never on their own progress.
+    if (options.dataDir.empty()) {
+      std::string pattern = (std::filesystem::temp_directory_path() / "doodlefix-level-XXXXXX").string();
+      if (!::mkdtemp(pattern.data())) {
+        *error = "cannot make a temporary data folder '" + pattern + "'";
+        return false;
+      }
+      _impl->tempDataDir = pattern;
+      appOptions.dataDir = pattern;
+    }
+    GameController::startLevel = *options.level;
+  }
   appOptions.assetsDir = assets.string();
   auto app = std::make_unique<DesktopAppInfo>(appOptions);
   std::string dataDir = app->PersistentDataPath();
-  std::error_code ec;
-  std::filesystem::create_directories(dataDir, ec);
-  if (ec || !std::filesystem::is_directory(dataDir)) {
-    *error = "cannot use data folder '" + dataDir + "': " + (ec ? ec.message() : "not a folder");
+  std::string why;
+  if (!files::CreateDirectories(dataDir, &why)) {
+    *error = "cannot use data folder '" + dataDir + "': " + why;
     return false;
   }
   Platform::Install(std::move(app));
   // Before the bridge is first used: it takes the stand-ins that are enabled when it is made.
+  const Constants& constants = Constants::Instance();
+  if (!constants.JAVA_CLASS.empty())
+    DesktopAdLibrary::RegisterStandIn(constants.JAVA_CLASS, constants.JAVA_FUNCTION_GAME_OBJECT);
   JavaStandIns::SetEnabled(!options.noAdLibrary);
   Log::Info("Data folder " + dataDir);
   Prefs::Open((std::filesystem::path(dataDir) / "prefs.json").string());
@@ -153,6 +206,10 @@ void GameApp::Shutdown() {
   Prefs::Close();
   Log::Info("Quit after " + std::to_string(_frames) + " frames");
   Platform::ResetAll();
+  GameController::startLevel = 0;
+  _impl->RemoveTempDataDir();
+  if (!Constants::Instance().JAVA_CLASS.empty()) JavaStandIns::Unregister(Constants::Instance().JAVA_CLASS);
+  Constants::ResetInstance();
   Log::CloseFile();
 }
 

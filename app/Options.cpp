@@ -24,6 +24,7 @@ std::string Usage() {
          "  --seed N          seed of the gameplay random source\n"
          "  --analytics FILE  append every analytics event to FILE as JSON lines\n"
          "  --no-ad-library   run without the advertising library stand-in\n"
+         "  --level N         start at level number N (a temporary data folder unless --data-dir)\n"
          "  --check-levels    check every level of the play order and exit\n"
          "  --help            show this text\n";
 }
@@ -63,6 +64,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return r;
       }
       o.seed = n;
+    } else if (a == "--level") {
+      if (!value(v)) return r;
+      int32_t n = 0;
+      if (!ParseNumber(v, n) || n < 1) {
+        r.error = "option --level needs a level number, 1 or more (got '" + v + "')";
+        return r;
+      }
+      o.level = n;
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return r;
     } else if (a == "--assets") {

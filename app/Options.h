@@ -17,6 +17,7 @@ struct Options {
   std::string scriptFile;
   std::optional<uint64_t> seed;
   std::string analyticsFile;
+  std::optional<int32_t> level;  // open this level number first (a fresh data folder unless dataDir)
   bool checkLevels = false;
   bool noAdLibrary = false;
   bool help = false;

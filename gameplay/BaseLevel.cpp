@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/assets/TypeRegistry.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -31,15 +32,6 @@ void BaseLevel::Describe(Fields<BaseLevel>& f) {
   f("gesturePatterns", &BaseLevel::gesturePatterns)("completeType", &BaseLevel::completeType)(
       "complete", &BaseLevel::complete);
 }
-
-namespace {
-// Routines that must outlive the level run on the window manager.
-Component* LongLivedHost(Component* fallback) {
-  if (WindowManager::instance && WindowManager::instance->gameObject()->activeInHierarchy())
-    return WindowManager::instance;
-  return fallback;
-}
-}  // namespace
 
 const GesturePattern* BaseLevel::FindPattern(const std::string& id) const {
   for (const auto& p : gesturePatterns)
@@ -69,15 +61,15 @@ void BaseLevel::Start() {
   for (auto* d : gameObject()->GetComponentsInChildren<DrawDetector>(false)) {
     d->recognizer.Reset(recognizer);
     d->scoreToAccept = scoreToAccept;
-    d->OnRecognition.Add(this, &BaseLevel::OnDetectorResult);
+    _events += d->OnRecognition.Add(this, &BaseLevel::OnDetectorResult);
     _drawDetectors.emplace_back(d);
   }
   for (auto* t : gameObject()->GetComponentsInChildren<GestureTrigger>(true)) {
     _gestureTriggers.emplace_back(t);
-    t->onComplete.Add(this, &BaseLevel::CheckComplete);
+    _events += t->onComplete.Add(this, &BaseLevel::CheckComplete);
   }
   if (controller && GameController::Settings().tutorialLevelCount >= controller->CurrentLevelIndex())
-    LongLivedHost(this)->StartRoutine(Tutorial(Ref<BaseLevel>(this)), "Tutorial");
+    Engine::LongLivedHost(this)->StartRoutine(Tutorial(Ref<BaseLevel>(this)), "Tutorial");
 }
 
 void BaseLevel::CheckComplete() {
@@ -89,7 +81,7 @@ void BaseLevel::CheckComplete() {
     if (d) d->SetEnabled(false);
   Log::Info("Level Complete");
   complete = true;
-  LongLivedHost(this)->StartRoutine(CompleteRoutine(Ref<BaseLevel>(this)), "LevelComplete");
+  Engine::LongLivedHost(this)->StartRoutine(CompleteRoutine(Ref<BaseLevel>(this)), "LevelComplete");
 }
 
 Routine BaseLevel::CompleteRoutine(Ref<BaseLevel> self) {
@@ -210,8 +202,7 @@ void BaseLevel::CalcLevelCenter() {
 }
 
 void BaseLevel::OnDestroy() {
-  for (auto& d : _drawDetectors)
-    if (d) d->OnRecognition.Remove(this, &BaseLevel::OnDetectorResult);
+  _events.Disconnect();
   // A hand still walking for this level goes dark with it.
   if (_tutorialId != 0 && HandOwner() == _tutorialId)
     if (auto* window = WindowManager::GetWindowInstance<GameWindow>(); window && window->tutorialHand)

@@ -9,6 +9,7 @@
 #include "engine/assets/Fields.h"
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
+#include "engine/core/ScopedConnection.h"
 #include "engine/gesture/GesturePattern.h"
 
 namespace df {
@@ -63,6 +64,7 @@ class BaseLevel : public Component {
 
   std::vector<Ref<GestureTrigger>> _gestureTriggers;
   std::vector<Ref<DrawDetector>> _drawDetectors;
+  ScopedConnection _events;  // its detectors' results and its triggers' completions
   // Strokes reported this frame: an empty result only counts as a mistake when no detector
   // recognised anything in the same frame.
   bool _emptyThisFrame = false;

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/assets/TypeRegistry.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "gameplay/GameController.h"
-#include "ui/game/WindowManager.h"
 
 namespace df {
 
@@ -47,10 +47,7 @@ bool Changer::Ready() const {
 
 void Changer::CheckReady() {
   if (Complete() || !Ready()) return;
-  Component* host = WindowManager::instance && WindowManager::instance->gameObject()->activeInHierarchy()
-                        ? static_cast<Component*>(WindowManager::instance)
-                        : this;
-  host->StartRoutine(Change(Ref<Changer>(this)));
+  Engine::LongLivedHost(this)->StartRoutine(Change(Ref<Changer>(this)));
 }
 
 void Changer::OnTargetReset() {

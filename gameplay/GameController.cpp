@@ -5,6 +5,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/TypeRegistry.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -23,6 +24,7 @@ namespace df {
 
 GameController* GameController::instance = nullptr;
 bool GameController::canDraw = false;
+int32_t GameController::startLevel = 0;
 Vec3 GameController::touchWorldPosition{};
 
 DF_REGISTER_COMPONENT(GameController);
@@ -70,12 +72,6 @@ std::string GameController::LevelAssetName(int32_t levelNumber) {
 }
 
 int32_t GameController::LevelIndex() const { return LevelAssetNumber(_levelIndex); }
-
-Component* GameController::RoutineHost() {
-  if (WindowManager::instance && WindowManager::instance->gameObject()->activeInHierarchy())
-    return WindowManager::instance;
-  return this;
-}
 
 GameObject* GameController::CreateLevel(const Prefab& prefab) {
   GameObject* parent = nullptr;
@@ -155,6 +151,10 @@ void GameController::SetStartType() {
 }
 
 void GameController::LoadCurrentLevel() {
+  if (_levelIndex <= 0 && startLevel > 0) {
+    _levelIndex = startLevel;
+    startLevel = 0;
+  }
   if (_levelIndex <= 0) _levelIndex = GameFlowBackend::Current().LastLoadedLevel();
   LoadLevel(_levelIndex);
 }
@@ -186,7 +186,7 @@ void GameController::NextLevel() {
 }
 
 void GameController::LevelComplete() {
-  RoutineHost()->StartRoutine(LoadNextLevelWithDelay(_levelIndex + 1), "LoadNextLevelWithDelay");
+  Engine::LongLivedHost(this)->StartRoutine(LoadNextLevelWithDelay(_levelIndex + 1), "LoadNextLevelWithDelay");
   gameState = GameStates::AfterGame;
   GameFlowBackend::Current().SetCompleteLevel(LevelIndex(), gameTime, "");
   onLevelComplete.Invoke();

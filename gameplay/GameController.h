@@ -73,6 +73,9 @@ class GameController : public Component {
   static bool canDraw;
   /// World position of the current touch (written by the game window every frame).
   static Vec3 touchWorldPosition;
+  /// A level number to open first instead of the stored one (a designer's `--level`): taken by
+  /// the first LoadCurrentLevel, then back to 0, so the game goes on from there as usual.
+  static int32_t startLevel;
 
   /// The level asset number of the current level number.
   int32_t LevelIndex() const;
@@ -120,7 +123,6 @@ class GameController : public Component {
   static Routine Preload(Ref<GameController> self, int32_t number);
   void SetStartType();
   GameObject* CreateLevel(const Prefab& prefab);
-  Component* RoutineHost();
 
   int32_t _levelIndex = 0;
   std::vector<int32_t> _levelLoadedIndexes;

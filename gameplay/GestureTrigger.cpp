@@ -33,12 +33,8 @@ void GestureTrigger::Start() {
   _baseLevel.Reset(gameObject()->GetComponentInParent<BaseLevel>());
   _rectTransform.Reset(gameObject()->GetComponent<RectTransform>());
   _drawDetector.Reset(gameObject()->GetComponentInChildren<DrawDetector>(false));
-  if (_drawDetector) _drawDetector->OnRecognition.Add(this, &GestureTrigger::OnRecognize);
+  if (_drawDetector) _onRecognize = _drawDetector->OnRecognition.Add(this, &GestureTrigger::OnRecognize);
   else Log::Error("GestureTrigger " + gameObject()->name + ": no active draw detector on it or below; it cannot complete");
-}
-
-void GestureTrigger::OnDestroy() {
-  if (_drawDetector) _drawDetector->OnRecognition.Remove(this, &GestureTrigger::OnRecognize);
 }
 
 void GestureTrigger::OnRecognize(const GestureResult& result) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/ScopedConnection.h"
 #include "gameplay/BaseTrigger.h"
 #include "gameplay/HintLayout.h"
 
@@ -43,7 +44,6 @@ class GestureTrigger : public BaseTrigger {
 
   void Start() override;
   void Update() override;
-  void OnDestroy() override;
 
   static void Describe(Fields<GestureTrigger>& f);
 
@@ -54,6 +54,7 @@ class GestureTrigger : public BaseTrigger {
   BaseLevel* Level();
 
   Ref<DrawDetector> _drawDetector;
+  ScopedConnection _onRecognize;
   Ref<BaseLevel> _baseLevel;
   Ref<RectTransform> _rectTransform;
   bool _hintShowed = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -20,6 +21,7 @@
 #include "engine/gesture/GestureRecognizer.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/RectTransform.h"
 #include "gameplay/BaseLevel.h"
 #include "gameplay/Changer.h"
@@ -28,6 +30,8 @@
 #include "gameplay/GestureTrigger.h"
 #include "gameplay/LevelStrokes.h"
 #include "gameplay/MultyTriggerCounter.h"
+#include "localisation/LocaleTable.h"
+#include "localisation/LocalizedItem.h"
 
 namespace df {
 
@@ -91,6 +95,32 @@ std::optional<std::string> PictureProblem(const std::string& sprite) {
 }
 
 std::string ObjectName(const Component* c) { return c && c->gameObject() ? c->gameObject()->name : std::string(); }
+
+// The shipped text tables (Localization/text_*.json): for each, its asset path and the keys
+// that have a text. A malformed table is left out here; the game reports it when it loads it.
+using TextTables = std::vector<std::pair<std::string, std::set<std::string>>>;
+TextTables ShippedTextTables() {
+  TextTables tables;
+  std::error_code ec;
+  const auto folder = Assets::Root() / "Localization";
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string file = e.path().filename().string();
+    if (file.rfind("text_", 0) == 0 && e.path().extension() == ".json") names.push_back(e.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  for (const auto& name : names) {
+    const std::string path = "Localization/" + name;
+    std::vector<LocaleData> entries;
+    auto doc = Assets::LoadJson(path, false);
+    if (!doc || ParseLocaleEntries(*doc, entries)) continue;
+    std::set<std::string> keys;
+    for (const auto& d : entries)
+      if (d.Text.find_first_not_of(' ') != std::string::npos) keys.insert(d.LocaleId);
+    tables.emplace_back(path, std::move(keys));
+  }
+  return tables;
+}
 
 class Checker {
  public:
@@ -172,6 +202,28 @@ class Checker {
     for (auto* img : root->GetComponentsInChildren<Image>(true)) {
       if (img->sprite.empty()) continue;
       if (auto problem = PictureProblem(img->sprite)) Issue(Severity::Error, ObjectName(img), "Image.sprite", *problem);
+    }
+    CheckTexts(*root);
+  }
+
+  // A label's text must be in every shipped language: a missing one shows English instead, or
+  // an error text where English lacks it too.
+  void CheckTexts(GameObject& root) {
+    const auto items = root.GetComponentsInChildren<LocalizedItem>(true);
+    if (items.empty()) return;
+    const TextTables tables = ShippedTextTables();
+    if (tables.empty()) return;  // a game without text tables shows keys everywhere alike
+    for (auto* item : items) {
+      if (item->stringId.empty()) continue;
+      std::vector<std::string> missing;
+      for (const auto& [path, keys] : tables)
+        if (!keys.count(item->stringId)) missing.push_back(path);
+      if (missing.empty()) continue;
+      std::string list;
+      for (const auto& m : missing) list += (list.empty() ? "" : ", ") + m;
+      const bool none = missing.size() == tables.size();
+      Issue(none ? Severity::Error : Severity::Warning, ObjectName(item), "LocalizedItem.stringId",
+            "no text '" + item->stringId + "' in " + list + (none ? ": the player sees an error text" : ": those languages show English"));
     }
   }
 

@@ -7,11 +7,10 @@ namespace df {
 DF_REGISTER_COMPONENT(MultyTriggerCounter);
 
 void MultyTriggerCounter::Start() {
-  // Never unsubscribed: the counter lives and dies with its level, as its targets do.
   for (auto& t : targets) {
     if (!t) continue;
-    t->onComplete.Add(this, &MultyTriggerCounter::OnTargetComplete);
-    t->onReset.Add(this, &MultyTriggerCounter::OnTargetReset);
+    _targetEvents += t->onComplete.Add(this, &MultyTriggerCounter::OnTargetComplete);
+    _targetEvents += t->onReset.Add(this, &MultyTriggerCounter::OnTargetReset);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/ScopedConnection.h"
 #include "gameplay/BaseTrigger.h"
 
 namespace df {
@@ -27,6 +28,9 @@ class MultyTriggerCounter : public BaseTrigger {
  private:
   void OnTargetComplete();
   void OnTargetReset();
+
+  // Kept while disabled: a hidden counter still follows its targets.
+  ScopedConnection _targetEvents;
 };
 
 }  // namespace df

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
 namespace df {
@@ -12,6 +13,8 @@ std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_hand
 }  // namespace
 
 JsonLinesAnalyticsProvider::JsonLinesAnalyticsProvider(std::string path) : _path(std::move(path)) {
+  // The player's events are nobody else's business, whatever the umask.
+  files::CreatePrivateFile(_path, nullptr);
   _file = std::fopen(_path.c_str(), "ab");
   if (!_file) Log::Error("Analytics: cannot open '" + _path + "' for appending: " + std::strerror(errno));
 }

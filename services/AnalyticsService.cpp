@@ -69,7 +69,6 @@ void AnalyticsService::Awake() {
 void AnalyticsService::Start() { StartRoutine(StartRoutineBody(), "AnalyticsStart"); }
 
 void AnalyticsService::OnDestroy() {
-  if (Event<>* e = LevelLoadedEvent()) e->Remove(this, &AnalyticsService::OnLevelLoaded);
   if (instance.Get() == this) {
     instance.Reset();
     AnalyticsHooks::LevelCompleteCount = nullptr;
@@ -83,7 +82,7 @@ Routine AnalyticsService::StartRoutineBody() {
   Forward("Initialize", [](IAnalyticsProvider& p) { p.Initialize(); });
   // Checked before the first wait: a controller that is already there is joined at once.
   while (!LevelLoadedEvent()) co_await NextFrame();
-  LevelLoadedEvent()->Add(this, &AnalyticsService::OnLevelLoaded);
+  _levelLoaded = LevelLoadedEvent()->Add(this, &AnalyticsService::OnLevelLoaded);
 }
 
 template <class F>

@@ -22,6 +22,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
+#include "engine/core/ScopedConnection.h"
 #include "services/AnalyticsProvider.h"
 
 namespace df {
@@ -99,6 +100,7 @@ class AnalyticsService : public Component {
   std::string _source, _adType, _network, _result;
   int32_t _priority = 0;
   RoutineId _adsRoutine = 0;
+  ScopedConnection _levelLoaded;
 };
 
 }  // namespace df

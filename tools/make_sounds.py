@@ -185,18 +185,22 @@ def pre_complete():
 
 
 def swipe():
-    """A soft whoosh: noise through a band that sweeps up and back."""
+    """A soft whoosh: noise through three low-pass poles whose cutoff sweeps up and back, minus
+    the rumble, swelling and fading with the sweep."""
     rng = random.Random(8)
-    dur = 0.32
+    dur = 0.34
     x = noise(dur, rng)
-    out, lo, lo2 = [], 0.0, 0.0
+    out, p1, p2, p3, rumble = [], 0.0, 0.0, 0.0, 0.0
     for i, v in enumerate(x):
         t = i / RATE
-        cutoff = 500 + 4500 * math.sin(math.pi * t / dur) ** 2
+        shape = math.sin(math.pi * t / dur)
+        cutoff = 250 + 2600 * shape ** 2
         a = 1 - math.exp(-TAU * cutoff / RATE)
-        lo += a * (v - lo)
-        lo2 += 0.02 * (lo - lo2)
-        out.append((lo - lo2) * math.sin(math.pi * t / dur) ** 1.5)
+        p1 += a * (v - p1)
+        p2 += a * (p1 - p2)
+        p3 += a * (p2 - p3)
+        rumble += 0.01 * (p3 - rumble)
+        out.append((p3 - rumble) * shape ** 1.5)
     return normalise(fade_edges(out), -6)
 
 

@@ -1,6 +1,8 @@
 #pragma once
 // State of one prefab, scene or configuration load: where we are (for error messages), the
 // objects named by "id", and the "@id" references to resolve once every object exists.
+#include <nlohmann/json_fwd.hpp>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -18,6 +20,8 @@ class LoadContext {
   std::string objectName;     // object being read, for messages
   std::string componentType;  // component being read, for messages
   std::map<std::string, Object*> ids;
+  /// The JSON each object id was built from, valid while the load runs (object templates copy it).
+  std::map<std::string, const nlohmann::json*> idSources;
   std::vector<std::function<void()>> fixups;
   int errors = 0;
   int depth = 0;  // nested prefab instances

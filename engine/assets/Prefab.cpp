@@ -18,7 +18,9 @@ std::string Prefab::Name() const {
 bool Prefab::RootHasComponent(const std::string& typeName) const {
   if (!_root.is_object() || !_root.contains("components") || !_root["components"].is_array()) return false;
   for (auto& c : _root["components"])
-    if (c.is_object() && c.value("type", std::string()) == typeName) return true;
+    // A non-text "type" is a content error reported when the level is built, not an abort here.
+    if (c.is_object() && c.contains("type") && c["type"].is_string() && c["type"].get_ref<const std::string&>() == typeName)
+      return true;
   return false;
 }
 
@@ -37,6 +39,7 @@ void RegisterId(LoadContext& ctx, const Json& j, Object* o) {
     return;
   }
   ctx.ids[id] = o;
+  if (dynamic_cast<GameObject*>(o)) ctx.idSources[id] = &j;
 }
 
 void ReadComponents(const Json& list, GameObject& obj, LoadContext& ctx) {

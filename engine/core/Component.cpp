@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/ScopedConnection.h"
 #include "engine/assets/TypeRegistry.h"
 
 namespace df {
@@ -12,6 +13,17 @@ Component::~Component() {
   // that starts a routine or adds a child), so no routine or registry slot outlives its host.
   RoutineRunner::StopAll(this);
   Engine::Unregister(this);
+  // Members bound to this component are gone already; others (held elsewhere) let go now.
+  for (auto* s : std::vector<ScopedConnection*>(_scopedConnections)) {
+    s->Disconnect();
+    s->_owner = nullptr;
+  }
+}
+
+void Component::Disable() {
+  _enableCalled = false;
+  OnDisable();
+  for (auto* s : std::vector<ScopedConnection*>(_scopedConnections)) s->Disconnect();
 }
 
 void Component::SetEnabled(bool value) {
@@ -26,8 +38,7 @@ void Component::SetEnabled(bool value) {
     _enableCalled = true;
     OnEnable();
   } else if (!value && _enableCalled) {
-    _enableCalled = false;
-    OnDisable();
+    Disable();
   }
 }
 

@@ -11,6 +11,7 @@
 //   OnDestroy  when destroyed (end of the frame of Destroy), only if it had been awoken.
 // Deactivating the object stops the component's routines; disabling the component does not.
 #include <string>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -18,6 +19,7 @@
 namespace df {
 
 class GameObject;
+class ScopedConnection;
 
 class Component : public Object {
  public:
@@ -46,6 +48,7 @@ class Component : public Object {
   Component() = default;
   friend class GameObject;
   friend class Engine;
+  friend class ScopedConnection;
 
  public:
   virtual void Awake() {}
@@ -59,7 +62,11 @@ class Component : public Object {
   virtual void OnApplicationQuit() {}
 
  private:
+  /// OnDisable, then the connections bound to this component let go.
+  void Disable();
+
   GameObject* _gameObject = nullptr;
+  std::vector<ScopedConnection*> _scopedConnections;
   bool _enabled = true;
   bool _awoken = false;
   bool _started = false;

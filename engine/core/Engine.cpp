@@ -23,6 +23,7 @@ struct EngineState {
   std::vector<Ref<Object>> destroyQueue;
   std::map<int, std::pair<FramePhase, std::function<void()>>> hooks;
   int nextHook = 1;
+  Ref<Component> longLivedHost;
 };
 EngineState& S() {
   // Never freed: objects may still be torn down during static destruction.
@@ -76,8 +77,7 @@ void Engine::ProcessDestroyQueue() {
       } else if (auto c = dynamic_cast<Component*>(o)) {
         GameObject* owner = c->_gameObject;
         if (c->_enableCalled) {
-          c->_enableCalled = false;
-          c->OnDisable();
+          c->Disable();
         }
         c->StopAllRoutines();
         if (c->_awoken) {
@@ -139,6 +139,7 @@ void Engine::Reset() {
   s.registry.clear();
   s.registryHoles = false;
   s.hooks.clear();
+  s.longLivedHost.Reset();
   Time::Reset();
 }
 
@@ -158,6 +159,14 @@ int Engine::AddFrameHook(FramePhase phase, std::function<void()> hook) {
 }
 
 void Engine::RemoveFrameHook(int id) { S().hooks.erase(id); }
+
+void Engine::SetLongLivedHost(Component* host) { S().longLivedHost.Reset(host); }
+
+Component* Engine::LongLivedHost(Component* fallback) {
+  Component* host = S().longLivedHost.Get();
+  if (host && host->gameObject() && host->gameObject()->activeInHierarchy()) return host;
+  return fallback;
+}
 
 namespace {
 template <class Fn>

@@ -36,6 +36,12 @@ class Engine {
   /// Replaces the active scene by a new empty one (its objects are destroyed now).
   static Scene& NewActiveScene(const std::string& name, int buildIndex);
 
+  /// Points the host of work that must outlive its window or level (a level's win, its
+  /// tutorial, a changer, the next-level preload) at `host`; null forgets it. Held weakly.
+  static void SetLongLivedHost(Component* host);
+  /// That host while it is alive and active in the hierarchy, else `fallback`.
+  static Component* LongLivedHost(Component* fallback);
+
   /// Adds a hook run every frame in the given phase; the id removes it.
   static int AddFrameHook(FramePhase phase, std::function<void()> hook);
   static void RemoveFrameHook(int id);

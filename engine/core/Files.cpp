@@ -1,13 +1,12 @@
 #include "engine/core/Files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace df::files {
 namespace {
@@ -78,21 +77,83 @@ bool CreateExclusive(const std::filesystem::path& path, std::string_view content
   return ok;
 }
 
-std::optional<std::string> Read(const std::filesystem::path& path, std::string* error) {
+bool CreateDirectories(const std::filesystem::path& path, std::string* error) {
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  if (path.empty()) {
+    if (error) *error = "no folder named";
+    return false;
+  }
+  if (std::filesystem::is_directory(path, ec)) return true;
+  std::filesystem::path built;
+  for (const auto& part : path) {
+    built /= part;
+    if (::mkdir(built.c_str(), 0700) == 0) {
+      // mkdir honours the umask only to take bits away; the mode asked for is already tight.
+      continue;
+    }
+    if (errno == EEXIST) continue;
+    if (error) *error = ErrnoText("cannot create", built);
+    return false;
+  }
+  if (!std::filesystem::is_directory(path, ec)) {
+    if (error) *error = "cannot use " + path.string() + ": not a folder";
+    return false;
+  }
+  return true;
+}
+
+bool CreatePrivateFile(const std::filesystem::path& path, std::string* error) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (error) *error = ErrnoText("cannot open", path);
+    return false;
+  }
+  ::close(fd);
+  return true;
+}
+
+std::optional<std::string> Read(const std::filesystem::path& path, std::string* error, size_t maxBytes) {
+  // Non-blocking, so a FIFO in the file's place cannot hang the open until a writer appears.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
     if (error) *error = ErrnoText("cannot open", path);
     return std::nullopt;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
     if (error) *error = ErrnoText("cannot read", path);
+    ::close(fd);
     return std::nullopt;
   }
-  return ss.str();
+  if (!S_ISREG(st.st_mode)) {
+    if (error) *error = "cannot read " + path.string() + ": not a regular file";
+    ::close(fd);
+    return std::nullopt;
+  }
+  auto tooBig = [&] {
+    if (error) *error = "cannot read " + path.string() + ": larger than " + std::to_string(maxBytes) + " bytes";
+    ::close(fd);
+    return std::nullopt;
+  };
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) return tooBig();
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      if (error) *error = ErrnoText("cannot read", path);
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    // The file may grow while it is read.
+    if (out.size() + static_cast<size_t>(n) > maxBytes) return tooBig();
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return out;
 }
 
 }  // namespace df::files

@@ -16,7 +16,21 @@ bool WriteAtomic(const std::filesystem::path& path, std::string_view content, st
 /// writer either wins or sees ours. False when the file already existed or on failure.
 bool CreateExclusive(const std::filesystem::path& path, std::string_view content, std::string* error);
 
+/// Creates `path` and its missing parents, each new folder 0700 whatever the umask, as the
+/// XDG rules ask of a data folder. True when `path` is a folder afterwards.
+bool CreateDirectories(const std::filesystem::path& path, std::string* error);
+
+/// Creates `path` empty with mode 0600 when it is missing, so a log or an event file never
+/// starts out readable by others; an existing file keeps its mode.
+bool CreatePrivateFile(const std::filesystem::path& path, std::string* error);
+
+/// Small data files of ours stay far below this; anything bigger is not ours.
+constexpr size_t DEFAULT_MAX_READ = 1 << 20;
+
 /// The whole file; none when it is missing (error left empty) or unreadable (error filled).
-std::optional<std::string> Read(const std::filesystem::path& path, std::string* error);
+/// Only a regular file of at most `maxBytes` is read: a FIFO, a device or a folder in its place
+/// is refused at once instead of blocking or filling memory.
+std::optional<std::string> Read(const std::filesystem::path& path, std::string* error,
+                                size_t maxBytes = DEFAULT_MAX_READ);
 
 }  // namespace df::files

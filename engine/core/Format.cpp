@@ -9,6 +9,11 @@
 namespace df {
 namespace {
 
+// Far wider than any label, small enough that a hostile translation cannot claim gigabytes.
+constexpr int MAX_ALIGNMENT = 1000;
+// As many digits as a double can show, and then some.
+constexpr int MAX_PRECISION = 99;
+
 std::string Shortest(double v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
@@ -105,6 +110,10 @@ std::string FormatValue(const FormatArg& arg, std::string_view pattern) {
   char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(pattern[0])));
   int precision = -1;
   bool standard = (kind == 'F' || kind == 'D' || kind == 'N') && (pattern.size() == 1 || ParseInt(pattern.substr(1), precision));
+  if (standard && precision > MAX_PRECISION) {
+    Log::Error("Format error: precision of '" + std::string(pattern) + "' is above " + std::to_string(MAX_PRECISION));
+    return std::string(pattern);
+  }
   if (standard) {
     if (kind == 'D') {
       if (!isInt) return Shortest(d);  // D is for integers only; show the value plainly
@@ -162,6 +171,8 @@ std::string FormatArgs(std::string_view format, const std::vector<FormatArg>& ar
       std::string_view a = item.substr(comma + 1);
       while (!a.empty() && a.front() == ' ') a.remove_prefix(1);
       if (!ParseInt(a, align)) return fail("bad alignment in '{" + std::string(item) + "}'");
+      if (align < -MAX_ALIGNMENT || align > MAX_ALIGNMENT)
+        return fail("alignment in '{" + std::string(item) + "}' is beyond " + std::to_string(MAX_ALIGNMENT));
       item = item.substr(0, comma);
     }
     while (!item.empty() && item.back() == ' ') item.remove_suffix(1);

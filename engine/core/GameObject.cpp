@@ -57,8 +57,7 @@ void GameObject::DestroyImmediate(GameObject* obj) {
     for (size_t i = 0; i < o->_components.size(); ++i) {
       Component* c = o->_components[i].get();
       if (c->_enableCalled) {
-        c->_enableCalled = false;
-        c->OnDisable();
+        c->Disable();
       }
     }
   }
@@ -142,8 +141,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
     for (size_t i = 0; i < _components.size(); ++i) {
       Component* c = _components[i].get();
       if (c->_enableCalled) {
-        c->_enableCalled = false;
-        c->OnDisable();
+        c->Disable();
       }
       c->StopAllRoutines();
     }

@@ -1,5 +1,7 @@
 #include "engine/core/Log.h"
 
+#include "engine/core/Files.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -12,6 +14,8 @@ struct LogState {
   int nextId = 1;
   bool console = true;
   std::ofstream file;
+  std::string filePath;
+  bool fileFailed = false;  // told once on standard error
 };
 LogState& State() {
   // Never freed: objects may still be torn down during static destruction.
@@ -26,12 +30,24 @@ void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
 void Log::Write(LogLevel level, std::string_view text) {
   auto& s = State();
   const char tag = level == LogLevel::Info ? 'I' : 'E';
-  if (s.console) {
-    std::fprintf(stderr, "%c %.*s\n", tag, static_cast<int>(text.size()), text.data());
-  }
+  // Text from outside (SQLite's verdicts, parser messages) may span lines; each line keeps the
+  // tag, so the log stays one entry a line.
+  size_t start = 0;
+  do {
+    size_t end = text.find('\n', start);
+    std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (s.console) std::fprintf(stderr, "%c %.*s\n", tag, static_cast<int>(line.size()), line.data());
+    if (s.file.is_open()) s.file << tag << ' ' << line << '\n';
+    start = end == std::string_view::npos ? text.size() + 1 : end + 1;
+  } while (start <= text.size());
   if (s.file.is_open()) {
-    s.file << tag << ' ' << text << '\n';
     s.file.flush();
+    if (!s.file && !s.fileFailed) {
+      s.fileFailed = true;
+      std::fprintf(stderr, "doodlefix: cannot write the log file '%s'; log lines go to standard error only\n",
+                   s.filePath.c_str());
+    }
+    s.file.clear();
   }
   if (s.sinks.empty()) return;
   LogLine line{level, std::string(text)};
@@ -54,6 +70,9 @@ bool Log::OpenFile(const std::string& path) {
   auto& s = State();
   s.file.close();
   s.file.clear();
+  s.filePath = path;
+  s.fileFailed = false;
+  if (!files::CreatePrivateFile(path, nullptr)) return false;
   s.file.open(path, std::ios::out | std::ios::app);
   return s.file.is_open();
 }

@@ -3,10 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
@@ -27,13 +24,14 @@ void Prefs::Open(const std::string& filePath) {
   auto& s = S();
   s.file = filePath;
   s.values.clear();
-  std::error_code ec;
-  if (!std::filesystem::exists(filePath, ec)) return;
-  std::ifstream in(filePath, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
+  std::string error;
+  auto text = files::Read(filePath, &error);
+  if (!text) {
+    if (!error.empty()) Log::Error("Preferences file is unreadable (" + error + "); starting with empty preferences");
+    return;
+  }
   try {
-    auto j = nlohmann::json::parse(ss.str());
+    auto j = nlohmann::json::parse(*text);
     if (!j.is_object()) throw std::runtime_error("not a JSON object");
     for (auto it = j.begin(); it != j.end(); ++it) {
       bool fits = it->is_number_integer() && !(it->is_number_unsigned() && it->get<uint64_t>() > INT32_MAX) &&

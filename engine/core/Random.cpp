@@ -1,5 +1,6 @@
 #include "engine/core/Random.h"
 
+#include <chrono>
 #include <random>
 
 namespace df {
@@ -11,6 +12,14 @@ std::mt19937_64& Engine() {
 }  // namespace
 
 void Random::Seed(uint64_t seed) { Engine().seed(seed); }
+
+uint64_t Random::FreshSeed() {
+  // The system's entropy, mixed with the clock in case the device gives a fixed sequence.
+  std::random_device device;
+  const uint64_t entropy = (static_cast<uint64_t>(device()) << 32) ^ device();
+  const auto now = static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+  return entropy ^ (now * 0x9E3779B97F4A7C15ull);
+}
 
 int32_t Random::Range(int32_t min, int32_t max) {
   if (max <= min) return min;

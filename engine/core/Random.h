@@ -8,6 +8,8 @@ namespace df {
 class Random {
  public:
   static void Seed(uint64_t seed);
+  /// A seed that differs from run to run (system entropy and the clock), for runs without --seed.
+  static uint64_t FreshSeed();
   /// Uniform integer in [min, max); returns min when max <= min.
   static int32_t Range(int32_t min, int32_t max);
   /// Uniform float in [min, max] (inclusive both ends).

@@ -3,10 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -91,7 +90,8 @@ bool ScriptedInput::Parse(const std::string& text, std::vector<Entry>* out, std:
     try {
       Json again = Json::parse(text);
       (void)again;
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+      // Not only parse errors: a number beyond double range (1e999) is an out-of-range error.
       why = e.what();
     }
     return Fail(error, source + ": " + why);
@@ -138,11 +138,12 @@ bool ScriptedInput::Parse(const std::string& text, std::vector<Entry>* out, std:
 }
 
 bool ScriptedInput::Load(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail(error, "input script '" + path + "': cannot be read");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return LoadFromString(ss.str(), error, "input script '" + path + "'");
+  // Long autoplay scripts run to megabytes; a folder or a device is refused by name.
+  constexpr size_t MAX_SCRIPT_BYTES = size_t{64} << 20;
+  std::string why;
+  auto text = files::Read(path, &why, MAX_SCRIPT_BYTES);
+  if (!text) return Fail(error, "input script '" + path + "': cannot be read" + (why.empty() ? ": no such file" : " (" + why + ")"));
+  return LoadFromString(*text, error, "input script '" + path + "'");
 }
 
 bool ScriptedInput::LoadFromString(const std::string& json, std::string* error, const std::string& source) {

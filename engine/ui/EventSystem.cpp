@@ -10,6 +10,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 
@@ -22,9 +23,13 @@ struct Walk {
   std::vector<RaycastHit>* hits;
 };
 
-void Visit(const GameObject& obj, bool groupsBlock, Walk& w) {
+void Visit(const GameObject& obj, bool groupsBlock, bool clipped, Walk& w) {
   if (!obj.activeInHierarchy()) return;
   bool blocks = groupsBlock;
+  if (auto m = obj.GetComponent<RectMask>(); m && m->enabled()) {
+    auto rt = obj.GetComponent<RectTransform>();
+    clipped = clipped || !rt || !rt->ContainsWorldPoint(w.point);
+  }
   for (auto& c : obj.components()) {
     if (c->IsDestroyPending()) continue;
     if (auto r = dynamic_cast<GraphicRaycaster*>(c.get()); r && !r->enabled()) return;  // the panel takes no touches
@@ -36,11 +41,11 @@ void Visit(const GameObject& obj, bool groupsBlock, Walk& w) {
     auto g = dynamic_cast<Graphic*>(c.get());
     if (!g || c->IsDestroyPending()) continue;
     int depth = w.depth++;
-    if (!blocks || !g->raycastTarget || !g->enabled()) continue;
+    if (clipped || !blocks || !g->raycastTarget || !g->enabled()) continue;
     auto rt = g->rectTransform();
     if (rt && rt->ContainsWorldPoint(w.point)) w.hits->push_back({g, const_cast<GameObject*>(&obj), depth});
   }
-  for (auto& ch : obj.children()) Visit(*ch, blocks, w);
+  for (auto& ch : obj.children()) Visit(*ch, blocks, clipped, w);
 }
 
 IPointerHandler* HandlerOf(GameObject* obj) {
@@ -52,6 +57,8 @@ IPointerHandler* HandlerOf(GameObject* obj) {
 
 struct Pressed {
   Ref<Component> handler;
+  Ref<Component> drag;  // the IDragHandler that took the press over
+  bool dragging = false;
   Vec2 pressPosition;
   Vec2 lastPosition;
 };
@@ -61,6 +68,13 @@ Pressed& P() {
 }
 
 IPointerHandler* AsHandler(Component* c) { return dynamic_cast<IPointerHandler*>(c); }
+
+Component* DragHandlerOf(GameObject* obj) {
+  for (GameObject* g = obj; g; g = g->parent())
+    for (auto& c : g->components())
+      if (dynamic_cast<IDragHandler*>(c.get()) && !c->IsDestroyPending() && c->isActiveAndEnabled()) return c.get();
+  return nullptr;
+}
 
 PointerEventData Data(Vec2 screen) {
   PointerEventData d;
@@ -73,11 +87,13 @@ PointerEventData Data(Vec2 screen) {
 [[maybe_unused]] const int processor = Input::AddProcessor([] { EventSystem::Process(); });
 }  // namespace
 
+float EventSystem::dragThreshold = 24.f;
+
 std::vector<RaycastHit> EventSystem::RaycastAll(Vec2 worldPoint) {
   std::vector<RaycastHit> hits;
   Walk w{worldPoint, 0, &hits};
   for (Scene* scene : {&Engine::ActiveScene(), &Engine::PersistentScene()})
-    for (auto& root : scene->roots()) Visit(*root, true, w);
+    for (auto& root : scene->roots()) Visit(*root, true, false, w);
   std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.depth > b.depth; });
   return hits;
 }
@@ -103,10 +119,20 @@ void EventSystem::Process() {
     if (t.down) {
       p.pressPosition = t.position;
       p.lastPosition = t.position;
+      p.drag.Reset();
+      p.dragging = false;
       IPointerHandler* h = HandlerAt(world);
       p.handler.Reset(dynamic_cast<Component*>(h));
       if (h && p.handler) h->OnPointerDown(Data(t.position));
     } else {
+      if (p.dragging) {
+        Component* d = p.drag.Get();
+        p.drag.Reset();
+        p.dragging = false;
+        p.handler.Reset();
+        if (d) dynamic_cast<IDragHandler*>(d)->OnEndDrag(Data(t.position));
+        continue;
+      }
       Component* c = p.handler.Get();
       p.handler.Reset();
       if (!c) continue;
@@ -116,14 +142,31 @@ void EventSystem::Process() {
       if (!t.canceled && HandlerAt(world) == AsHandler(c)) AsHandler(c)->OnPointerClick(d);
     }
   }
-  // Dragging: the pointer moved while a control holds the press.
-  if (Component* c = p.handler.Get(); c && Input::GetMouseButton(0)) {
-    Vec2 pos = Input::MousePosition();
-    if (!(pos == p.lastPosition)) {
-      p.lastPosition = pos;
+  if (!Input::GetMouseButton(0)) return;
+  Vec2 pos = Input::MousePosition();
+  if (pos == p.lastPosition) return;
+  p.lastPosition = pos;
+  if (!p.dragging) {
+    Component* c = p.handler.Get();
+    if (!c) return;
+    Vec2 travel = pos - p.pressPosition;
+    Component* d = travel.x * travel.x + travel.y * travel.y >= dragThreshold * dragThreshold ? DragHandlerOf(c->gameObject()) : nullptr;
+    if (!d) {
       AsHandler(c)->OnDrag(Data(pos));
+      return;
     }
+    // The press becomes a scroll: the control under the finger lets go without a click.
+    if (d != c) {
+      p.handler.Reset();
+      auto up = Data(pos);
+      up.canceled = true;
+      AsHandler(c)->OnPointerUp(up);
+    }
+    p.drag.Reset(d);
+    p.dragging = true;
+    if (Component* live = p.drag.Get()) dynamic_cast<IDragHandler*>(live)->OnBeginDrag(Data(pos));
   }
+  if (Component* d = p.drag.Get()) dynamic_cast<IDragHandler*>(d)->OnDragMove(Data(pos));
 }
 
 void EventSystem::Reset() { P() = Pressed{}; }

@@ -11,7 +11,9 @@
 // Every frame, after the input events (an Input processor), each press and release of the
 // primary pointer is delivered: down -> OnPointerDown on the handler under it; up -> OnPointerUp
 // on the pressed handler and OnPointerClick when the release lands on that same handler; a move
-// while pressed -> OnDrag.
+// while pressed -> OnDrag. A press that travels dragThreshold pixels is handed to the nearest
+// IDragHandler at or above the pressed control: the control gets a cancelled OnPointerUp and no
+// click, the drag handler gets OnBeginDrag, OnDragMove per move and OnEndDrag at the release.
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -30,6 +32,9 @@ struct RaycastHit {
 
 class EventSystem {
  public:
+  /// Window pixels a press may travel and still be a tap.
+  static float dragThreshold;
+
   /// Every graphic hit at a world point, topmost first.
   static std::vector<RaycastHit> RaycastAll(Vec2 worldPoint);
   /// The topmost graphic hit at a world point (null graphic when nothing is hit).

@@ -34,6 +34,19 @@ class IPointerHandler {
   virtual void OnDrag(const PointerEventData&) {}
 };
 
+/// Something that scrolls when a press turns into a drag (a list). A press that travels
+/// EventSystem::dragThreshold from where it began, on this object or on a control below it,
+/// becomes a drag: the control's press is cancelled (no click) and the drag comes here.
+class IDragHandler {
+ public:
+  virtual ~IDragHandler() = default;
+  virtual void OnBeginDrag(const PointerEventData&) {}
+  /// Every frame the pointer moved during the drag.
+  virtual void OnDragMove(const PointerEventData&) {}
+  /// The drag ended with the release (or a cancelled touch).
+  virtual void OnEndDrag(const PointerEventData&) {}
+};
+
 struct PersistentCall {
   Ref<Object> target;
   std::string method;

@@ -134,9 +134,8 @@ std::string DesktopAppInfo::PlatformName() const {
 std::string DesktopAppInfo::SystemLanguage() const { return _language; }
 
 std::string DesktopAppInfo::PersistentDataPath() const {
-  std::error_code ec;
-  std::filesystem::create_directories(_dataDir, ec);
-  if (ec) Log::Error("Cannot create the data folder " + _dataDir.string() + ": " + ec.message());
+  std::string error;
+  if (!files::CreateDirectories(_dataDir, &error)) Log::Error("Cannot create the data folder: " + error);
   return _dataDir.string();
 }
 

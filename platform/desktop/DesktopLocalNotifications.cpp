@@ -95,8 +95,7 @@ void DesktopLocalNotifications::Store(const std::vector<ScheduledNotification>& 
   std::string text = doc.dump(2, ' ', false, json::error_handler_t::replace);
   std::string error;
   auto path = FilePath();
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
+  files::CreateDirectories(path.parent_path(), nullptr);
   if (!files::WriteAtomic(path, text + "\n", &error))
     Log::Error("Cannot save the notification schedule: " + error);
 }

@@ -13,6 +13,8 @@ TEST(Options, GoodCommandLine) {
   EXPECT_EQ(*r.options.frames, 120);
   EXPECT_EQ(r.options.dataDir, "/tmp/d");
   EXPECT_EQ(*r.options.seed, 9u);
+  EXPECT_FALSE(r.options.level);
+  EXPECT_EQ(*ParseOptions({"--level", "12"}).options.level, 12);
 }
 
 TEST(Options, BadFlagsNameTheProblem) {
@@ -27,6 +29,9 @@ TEST(Options, BadFlagsNameTheProblem) {
       {{"--seed", "1x"}, "--seed"},
       {{"--data-dir"}, "--data-dir"},
       {{"--log", ""}, "--log"},
+      {{"--level"}, "--level"},
+      {{"--level", "0"}, "--level"},
+      {{"--level", "3rd"}, "3rd"},
   };
   for (auto& c : cases) {
     auto r = ParseOptions(c.args);

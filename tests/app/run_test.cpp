@@ -103,8 +103,14 @@ TEST_F(GameRun, BadCommandLinesExitTwoNamingTheFault) {
       {"--headless --frames 5 --data-dir " + Quote(dir / "d") + " --script " + Quote(dir / "missing.json"),
        "missing.json"},
       {"--headless --frames 5 --data-dir " + Quote(dir / "d") + " --script " + Quote(bad), "bad.json"},
-      {"--headless --frames 5 --data-dir " + Quote(dir / "d") + " --assets " + Quote(dir / "nowhere"), "nowhere"},
+      {"--headless --frames 5 --data-dir " + Quote(dir / "d") + " --assets " + Quote(dir / "nowhere"), "does not exist"},
+      {"--headless --frames 5 --data-dir " + Quote(dir / "d") + " --assets " + Quote(bad), "is not a folder"},
+      {"--headless --frames 5 --data-dir " + Quote(dir / "d") + " --assets " + Quote(dir / "empty"), "holds no game assets"},
+      {"--check-levels --assets " + Quote(dir / "empty"), "holds no game assets"},
+      {"--headless --frames 5 --data-dir " + Quote(dir / "d") + " --script " + Quote(dir), "not a regular file"},
+      {"--headless --frames 5 --level 100000", "beyond the play order"},
   };
+  fs::create_directories(dir / "empty");
   for (const Case& c : cases) {
     RunResult r = Game(c.args);
     EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;
@@ -112,11 +118,52 @@ TEST_F(GameRun, BadCommandLinesExitTwoNamingTheFault) {
   }
 }
 
+TEST_F(GameRun, WithoutSeedEveryRunDrawsItsOwnAndLogsIt) {
+  auto seedOf = [&](const std::string& extra) {
+    fs::path log = dir / "seed.log";
+    fs::remove(log);
+    RunResult r = Game("--headless --frames 2 --data-dir " + Quote(dir / "data") + " --log " + Quote(log) + extra);
+    EXPECT_EQ(r.code, 0) << r.output;
+    std::istringstream lines(ReadFile(log));
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("I Seed ", 0) == 0) return line.substr(7);
+    return std::string("none");
+  };
+  EXPECT_EQ(seedOf(" --seed 7"), "7");
+  const std::string a = seedOf(""), b = seedOf("");
+  EXPECT_NE(a, "none");
+  EXPECT_NE(a, b) << "two runs without --seed";
+}
+
+TEST_F(GameRun, UnderAnOpenUmaskTheDataFolderAndFilesStayPrivate) {
+  fs::path data = dir / "xdg/deep", log = dir / "game.log", events = dir / "events.jsonl";
+  RunResult r = Game("--headless --frames 30 --data-dir " + Quote(data) + " --log " + Quote(log) + " --analytics " +
+                     Quote(events), "umask 000;");
+  ASSERT_EQ(r.code, 0) << r.output;
+  auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+  EXPECT_EQ(mode(dir / "xdg"), fs::perms::owner_all);
+  EXPECT_EQ(mode(data), fs::perms::owner_all);
+  EXPECT_EQ(mode(log), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(mode(events), fs::perms::owner_read | fs::perms::owner_write);
+  for (const auto& e : fs::directory_iterator(data))
+    EXPECT_EQ(mode(e.path()) & (fs::perms::group_write | fs::perms::others_write), fs::perms::none) << e.path();
+}
+
+TEST_F(GameRun, ALogFileThatCannotBeWrittenIsToldOnceOnStandardError) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  RunResult r = Game("--headless --frames 30 --data-dir " + Quote(dir / "data") + " --log /dev/full");
+  EXPECT_EQ(r.code, 0) << r.output;
+  const std::string told = "cannot write the log file '/dev/full'";
+  const size_t first = r.output.find(told);
+  EXPECT_NE(first, std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find(told, first + 1), std::string::npos) << "once, not per line";
+}
+
 TEST_F(GameRun, HelpListsEveryFlag) {
   RunResult r = Game("--help");
   ASSERT_EQ(r.code, 0);
   for (const char* flag : {"--headless", "--frames", "--fixed-dt", "--data-dir", "--assets", "--log", "--script",
-                           "--seed", "--analytics", "--check-levels", "--help"})
+                           "--seed", "--analytics", "--level", "--check-levels", "--help"})
     EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
 }
 
@@ -162,6 +209,31 @@ TEST_F(GameRun, AnalyticsFileGetsOneJsonObjectPerEvent) {
   // The first level's start, and the report of the level left open at quit.
   EXPECT_NE(std::find(names.begin(), names.end(), "LevelStart"), names.end()) << ReadFile(events);
   EXPECT_NE(std::find(names.begin(), names.end(), "LevelFinish"), names.end()) << ReadFile(events);
+}
+
+// A designer opens the level being made: it comes first, on a throw-away player unless a data
+// folder is named.
+TEST_F(GameRun, LevelFlagStartsThereOnAThrowAwayPlayerUnlessADataFolderIsGiven) {
+  const auto order = ShippedSettings()["levelOrders"];
+  ASSERT_GE(order.size(), 3u);
+  const int n = static_cast<int>(order.size()) - 1;
+  char name[32];
+  std::snprintf(name, sizeof name, "Level%04d", order[static_cast<size_t>(n - 1)].get<int>());
+  const fs::path log = dir / "game.log";
+  RunResult r = Game("--headless --frames 20 --level " + std::to_string(n) + " --log " + Quote(log));
+  ASSERT_EQ(r.code, 0) << r.output;
+  std::string text = ReadFile(log);
+  EXPECT_NE(text.find(std::string("I Load level ") + name), std::string::npos) << text;
+  const auto at = text.find("I Data folder ");
+  ASSERT_NE(at, std::string::npos) << text;
+  const fs::path temp = text.substr(at + 14, text.find('\n', at) - at - 14);
+  EXPECT_NE(temp.string().find("doodlefix-level-"), std::string::npos) << temp;
+  EXPECT_FALSE(fs::exists(temp)) << "the throw-away data folder is removed at quit";
+
+  const fs::path data = dir / "data";
+  r = Game("--headless --frames 20 --level " + std::to_string(n) + " --data-dir " + Quote(data));
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(Record(data / "user.db", "User", 1)["lastLoadedLevel"], std::to_string(n)) << "a named folder is the player's";
 }
 
 TEST_F(GameRun, ShippedLevelsPassTheChecker) {

@@ -165,7 +165,7 @@ class PlayThrough : public ::testing::Test {
         ADD_FAILURE() << level.gameObject()->name << ": nothing to draw on " << t->gameObject()->name;
         return -1;
       }
-      int token = t->onComplete.Add([&] { lastTriggerFrame = Time::frameCount; });
+      Connection token = t->onComplete.Add([&] { lastTriggerFrame = Time::frameCount; });
       Play(PatternStrokeFrames(*pattern, t->Detector()->DetectionRect(), Camera::Main()));
       StepUntil([&] { return !t || t->Complete(); }, 200);
       EXPECT_TRUE(t && t->Complete()) << level.gameObject()->name << ": drawing '" << pattern->id << "' on "
@@ -191,7 +191,7 @@ class PlayThrough : public ::testing::Test {
     // The level wires its triggers when it starts, on its first frame.
     Ref<BaseLevel> level = c->currentLevel;
     EXPECT_TRUE(StepUntil([&] { return level && !level->GestureTriggers().empty(); }, 10));
-    int token = c->onLevelComplete.Add([&] { w.completeFrame = Time::frameCount; });
+    Connection token = c->onLevelComplete.Add([&] { w.completeFrame = Time::frameCount; });
     w.triggerFrame = Solve(*c->currentLevel);
     StepUntil([&] { return w.completeFrame >= 0; }, 10);
     c->onLevelComplete.Remove(token);
@@ -226,7 +226,7 @@ TEST_F(PlayThrough, EveryLevelOfThePlayOrderThenRandomReplay) {
     for (auto* ch : c->currentLevel->gameObject()->GetComponentsInChildren<Changer>(true))
       blocksPanel = blocksPanel || ch->disableTopPanelOnComplete;
     std::vector<bool> panel;
-    const int panelToken = c->onSetTopPanelActive.Add([&](bool v) { panel.push_back(v); });
+    const Connection panelToken = c->onSetTopPanelActive.Add([&](bool v) { panel.push_back(v); });
 
     const Win w = WinCurrentLevel();
     ASSERT_GE(w.triggerFrame, 0);

@@ -142,6 +142,19 @@ TEST_F(Prefabs, MalformedJsonIsAnErrorNotACrash) {
   EXPECT_EQ(Assets::LoadJson("../etc/passwd"), std::nullopt) << "paths stay inside the assets folder";
 }
 
+TEST_F(Prefabs, AComponentTypeThatIsNoTextIsAnErrorNotAnAbort) {
+  for (const char* type : {"7", "[\"Wire\"]", "null", "{}", "true"}) {
+    Write("P/Typed", std::string(R"({"name": "typed", "components": [{"type": )") + type + "}]}");
+    LogCapture log;
+    auto prefab = Assets::LoadPrefab("P/Typed");
+    ASSERT_TRUE(prefab) << type;
+    EXPECT_FALSE(prefab->RootHasComponent("Wire")) << type;
+    auto root = Instantiate(*prefab);
+    EXPECT_EQ(root->GetComponent<Wire>(), nullptr) << type;
+    EXPECT_TRUE(log.ContainsError("needs a \"type\" string")) << type;
+  }
+}
+
 TEST_F(Prefabs, NestedPrefabsAndSelfInclusionGuard) {
   Write("P/Leaf", R"({"name": "leaf", "components": [{"type": "Wire", "id": "w", "label": "leaf"}]})");
   Write("P/Tree", R"({"name": "tree", "children": [{"prefab": "P/Leaf", "name": "a"}, {"prefab": "P/Leaf", "name": "b"}]})");

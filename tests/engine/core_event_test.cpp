@@ -6,6 +6,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ScopedConnection.h"
 #include "support/EngineFixture.h"
 
 namespace df {
@@ -45,8 +46,8 @@ TEST(Event, RaisesInOrderAndRemovesByIdentity) {
 TEST(Event, RaisedOverASnapshot) {
   std::vector<std::string> log;
   Event<> e;
-  int second = 0;
-  int first = e.Add([&] {
+  Connection second;
+  Connection first = e.Add([&] {
     log.push_back("first");
     e.Remove(first);
     e.Remove(second);  // removed during the raise: still called this time
@@ -99,6 +100,90 @@ TEST_F(EventObjects, HandlerMayFreeTheEventItIsRaisedFrom) {
   owner->onClose.Invoke();
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(owner, nullptr);
+}
+
+TEST(Event, ConnectionRemovesExactlyItsEntryAndOutlivesTheEvent) {
+  std::vector<std::string> log;
+  Listener x{&log, "x"};
+  Connection late;
+  {
+    Event<int> e;
+    e.Add(&x, &Listener::A);
+    const Connection dup = e.Add(&x, &Listener::A);
+    e.Add(&x, &Listener::B);
+    EXPECT_TRUE(dup.Connected());
+    Connection(dup).Disconnect();  // a copy reaches the same entry
+    EXPECT_FALSE(dup.Connected());
+    e.Invoke(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"x.A1", "x.B1"})) << "the first of the duplicates stays, in place";
+    late = e.Add([](int) {});
+  }
+  EXPECT_FALSE(late.Connected());
+  late.Disconnect();  // the event is gone: nothing happens
+}
+
+// Records its own handler calls and subscribes to a shared event while enabled.
+struct Subscriber : Component {
+  Event<>* source = nullptr;
+  std::vector<std::string>* log = nullptr;
+  std::string name;
+  ScopedConnection whileEnabled{this};
+  ScopedConnection untilDestroyed;
+  void OnEnable() override {
+    if (source) whileEnabled = source->Add(this, &Subscriber::Enabled);
+  }
+  void Enabled() { log->push_back(name + ".enabled"); }
+  void Always() { log->push_back(name + ".always"); }
+};
+
+TEST_F(EventObjects, ScopedConnectionsLetGoOnDisableAndDestroyKeepingOrder) {
+  std::vector<std::string> log;
+  Event<> e;
+  // The first OnEnable runs inside AddComponent, before the fields are set.
+  auto make = [&](const std::string& name) {
+    auto* s = GameObject::Create(name)->AddComponent<Subscriber>();
+    s->source = &e;
+    s->log = &log;
+    s->name = name;
+    s->untilDestroyed = e.Add(s, &Subscriber::Always);
+    s->whileEnabled = e.Add(s, &Subscriber::Enabled);
+    return s;
+  };
+  Subscriber* a = make("a");
+  Subscriber* b = make("b");
+  e.Invoke();
+  EXPECT_EQ(log, (std::vector<std::string>{"a.always", "a.enabled", "b.always", "b.enabled"}));
+
+  log.clear();
+  a->SetEnabled(false);
+  e.Invoke();
+  EXPECT_EQ(log, (std::vector<std::string>{"a.always", "b.always", "b.enabled"})) << "disable drops only the bound one";
+
+  log.clear();
+  b->gameObject()->SetActive(false);  // deactivation is a disable too
+  a->SetEnabled(true);                // OnEnable subscribes again, at the end
+  e.Invoke();
+  EXPECT_EQ(log, (std::vector<std::string>{"a.always", "b.always", "a.enabled"}));
+
+  log.clear();
+  GameObject::Destroy(a->gameObject());
+  Frames(1);
+  EXPECT_EQ(e.Count(), 1u) << "a destroyed owner takes its entries along";
+  e.Invoke();
+  EXPECT_EQ(log, (std::vector<std::string>{"b.always"}));
+}
+
+TEST_F(EventObjects, ScopedConnectionBoundToAnotherComponentOutlivesIt) {
+  Event<> e;
+  auto* owner = GameObject::Create("owner")->AddComponent<Counter>();
+  auto held = std::make_unique<ScopedConnection>(owner);
+  *held = e.Add([] {});
+  GameObject::Destroy(owner->gameObject());
+  Frames(1);
+  EXPECT_EQ(e.Count(), 0u) << "the owner's end disconnects";
+  *held = e.Add([] {});
+  held.reset();  // must not reach the freed owner
+  EXPECT_EQ(e.Count(), 0u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
@@ -269,6 +270,27 @@ TEST_F(Routines, PredicateThatStopsAnEarlierRoutineKeepsTheRestOfThePass) {
   EXPECT_EQ(after, everyFrame) << "the routines after the predicate run once each frame, none skipped";
   EXPECT_EQ(last, everyFrame) << "and none twice";
   EXPECT_EQ(RoutineRunner::Count(host), 3);
+}
+
+TEST_F(Routines, LongLivedHostServesWhileAliveAndActiveElseTheCaller) {
+  auto caller = MakeHost("level");
+  EXPECT_EQ(Engine::LongLivedHost(caller), caller) << "none set";
+  auto host = MakeHost("manager");
+  Engine::SetLongLivedHost(host);
+  EXPECT_EQ(Engine::LongLivedHost(caller), host);
+  // The work outlives the caller's object.
+  Engine::LongLivedHost(caller)->StartRoutine(MarkFrames(frames, 3));
+  GameObject::Destroy(caller->gameObject());
+  Frames(3);
+  EXPECT_EQ(frames.size(), 4u);
+
+  auto other = MakeHost("other");
+  host->gameObject()->SetActive(false);
+  EXPECT_EQ(Engine::LongLivedHost(other), other) << "an inactive host cannot run routines";
+  host->gameObject()->SetActive(true);
+  GameObject::Destroy(host->gameObject());
+  Frames(1);
+  EXPECT_EQ(Engine::LongLivedHost(other), other) << "a destroyed host is forgotten";
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
+
+#include <sys/stat.h>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Format.h"
@@ -48,12 +51,40 @@ TEST(Format, Cases) {
 }
 
 TEST(Format, MalformedFormatsComeBackRawWithAnError) {
-  const char* bad[] = {"{0", "0}", "{x}", "{1}", "{-1}", "{0,x}"};
+  // Alignments past a thousand would pad a label to gigabytes, or overflow at INT_MIN.
+  const char* bad[] = {"{0", "0}", "{x}", "{1}", "{-1}", "{0,x}", "{0,-2147483648}", "{0,2147483647}", "{0,1001}",
+                       "{0,-1001}"};
   for (auto f : bad) {
     LogCapture log;
     EXPECT_EQ(Format(f, 5), f);
     EXPECT_TRUE(log.ContainsError("Format error")) << f;
   }
+  EXPECT_EQ(Format("{0,-1000}|", 5).size(), 1001u) << "the widest alignment still pads";
+  for (const char* pattern : {"D2147483647", "F1000", "N100"}) {
+    LogCapture log;
+    EXPECT_EQ(FormatValue(int64_t{5}, pattern), pattern) << "too many digits: shown as it stands";
+    EXPECT_TRUE(log.ContainsError("Format error")) << pattern;
+  }
+  EXPECT_EQ(FormatValue(int64_t{5}, "D99").size(), 99u);
+}
+
+TEST(LogTest, EveryLineOfAMultiLineTextKeepsItsTag) {
+  const auto path = std::filesystem::temp_directory_path() / ("df_log_" + std::to_string(::getpid()) + ".log");
+  std::filesystem::remove(path);
+  ASSERT_TRUE(Log::OpenFile(path.string()));
+  Log::SetConsole(false);
+  // As SQLite gives its verdict on a damaged file: one finding a line.
+  Log::Error("damaged: row 3 missing from index\nrow 9 missing from index\n");
+  Log::Info("plain");
+  Log::SetConsole(true);
+  Log::CloseFile();
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::filesystem::remove(path);
+  const std::vector<std::string> expected = {"E damaged: row 3 missing from index", "E row 9 missing from index", "E ",
+                                             "I plain"};
+  EXPECT_EQ(lines, expected);
 }
 
 TEST(Random, RangeStaysInBoundsAndSeedRepeats) {
@@ -130,6 +161,25 @@ TEST_F(PrefsTest, UnreadableFileGivesEmptyStoreAndAnError) {
   Prefs::Close();
   Prefs::Open(file);
   EXPECT_EQ(Prefs::GetInt("LevelCounts"), 2);
+}
+
+TEST_F(PrefsTest, AFileThatIsNoRegularFileOrTooBigIsRefusedAtOnce) {
+  // Each would block start-up for ever or read until memory runs out.
+  const std::function<void()> makers[] = {
+      [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+      [&] { std::filesystem::create_symlink("/dev/zero", file); },
+      [&] { std::filesystem::create_directory(file); },
+      [&] { std::ofstream(file) << "{\"LevelCounts\": 3" << std::string(2 << 20, ' ') << "}"; },
+  };
+  for (const auto& make : makers) {
+    std::filesystem::remove_all(file);
+    make();
+    LogCapture log;
+    Prefs::Open(file);
+    EXPECT_TRUE(log.ContainsError("Preferences file is unreadable"));
+    EXPECT_FALSE(Prefs::HasKey("LevelCounts"));
+    Prefs::Close();
+  }
 }
 
 TEST_F(PrefsTest, ValuesThatAreNotIntegersAreDroppedWithAnError) {

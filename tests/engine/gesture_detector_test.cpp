@@ -310,7 +310,7 @@ class LineDrawerTest : public DrawDetectorTest {
     DrawDetectorTest::TearDown();
   }
   GestureLineDrawer* drawer = nullptr;
-  int token = 0;
+  Connection token;
   std::string events;
 };
 
@@ -335,7 +335,7 @@ TEST_F(LineDrawerTest, PencilEventsAndPointsFollowTheStroke) {
 TEST_F(LineDrawerTest, StopDrawingEndsTheStrokeWhilePressed) {
   bool won = false;
   // Bound the way the game does it: when the drawer starts.
-  const int hook = GestureLineDrawer::OnDrawerStart.Add([&](GestureLineDrawer& d) { d.stopDrawing = [&] { return won; }; });
+  const Connection hook = GestureLineDrawer::OnDrawerStart.Add([&](GestureLineDrawer& d) { d.stopDrawing = [&] { return won; }; });
   drawer = GameObject::Create("Level2")->AddComponent<GestureLineDrawer>();
   Frames(1);
   GestureLineDrawer::OnDrawerStart.Remove(hook);

@@ -46,6 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, ScriptErrors,
     ::testing::Values(
         BadScript{"NotJson", R"([{"frame": 1, "type": "down")", {"input script", "parse"}},
+        BadScript{"NumberBeyondDoubleRange", R"([{"frame": 1, "type": "down", "x": 1e999, "y": 1}])",
+                  {"input script", "1e999"}},
         BadScript{"NotAnArray", R"({"frame": 1, "type": "back"})", {"array"}},
         BadScript{"EntryNotObject", R"([{"frame": 1, "type": "back"}, 5])", {"entry 1", "object"}},
         BadScript{"MissingFrame", R"([{"type": "back"}])", {"entry 0", "\"frame\""}},
@@ -66,6 +68,10 @@ TEST_F(UiTest, UnreadableScriptFileNamesThePath) {
   std::string error;
   EXPECT_FALSE(ScriptedInput::Load("/nonexistent/df_script.json", &error));
   EXPECT_NE(error.find("/nonexistent/df_script.json"), std::string::npos);
+  // A folder is no script, and saying so beats a JSON parse error.
+  error.clear();
+  EXPECT_FALSE(ScriptedInput::Load(std::filesystem::temp_directory_path().string(), &error));
+  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
 }
 
 // Records, per frame, what a component sees of the pointer during Update.

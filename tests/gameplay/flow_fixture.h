@@ -102,6 +102,7 @@ class FlowTest : public EngineTest {
   void TearDown() override {
     EngineTest::TearDown();
     WindowManager::ResetState();
+    GameController::startLevel = 0;
     GameFlowBackend::Install(nullptr);
     GameSettings::ResetInstance();
     Prefs::Close();

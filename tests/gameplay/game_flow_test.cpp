@@ -90,8 +90,8 @@ TEST_F(FlowTest, MissingLevelLoadsTheFallbackAndChangesNothingElse) {
     controller->hintUsed = 1;
     backend->lastLoadedLevel = 2;
     int loaded = 0, errors = 0;
-    const int tLoaded = controller->onLevelLoaded.Add([&] { ++loaded; });
-    const int tError = controller->onLevelLoadError.Add([&] { ++errors; });
+    const Connection tLoaded = controller->onLevelLoaded.Add([&] { ++loaded; });
+    const Connection tError = controller->onLevelLoadError.Add([&] { ++errors; });
     LogCapture log;
     controller->LoadLevel(c.number);
     EXPECT_TRUE(log.ContainsError(c.logged)) << c.number;
@@ -191,6 +191,19 @@ TEST_F(FlowTest, LoadCurrentLevelStartsFromTheStoredLevelOnce) {
   controller->LoadCurrentLevel();
   EXPECT_EQ(controller->CurrentLevelIndex(), 1);
   EXPECT_TRUE(log.ContainsError("not valid"));
+}
+
+// A designer's --level: the first load opens that number instead of the stored one, once, and
+// the game goes on in order from there.
+TEST_F(FlowTest, StartLevelIsOpenedFirstAndOnlyOnce) {
+  backend->lastLoadedLevel = 1;
+  GameController::startLevel = 2;
+  controller->LoadCurrentLevel();
+  EXPECT_EQ(controller->CurrentLevelIndex(), 2);
+  EXPECT_EQ(GameController::startLevel, 0);
+  controller->NextLevel();
+  controller->LoadCurrentLevel();
+  EXPECT_EQ(controller->CurrentLevelIndex(), 3);
 }
 
 TEST_F(FlowTest, NextLevelInOrderAndBackFromRandomReplay) {

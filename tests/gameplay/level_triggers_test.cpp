@@ -80,7 +80,7 @@ TEST_F(LevelTest, StrokeDrawerOnTheRootTakesTheGameLineAndStopsWithTheWin) {
   auto* level = root->AddComponent<BaseLevel>();
   auto* a = AddTrigger(level, "A", "flat");
   std::vector<bool> pencil;
-  const int token = GestureLineDrawer::OnPencilState.Add([&](bool v) { pencil.push_back(v); });
+  const Connection token = GestureLineDrawer::OnPencilState.Add([&](bool v) { pencil.push_back(v); });
   Frames(1);
   EXPECT_EQ(drawer->lineColor, settings->lineColor);
   EXPECT_FLOAT_EQ(drawer->lineThickness, 17);
@@ -202,7 +202,7 @@ TEST_F(LevelTest, AStrokeThatMatchesNothingIsAMistake) {
     Frames(1);
     level->complete = c.levelComplete;
     int raised = 0;
-    const int token = controller->onError.Add([&] { ++raised; });
+    const Connection token = controller->onError.Add([&] { ++raised; });
     Recognize(a, GestureResult::Empty());
     if (c.alsoRecognized) Recognize(b, Recognized("tall"));
     Frames(2);

@@ -2,6 +2,7 @@
 // with its level, object and field, and a good level must be played to a win.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,14 +50,18 @@ std::string Level(const std::string& patterns, const std::string& children, cons
 class LevelCheckerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    _dir = fs::temp_directory_path() / ("df_levels_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A parameterised test's name holds a '/', which would make the folder a nested one.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    _dir = fs::temp_directory_path() / (Prefix() + name);
     fs::remove_all(_dir);
     Write("Settings/GameSettings.json", SETTINGS);
     Write("Levels/Shared/Dot.json", DOT);
     Write("Art/Pic.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"/>)");
     Write("Art/Broken.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><circle r="3")");
     Write("Levels/Level0000.json", Level(LINE, Trigger("Fallback", "t", "line")));
+    Write("Localization/text_EN.json", R"([{"id": "hello", "text": "Hello"}, {"id": "blank", "text": " "}])");
+    Write("Localization/text_ZH-S.json", R"([{"id": "blank", "text": "空"}])");
     Engine::Reset();
     Assets::SetRoot(_dir);
     Assets::ClearCache();
@@ -68,7 +73,10 @@ class LevelCheckerTest : public ::testing::Test {
     Assets::SetRoot(DF_SOURCE_ASSETS);
     Assets::ClearCache();
     fs::remove_all(_dir);
+    for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
+      EXPECT_NE(e.path().filename().string().rfind(Prefix(), 0), 0u) << "left behind: " << e.path();
   }
+  static std::string Prefix() { return "df_levels_" + std::to_string(::getpid()) + "_"; }
   void Write(const std::string& rel, const std::string& text) {
     fs::create_directories((_dir / rel).parent_path());
     std::ofstream(_dir / rel) << text;
@@ -120,6 +128,12 @@ TEST_P(LevelFaults, AreReportedWithLevelObjectAndField) {
     found = found || all;
   }
   EXPECT_TRUE(found) << "expected an issue with every one of the pieces in:\n" << Dump(r);
+}
+
+// A self-localising label, as a level's task line.
+std::string Label(const std::string& key) {
+  return R"({ "name": "Task", "components": [ { "type": "RectTransform", "sizeDelta": [600, 100] }, { "type": "Text" },
+             { "type": "LocalizedItem", "stringId": ")" + key + R"(" } ] })";
 }
 
 const std::string TWO_LINES = R"({ "id": "span", "lines": [ { "points": [[0.1, 0.7], [0.9, 0.7]] },
@@ -180,8 +194,27 @@ INSTANTIATE_TEST_SUITE_P(
                   {"object 'LineTrigger'", "reaches off the screen"},
                   true},
         FaultCase{"MalformedJson", R"({ "name": "Level0001", "components": [ )", {"malformed JSON", "line 1"}, false},
+        FaultCase{"RootComponentTypeANumber", R"({ "name": "Level0001", "components": [ { "type": 7 } ] })",
+                  {"object 'Level0001'", "no BaseLevel"}, false},
+        FaultCase{"RootComponentTypeAnArray", R"({ "name": "Level0001", "components": [ { "type": ["BaseLevel"] } ] })",
+                  {"object 'Level0001'", "no BaseLevel"}, false},
+        FaultCase{"RootComponentTypeNull", R"({ "name": "Level0001", "components": [ { "type": null } ] })",
+                  {"object 'Level0001'", "no BaseLevel"}, false},
+        FaultCase{"RootComponentTypeAnObject", R"({ "name": "Level0001", "components": [ { "type": {} } ] })",
+                  {"object 'Level0001'", "no BaseLevel"}, false},
         FaultCase{"RootWithoutBaseLevel", R"({ "name": "Level0001", "components": [] })",
                   {"object 'Level0001'", "no BaseLevel"}, false},
+        FaultCase{"TextMissingFromOneLanguage", Level(LINE, Trigger("LineTrigger", "t", "line") + ", " + Label("hello")),
+                  {"object 'Task'", "LocalizedItem.stringId", "no text 'hello' in Localization/text_ZH-S:", "show English"},
+                  true,
+                  LevelIssue::Severity::Warning},
+        FaultCase{"BlankTextCountsAsMissing", Level(LINE, Trigger("LineTrigger", "t", "line") + ", " + Label("blank")),
+                  {"no text 'blank' in Localization/text_EN:"},
+                  true,
+                  LevelIssue::Severity::Warning},
+        FaultCase{"TextMissingEverywhere", Level(LINE, Trigger("LineTrigger", "t", "line") + ", " + Label("nope")),
+                  {"object 'Task'", "no text 'nope' in Localization/text_EN, Localization/text_ZH-S", "error text"},
+                  true},
         FaultCase{"LevelWithoutGestureTrigger", Level(LINE, R"({ "name": "Nothing" })"),
                   {"no GestureTrigger"},
                   false}),

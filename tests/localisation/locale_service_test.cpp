@@ -208,7 +208,7 @@ TEST_F(LocaleServiceTest, LanguageChangeRaisesEventThenProducersThenCallback) {
   LocaleService& l = Locale();
   std::vector<std::string> order;
   auto label = GameObject::Create("label")->AddComponent<Text>();
-  int token = l.onLanguageChanged.Add([&] { order.push_back("event"); });
+  Connection token = l.onLanguageChanged.Add([&] { order.push_back("event"); });
   l.AddLocalizedFieldAction(label, [&] {
     order.push_back("producer");
     return LocaleService::Instance().GetString("hello") + "!";

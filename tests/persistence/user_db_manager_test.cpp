@@ -189,7 +189,7 @@ class PlayerTables : public DbTest {
   }
   UserTable* users = nullptr;
   int raised = 0;
-  int token = 0;
+  Connection token;
 };
 
 TEST_F(PlayerTables, KeysAreAddedAndRemovedOnlyForSensibleCounts) {

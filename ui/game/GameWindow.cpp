@@ -47,31 +47,15 @@ Routine GameWindow::StartUp(Ref<GameWindow> self) {
   }
   if (self->buttonNextLevel) self->buttonNextLevel->SetActive(false);
   if (self->pensil) self->pensil->SetActive(false);
-  controller->onLevelComplete.Add(self.Get(), &GameWindow::OnLevelComplete);
-  controller->onLevelBeginLoad.Add(self.Get(), &GameWindow::OnLevelBeginLoad);
-  controller->onLevelLoaded.Add(self.Get(), &GameWindow::OnLevelLoaded);
-  controller->onLevelLoadError.Add(self.Get(), &GameWindow::OnLevelLoadError);
-  controller->onSetTopPanelActive.Add(self.Get(), &GameWindow::OnSetTopPanelActive);
-  self->_subscribed = true;
+  auto& events = self->_controllerEvents;
+  events = controller->onLevelComplete.Add(self.Get(), &GameWindow::OnLevelComplete);
+  events += controller->onLevelBeginLoad.Add(self.Get(), &GameWindow::OnLevelBeginLoad);
+  events += controller->onLevelLoaded.Add(self.Get(), &GameWindow::OnLevelLoaded);
+  events += controller->onLevelLoadError.Add(self.Get(), &GameWindow::OnLevelLoadError);
+  events += controller->onSetTopPanelActive.Add(self.Get(), &GameWindow::OnSetTopPanelActive);
   controller->LoadCurrentLevel();
-  GestureLineDrawer::OnPencilState.Add(self.Get(), &GameWindow::SetPensilState);
+  events += GestureLineDrawer::OnPencilState.Add(self.Get(), &GameWindow::SetPensilState);
   co_return;
-}
-
-void GameWindow::Unsubscribe() {
-  auto* c = GameController::instance;
-  if (!_subscribed || !c) return;
-  c->onLevelComplete.Remove(this, &GameWindow::OnLevelComplete);
-  c->onLevelBeginLoad.Remove(this, &GameWindow::OnLevelBeginLoad);
-  c->onLevelLoaded.Remove(this, &GameWindow::OnLevelLoaded);
-  c->onLevelLoadError.Remove(this, &GameWindow::OnLevelLoadError);
-  c->onSetTopPanelActive.Remove(this, &GameWindow::OnSetTopPanelActive);
-  _subscribed = false;
-}
-
-void GameWindow::OnDestroy() {
-  Unsubscribe();
-  GestureLineDrawer::OnPencilState.Remove(this, &GameWindow::SetPensilState);
 }
 
 void GameWindow::SetPensilState(bool state) {

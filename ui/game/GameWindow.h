@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/core/ScopedConnection.h"
 #include "ui/game/BaseWindow.h"
 
 namespace df {
@@ -54,7 +55,6 @@ class GameWindow : public BaseWindow {
 
   void Start() override;
   void Update() override;
-  void OnDestroy() override;
 
   static void Describe(Fields<GameWindow>& f);
 
@@ -68,9 +68,9 @@ class GameWindow : public BaseWindow {
   void OnLevelLoadError();
   void OnLevelComplete();
   void OnSetTopPanelActive(bool value);
-  void Unsubscribe();
 
-  bool _subscribed = false;
+  // Kept while the window is hidden: a level may finish loading behind another window.
+  ScopedConnection _controllerEvents;
   bool _nextLevelReady = false;
 };
 

@@ -22,6 +22,7 @@ DF_REGISTER_COMPONENT(WindowManager);
 void WindowManager::Init(WindowManager* manager) {
   if (instance || !manager) return;
   instance = manager;
+  Engine::SetLongLivedHost(manager);
   for (auto& w : manager->windows) {
     if (!w) continue;
     _windowDict[std::type_index(typeid(*w.Get()))] = w;

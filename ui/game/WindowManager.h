@@ -1,7 +1,7 @@
 #pragma once
 // Shows one window of the scene at a time, addressed by type, and remembers the window shown
-// before for the back button. Its object also hosts the routines that must outlive a window or
-// a level (next-level preload, level completion, tutorial, changers).
+// before for the back button. Registering it points the engine's long-lived host
+// (Engine::LongLivedHost) at it, so routines that must outlive a window or a level run here.
 #include <map>
 #include <optional>
 #include <typeindex>

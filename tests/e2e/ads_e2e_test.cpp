@@ -1,0 +1,150 @@
+// The advert path of the real game, headless: a rewarded video asked for through the facade is
+// shown by the desktop advertising library, and its answer comes back through the bridge's
+// message queue like a phone's. Watching to the end pays once; closing early pays nothing;
+// without the library a notice shows; the back key asks whether to leave.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/GameApp.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/gesture/DrawDetector.h"
+#include "engine/render/Camera.h"
+#include "gameplay/AdsManager.h"
+#include "gameplay/BaseLevel.h"
+#include "gameplay/GestureTrigger.h"
+#include "gameplay/LevelStrokes.h"
+#include "gameplay/GameController.h"
+#include "gameplay/GameSettings.h"
+#include "platform/Toast.h"
+#include "platform/desktop/DesktopAdLibrary.h"
+#include "services/TarnSDKManager.h"
+
+namespace df {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AdsInGame : public ::testing::Test {
+ protected:
+  void Start(bool library) {
+    _dir = fs::temp_directory_path() / ("df_ads_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(_dir);
+    Options o;
+    o.headless = true;
+    o.fixedDt = true;
+    o.dataDir = (_dir / "data").string();
+    o.assetsDir = DF_SOURCE_ASSETS;
+    o.seed = 7;
+    o.noAdLibrary = !library;
+    std::string error;
+    ASSERT_TRUE(_app.Init(o, &error)) << error;
+    ASSERT_TRUE(StepUntil([] { return AdsManager::Instance && GameController::instance && GameController::instance->currentLevel; }, 300))
+        << "the game scene did not come up";
+  }
+  void TearDown() override {
+    _app.Shutdown();
+    GameSettings::ResetInstance();
+    fs::remove_all(_dir);
+  }
+  template <class Pred>
+  bool StepUntil(Pred done, int limit) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      _app.Step();
+    }
+    return done();
+  }
+  void Steps(int n) {
+    for (int i = 0; i < n; ++i) _app.Step();
+  }
+  void Script(const std::string& json) {
+    std::string error;
+    ASSERT_TRUE(ScriptedInput::LoadFromString(json, &error, "ads script")) << error;
+    ASSERT_TRUE(StepUntil([] { return ScriptedInput::Finished(); }, 60));
+  }
+  static std::string At(int64_t frame) { return std::to_string(Time::frameCount + frame); }
+  void RequestVideo() {
+    AdsManager::Instance->ShowVideo(true, "add_key_hint2", [this] { ++_paid; }, false);
+  }
+
+  GameApp _app;
+  fs::path _dir;
+  int _paid = 0;
+};
+
+TEST_F(AdsInGame, RewardedVideoWatchedToTheEndPaysOnce) {
+  Start(true);
+  RequestVideo();
+  ASSERT_TRUE(GameObject::Find(DesktopAdLibrary::REWARD_PANEL)) << "the library shows its video";
+  const int length = static_cast<int>(DesktopAdLibrarySettings::Load().rewardVideoSeconds * 60);
+  Steps(length - 10);
+  EXPECT_EQ(_paid, 0) << "nothing before the end";
+  EXPECT_TRUE(StepUntil([this] { return _paid > 0; }, 30));
+  Steps(300);
+  EXPECT_EQ(_paid, 1);
+  EXPECT_EQ(GameObject::Find(DesktopAdLibrary::REWARD_PANEL), nullptr);
+  ASSERT_TRUE(TarnSDKManager::Instance()->message);
+  EXPECT_EQ(TarnSDKManager::Instance()->message->function, "onAdSuccess") << "success follows the reward";
+}
+
+TEST_F(AdsInGame, RewardedVideoClosedEarlyPaysNothing) {
+  Start(true);
+  RequestVideo();
+  Steps(60);
+  Script(R"([{"frame": )" + At(1) + R"(, "type": "click", "object": "AdCloseButton"}])");
+  Steps(400);
+  EXPECT_EQ(_paid, 0);
+  EXPECT_EQ(GameObject::Find(DesktopAdLibrary::REWARD_PANEL), nullptr);
+  ASSERT_TRUE(TarnSDKManager::Instance()->message);
+  EXPECT_EQ(TarnSDKManager::Instance()->message->function, "onAdFailed");
+}
+
+TEST_F(AdsInGame, WithoutTheLibraryANoticeShowsAndNothingIsPaid) {
+  Start(false);
+  RequestVideo();
+  Steps(1);
+  EXPECT_EQ(Toast::Current(), "暂无广告！");
+  EXPECT_EQ(GameObject::Find(DesktopAdLibrary::REWARD_PANEL), nullptr);
+  Steps(400);
+  EXPECT_EQ(_paid, 0);
+  EXPECT_EQ(Toast::Current(), "");
+}
+
+TEST_F(AdsInGame, BackKeyAsksAndYesLeaves) {
+  Start(true);
+  Script(R"([{"frame": )" + At(1) + R"(, "type": "back"}, {"frame": )" + At(5) +
+         R"(, "type": "click", "object": "ExitNoButton"}])");
+  Steps(2);
+  EXPECT_FALSE(_app.QuitRequested());
+  EXPECT_EQ(GameObject::Find(DesktopAdLibrary::EXIT_DIALOG), nullptr);
+  Script(R"([{"frame": )" + At(1) + R"(, "type": "back"}, {"frame": )" + At(5) +
+         R"(, "type": "click", "object": "ExitYesButton"}])");
+  EXPECT_TRUE(_app.QuitRequested());
+}
+
+TEST_F(AdsInGame, NothingIsDrawnOnTheLevelBehindTheVideo) {
+  Start(true);
+  Ref<BaseLevel> level = GameController::instance->currentLevel;
+  ASSERT_TRUE(StepUntil([&] { return level && !level->GestureTriggers().empty(); }, 10));
+  GestureTrigger* trigger = level->GestureTriggers().front();
+  ASSERT_TRUE(trigger && trigger->Detector() && trigger->HintPattern());
+  const auto strokes = PatternStrokeFrames(*trigger->HintPattern(), trigger->Detector()->DetectionRect(), Camera::Main());
+
+  RequestVideo();
+  FeedStrokeFrames(strokes, [this] { _app.Step(); });
+  Steps(30);
+  EXPECT_FALSE(trigger->Complete()) << "a stroke under the advert reached the level";
+  Script(R"([{"frame": )" + At(1) + R"(, "type": "click", "object": "AdCloseButton"}])");
+  Steps(5);
+  FeedStrokeFrames(strokes, [this] { _app.Step(); });
+  EXPECT_TRUE(StepUntil([&] { return trigger->Complete(); }, 60)) << "drawing works again once the advert is gone";
+}
+
+}  // namespace
+}  // namespace df
