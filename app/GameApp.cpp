@@ -37,6 +37,8 @@ namespace {
 constexpr float FIXED_DT = 1.f / 60.f;
 // A frame longer than this (a debugger stop, a suspended laptop) counts as this long.
 constexpr float MAX_DT = 0.25f;
+// Held in the data folder while a game runs there.
+constexpr const char* LOCK_FILE = "game.lock";
 
 std::filesystem::path DefaultAssets() {
   // Installed next to the binary (../share/doodlefix/assets), else the source tree's.
@@ -86,6 +88,7 @@ struct GameApp::Impl {
   std::chrono::steady_clock::time_point last = start;
   std::vector<int> hooks;
   SdlBackend backend;
+  int dataLock = -1;
   // The throw-away data folder of a --level run, removed at shutdown.
   std::filesystem::path tempDataDir;
 
@@ -136,6 +139,15 @@ bool GameApp::Init(const Options& options, std::string* error) {
   std::string why;
   if (!files::CreateDirectories(dataDir, &why)) {
     *error = "cannot use data folder '" + dataDir + "': " + why;
+    return false;
+  }
+  // Two games on one folder would overwrite each other's progress: one at a time.
+  bool held = false;
+  files::Unlock(_impl->dataLock);
+  _impl->dataLock = files::TryLock(std::filesystem::path(dataDir) / LOCK_FILE, &held, &why);
+  if (_impl->dataLock < 0) {
+    *error = held ? "another DoodleFix is already running on the data folder '" + dataDir + "'; close it first"
+                  : "cannot use data folder '" + dataDir + "': " + why;
     return false;
   }
   Platform::Install(std::move(app));
@@ -189,7 +201,12 @@ bool GameApp::QuitRequested() const {
 }
 
 void GameApp::Shutdown() {
-  if (!_running) return;
+  if (!_running) {
+    // An Init that failed half-way may already hold the folder.
+    files::Unlock(_impl->dataLock);
+    _impl->dataLock = -1;
+    return;
+  }
   _running = false;
   Engine::ApplicationQuit();
   Engine::Reset();
@@ -206,6 +223,8 @@ void GameApp::Shutdown() {
   Prefs::Close();
   Log::Info("Quit after " + std::to_string(_frames) + " frames");
   Platform::ResetAll();
+  files::Unlock(_impl->dataLock);
+  _impl->dataLock = -1;
   GameController::startLevel = 0;
   _impl->RemoveTempDataDir();
   if (!Constants::Instance().JAVA_CLASS.empty()) JavaStandIns::Unregister(Constants::Instance().JAVA_CLASS);

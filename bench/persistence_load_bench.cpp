@@ -6,6 +6,7 @@
 
 #include "gameplay/GameSettings.h"
 #include "persistence/SQLiteDB2.h"
+#include "persistence/SQLiteQuery2.h"
 #include "persistence/UserCompleteLevelTable.h"
 #include "persistence/UserDBManager.h"
 #include "persistence/UserDeviceTable.h"
@@ -66,6 +67,33 @@ void BM_LoadFourTablesWith10000CompletedLevels(benchmark::State& state) {
   Platform::ResetAll();
 }
 BENCHMARK(BM_LoadFourTablesWith10000CompletedLevels)->Unit(benchmark::kMillisecond);
+
+// The start-up's structural check of the same file: the quick one against the full one,
+// which also compares every index with its table.
+void BM_CheckFileWith10000CompletedLevels(benchmark::State& state, const char* pragma) {
+  auto fake = std::make_unique<FakeAppInfo>();
+  const std::string path = fake->dataPath + "/user.db";
+  Platform::Install(std::move(fake));
+  GameSettings::SetInstance(std::make_shared<GameSettings>());
+  {
+    Tables t(path);
+    t.db->BeginTransaction();
+    for (int level = 1; level <= 10'000; ++level) t.levels->SetCompleteLevel(level, 12.5f, "");
+    t.db->EndTransaction();
+  }
+  for (auto _ : state) {
+    SQLiteDB2 db;
+    db.OpenReadOnly(path);
+    auto q = db.Query(pragma);
+    while (q->Step()) benchmark::DoNotOptimize(q->GetString(q->Names().at(0)));
+    q->Release();
+    db.Close();
+  }
+  GameSettings::ResetInstance();
+  Platform::ResetAll();
+}
+BENCHMARK_CAPTURE(BM_CheckFileWith10000CompletedLevels, quick, "PRAGMA quick_check")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CheckFileWith10000CompletedLevels, full, "PRAGMA integrity_check")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

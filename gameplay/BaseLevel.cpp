@@ -58,7 +58,9 @@ void BaseLevel::Start() {
   else Log::Error("Level " + gameObject()->name + ": no gesture recognizer in the scene, nothing can be drawn");
 
   const float scoreToAccept = GameController::Settings().scoreToAccept;
-  for (auto* d : gameObject()->GetComponentsInChildren<DrawDetector>(false)) {
+  // Hidden ones too: a trigger a changer reveals later draws with the same recognizer and
+  // score, and is switched off at the win like the others.
+  for (auto* d : gameObject()->GetComponentsInChildren<DrawDetector>(true)) {
     d->recognizer.Reset(recognizer);
     d->scoreToAccept = scoreToAccept;
     _events += d->OnRecognition.Add(this, &BaseLevel::OnDetectorResult);

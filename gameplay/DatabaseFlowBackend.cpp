@@ -3,6 +3,7 @@
 // fresh player and writes are dropped with an error, so a level can never be lost to a crash.
 #include "engine/core/Log.h"
 #include "gameplay/GameFlowBackend.h"
+#include "persistence/PendingSaves.h"
 #include "persistence/UserCompleteLevelTable.h"
 #include "persistence/UserDBManager.h"
 #include "persistence/UserRecord.h"
@@ -28,7 +29,7 @@ class DatabaseFlowBackend : public GameFlowBackend {
     auto* p = Player();
     if (!p) return Missing("lastLoadedLevel");
     p->lastLoadedLevel = SafeInt(level);
-    if (save) p->Save();
+    if (save) PendingSaves::Save(*p);
   }
   int32_t LevelCompleteCount() override {
     auto* p = Player();

@@ -111,6 +111,7 @@ void GameController::LoadLevel(int32_t number) {
     }
   }
 
+  _onFallback = !asset;
   if (!asset) {
     Log::Error(Format("Level {0} not found", LevelIndex()));
     if (auto fallback = Assets::LoadPrefab(std::string(LEVELS_PATH) + FALLBACK_LEVEL_NAME)) CreateLevel(*fallback);
@@ -155,7 +156,19 @@ void GameController::LoadCurrentLevel() {
     _levelIndex = startLevel;
     startLevel = 0;
   }
-  if (_levelIndex <= 0) _levelIndex = GameFlowBackend::Current().LastLoadedLevel();
+  if (_levelIndex <= 0) {
+    auto& backend = GameFlowBackend::Current();
+    _levelIndex = backend.LastLoadedLevel();
+    // A replay after the last level stores one past the order; that start goes on where
+    // the player is: in random replay once all is done, else at the first level not done.
+    const int32_t count = LevelCount();
+    if (_levelIndex > count && count > 0) {
+      const int32_t done = backend.LevelCompleteCount();
+      Log::Info(Format("Stored level {0} is past the play order of {1}", _levelIndex, count));
+      if (done >= count) DrawReplayLevel();
+      else _levelIndex = std::max(done, 0) + 1;
+    }
+  }
   LoadLevel(_levelIndex);
 }
 
@@ -165,13 +178,20 @@ void GameController::NextLevel() {
   const int32_t count = LevelCount();
   if (done < count) {
     if (backend.RandomLevel()) {
+      // Back from random replay (an update added levels): the first level not yet done.
       backend.SetRandomLevel(false);
-      _levelIndex = done;
+      _levelIndex = done + 1;
     } else {
       ++_levelIndex;
     }
     return;
   }
+  DrawReplayLevel();
+}
+
+void GameController::DrawReplayLevel() {
+  auto& backend = GameFlowBackend::Current();
+  const int32_t count = LevelCount();
   if (static_cast<int32_t>(_levelLoadedIndexes.size()) == count) _levelLoadedIndexes.clear();
   _levelIndex = Random::Range(0, count) + 1;
   // Step past levels already seen in this run. Bounded, so a list that somehow holds every
@@ -188,7 +208,10 @@ void GameController::NextLevel() {
 void GameController::LevelComplete() {
   Engine::LongLivedHost(this)->StartRoutine(LoadNextLevelWithDelay(_levelIndex + 1), "LoadNextLevelWithDelay");
   gameState = GameStates::AfterGame;
-  GameFlowBackend::Current().SetCompleteLevel(LevelIndex(), gameTime, "");
+  // The fallback stands in for a level that is not there: a record for it would name an asset
+  // that does not exist and count a level the player never played.
+  if (_onFallback) Log::Info("The fallback level is won; no level is recorded");
+  else GameFlowBackend::Current().SetCompleteLevel(LevelIndex(), gameTime, "");
   onLevelComplete.Invoke();
 }
 

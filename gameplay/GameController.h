@@ -110,6 +110,8 @@ class GameController : public Component {
 
   /// Level numbers loaded successfully since the controller was created (random replay).
   const std::vector<int32_t>& LoadedLevelIndexes() const { return _levelLoadedIndexes; }
+  /// The fallback level is on screen (the chosen one was missing); its win is not recorded.
+  bool OnFallbackLevel() const { return _onFallback; }
   /// The preloaded next level, if any.
   const std::shared_ptr<const Prefab>& PreloadedNextLevel() const { return _nextLevel; }
 
@@ -122,9 +124,11 @@ class GameController : public Component {
  private:
   static Routine Preload(Ref<GameController> self, int32_t number);
   void SetStartType();
+  void DrawReplayLevel();
   GameObject* CreateLevel(const Prefab& prefab);
 
   int32_t _levelIndex = 0;
+  bool _onFallback = false;
   std::vector<int32_t> _levelLoadedIndexes;
   std::shared_ptr<const Prefab> _nextLevel;
 };

@@ -149,6 +149,44 @@ void SQLiteDB2::Open(const std::string& filename, bool createIfNotExist) {
   }
 }
 
+void SQLiteDB2::OpenReadOnly(const std::string& filename) {
+  if (_db) throw DBException("DB: '" + filename + "' already opened", SQLITE_MISUSE);
+  std::error_code ec;
+  if (!std::filesystem::exists(filename, ec)) throw DBException("DB: '" + filename + "' no such db", SQLITE_CANTOPEN);
+  // Without a write-ahead log beside it the file is all there is: read it as immutable, so not
+  // even the side files a WAL-mode file asks for are made. With a log, read both as they are.
+  std::string name = filename;
+  int flags = SQLITE_OPEN_READONLY;
+  if (!std::filesystem::exists(filename + "-wal", ec)) {
+    name = "file:";
+    for (char c : filename) {
+      if (c == '%' || c == '?' || c == '#') {
+        static const char hex[] = "0123456789ABCDEF";
+        name += '%';
+        name += hex[static_cast<unsigned char>(c) >> 4];
+        name += hex[static_cast<unsigned char>(c) & 15];
+      } else {
+        name += c;
+      }
+    }
+    name += "?immutable=1";
+    flags |= SQLITE_OPEN_URI;
+  }
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    int code = db ? sqlite3_extended_errcode(db) : rc;
+    sqlite3_close_v2(db);
+    throw DBException("DB: '" + filename + "' open error", code);
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, 2000);
+  _db = db;
+  _currentQueries.clear();
+  _transactions = 0;
+  _doomed = false;
+}
+
 void SQLiteDB2::Close() {
   if (!_db) return;
   ReleaseAllQueries();

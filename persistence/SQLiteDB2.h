@@ -36,6 +36,10 @@ class SQLiteDB2 {
   /// Throws "DB: '<filename>' already opened" / "no such db" / "open error"; a failed open
   /// leaves the connection closed.
   void Open(const std::string& filename, bool createIfNotExist);
+  /// Opens an existing `filename` for reading only, with no pragma: nothing of the file, its
+  /// header or its journal mode is changed, so a file can be checked before it is trusted.
+  /// Throws "DB: '<filename>' no such db" / "open error".
+  void OpenReadOnly(const std::string& filename);
   /// Releases every live statement and closes; nothing when closed. Never throws.
   void Close();
   /// Close() once; later calls do nothing.

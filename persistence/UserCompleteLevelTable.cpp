@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "persistence/AnalyticsHooks.h"
+#include "persistence/PendingSaves.h"
 #include "persistence/PlayerSettings.h"
 #include "persistence/UserDBManager.h"
 #include "persistence/UserTable.h"
@@ -33,7 +34,7 @@ void UserCompleteLevelTable::OnMade() {
     auto* level = static_cast<UserCompleteLevelRecord*>(r.get());
     if (level->error && *level->error == "need_brightness") {
       level->error = "";
-      level->Save();
+      PendingSaves::Save(*level);
     }
   }
 }
@@ -48,7 +49,7 @@ void UserCompleteLevelTable::SetCompleteLevel(int32_t levelNumber, float time, c
     const int32_t position = PlayerSettings::GetIndexByLevelNumber(levelNumber);
     if (position >= counted) {
       user->levelCompleteCount = user->levelCompleteCount + SafeInt(1);
-      user->Save();
+      PendingSaves::Save(*user);
       if (AnalyticsHooks::LevelCompleteCount) AnalyticsHooks::LevelCompleteCount(user->levelCompleteCount.GetValue());
     }
   } else {
@@ -57,7 +58,7 @@ void UserCompleteLevelTable::SetCompleteLevel(int32_t levelNumber, float time, c
 
   record->time = time;
   record->error = error;
-  record->Save();
+  PendingSaves::Save(*record);
 }
 
 }  // namespace df

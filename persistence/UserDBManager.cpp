@@ -1,8 +1,11 @@
 #include "persistence/UserDBManager.h"
 
+#include <filesystem>
+
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "persistence/DBException.h"
+#include "persistence/PendingSaves.h"
 #include "persistence/SQLiteDB2.h"
 #include "persistence/SQLiteQuery2.h"
 #include "persistence/UserCompleteLevelTable.h"
@@ -40,9 +43,10 @@ std::vector<std::unique_ptr<WriteableDBTable2>>& OwnedTables() {
   return tables;
 }
 
-// SQLite's own structural check; empty when the file is sound, else what SQLite found.
+// SQLite's own structural check; empty when the file is sound, else what SQLite found. The
+// full check also finds indexes that disagree with their tables, which the quick one misses.
 std::string CheckFile(SQLiteDB2& db) {
-  auto q = db.Query("PRAGMA quick_check");
+  auto q = db.Query("PRAGMA integrity_check");
   std::string verdict;
   while (q->Step()) {
     std::string line = q->IsNULL(q->Names().at(0)) ? std::string() : q->GetString(q->Names().at(0));
@@ -52,6 +56,59 @@ std::string CheckFile(SQLiteDB2& db) {
   }
   q->Release();
   return verdict;
+}
+
+// Each of the game's tables, when present, must be a table of (id, field, value) keyed by
+// (id, field): anything else would fail half-way through start-up, after earlier tables
+// have already written to the file.
+std::string CheckTables(SQLiteDB2& db) {
+  std::string verdict;
+  auto add = [&](const std::string& what) { verdict += (verdict.empty() ? "" : "; ") + what; };
+  for (const char* name : {UserDeviceTable::TABLE_NAME, UserTable::TABLE_NAME, UserCompleteLevelTable::TABLE_NAME,
+                           UserHelpLevelTable::TABLE_NAME}) {
+    std::string type;
+    {
+      auto q = db.Query("SELECT type FROM sqlite_schema WHERE name = ? COLLATE NOCASE", {}, {std::string(name)});
+      if (q->Step()) type = q->GetString("type");
+      q->Release();
+    }
+    if (type.empty()) continue;  // made at start-up
+    if (type != "table") {
+      add(std::string("'") + name + "' is a " + type + ", not a table");
+      continue;
+    }
+    std::vector<std::pair<std::string, int64_t>> columns;  // name in lower case, key position
+    {
+      auto q = db.Query("SELECT name, pk FROM pragma_table_info(?)", {}, {std::string(name)});
+      while (q->Step()) {
+        std::string column = q->IsNULL("name") ? std::string() : q->GetString("name");
+        for (auto& c : column) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        columns.emplace_back(column, q->GetLong("pk"));
+      }
+      q->Release();
+    }
+    const std::vector<std::pair<std::string, int64_t>> expected = {{"id", 1}, {"field", 2}, {"value", 0}};
+    if (columns != expected) add(std::string("table '") + name + "' is not (id, field, value) keyed by (id, field)");
+  }
+  return verdict;
+}
+
+// Checks an existing file on a read-only connection, so a file that is refused is left byte for
+// byte as it was; empty when it may be used.
+std::string CheckExistingFile(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return {};
+  SQLiteDB2 probe;
+  try {
+    probe.OpenReadOnly(path);
+    std::string verdict = CheckFile(probe);
+    if (verdict.empty()) verdict = CheckTables(probe);
+    probe.Close();
+    return verdict;
+  } catch (const DBException& e) {
+    probe.Close();
+    return std::string(e.what()) + " (" + e.CodeText() + ")";
+  }
 }
 
 }  // namespace
@@ -90,23 +147,17 @@ Routine UserDBManager::InitRoutine() {
   database = std::make_shared<SQLiteDB2>();
   const std::string path = Platform::App().PersistentDataPath() + "/" + UserDBFilename;
   bool opened = false;
+  // A damaged file must stay as it is for a later rescue: check all of it before the first
+  // write, since setting the journal mode or making a missing record writes to the file.
+  const std::string verdict = CheckExistingFile(path);
+  if (!verdict.empty()) {
+    Log::Info("Error open user DB");
+    Fail("'" + path + "' is damaged: " + verdict);
+    co_return;
+  }
   try {
     database->Open(path, true);
-    // A damaged file must stay as it is for a later rescue: check it before any table is made
-    // or saved, since making a missing record writes to the file.
-    std::string verdict;
-    try {
-      verdict = CheckFile(*database);
-    } catch (const DBException& e) {
-      verdict = std::string(e.what()) + " (" + e.CodeText() + ")";
-    }
-    if (verdict.empty()) {
-      opened = true;
-    } else {
-      database->Close();
-      Log::Info("Error open user DB");
-      Fail("'" + path + "' is damaged: " + verdict);
-    }
+    opened = true;
   } catch (const DBException& e) {
     if (database->IsOpen()) database->Close();
     Log::Info("Error open user DB");
@@ -147,11 +198,7 @@ Routine UserDBManager::InitRoutine() {
     UserRecord* player = user->Current();
     if (!player->isLocalBan) {
       player->isLocalBan = true;
-      try {
-        player->Save();
-      } catch (const std::exception& e) {
-        Log::Error(std::string("DB: the local ban could not be stored: ") + e.what());
-      }
+      PendingSaves::Save(*player);
     }
   }
 }
@@ -163,6 +210,9 @@ void UserDBManager::OnTableLoaded(WriteableDBTable2* loadedTable) {
 
 void UserDBManager::Shutdown() {
   if (!database || !_wasOpened) return;
+  // A last chance for saves the disk refused earlier.
+  if (PendingSaves::Count() && !PendingSaves::RetryAll())
+    Log::Error("DB: " + std::to_string(PendingSaves::Count()) + " records could not be saved before closing");
   _wasOpened = false;
   database->Close();
   database.reset();
@@ -182,6 +232,7 @@ void UserDBManager::Reset() {
   _wasInit = _wasInited = _wasOpened = _isCheckChangeData = false;
   _loadingTableCount = _loadingTableTotalCount = 0;
   _lastError.clear();
+  PendingSaves::Reset();
 }
 
 }  // namespace df

@@ -1,5 +1,6 @@
 #include "persistence/UserDeviceTable.h"
 
+#include "persistence/PendingSaves.h"
 #include "platform/Platform.h"
 
 namespace df {
@@ -27,7 +28,7 @@ UserDeviceRecord* UserDeviceTable::Current() {
     // start looks the record up by 1.
     device = MakeNewObject<UserDeviceRecord>(1);
     device->deviceId = Platform::App().DeviceUniqueIdentifier();
-    device->Save();
+    PendingSaves::Save(*device);
   }
   _current = device;
   return device;
@@ -37,7 +38,7 @@ void UserDeviceTable::OnLoadDataFromDiskComplete(bool /*reinit*/) {
   UserDeviceRecord* device = Current();
   if (!device->deviceId || device->deviceId->empty()) {
     device->deviceId = Platform::App().DeviceUniqueIdentifier();
-    device->Save();
+    PendingSaves::Save(*device);
   }
 }
 

@@ -1,4 +1,5 @@
 #include "persistence/UserHelpLevelTable.h"
+#include "persistence/PendingSaves.h"
 
 namespace df {
 
@@ -21,7 +22,7 @@ void UserHelpLevelTable::AddHelp(int32_t levelNumber) {
   auto* record = GetObjectById<UserHelpLevelRecord>(levelNumber);
   if (!record) record = MakeNewObject<UserHelpLevelRecord>(levelNumber);
   record->count = record->count + SafeInt(1);
-  record->Save();
+  PendingSaves::Save(*record);
 }
 
 int32_t UserHelpLevelTable::GetHelp(int32_t levelNumber) const {

@@ -1,5 +1,6 @@
 #include "persistence/UserTable.h"
 
+#include "persistence/PendingSaves.h"
 #include "persistence/PlayerSettings.h"
 #include "platform/Platform.h"
 
@@ -22,7 +23,7 @@ UserRecord* UserTable::Current() {
     user = MakeNewObject<UserRecord>(1);
     user->tableCreateTime = DateTime::Now();
     user->isLocalBan = false;
-    user->Save();
+    PendingSaves::Save(*user);
   }
   _currentUser = user;
   return user;
@@ -41,14 +42,14 @@ void UserTable::OnLoadDataFromDiskComplete(bool /*reinit*/) {
   user->language = app.SystemLanguage();
   user->keyCount = SafeInt(PlayerSettings::KeyCountOnStart());
   user->lastLoadedLevel = SafeInt(1);
-  user->Save();
+  PendingSaves::Save(*user);
 }
 
 void UserTable::AddKey(int32_t count) {
   if (count <= 0) return;
   UserRecord* user = Current();
   user->keyCount = user->keyCount + SafeInt(count);
-  user->Save();
+  PendingSaves::Save(*user);
   onChangeKeyCount.Invoke();
 }
 
@@ -56,7 +57,7 @@ bool UserTable::RemoveKey(int32_t count) {
   UserRecord* user = Current();
   if (count <= 0 || user->keyCount < count) return false;
   user->keyCount = user->keyCount - SafeInt(count);
-  user->Save();
+  PendingSaves::Save(*user);
   onChangeKeyCount.Invoke();
   return true;
 }

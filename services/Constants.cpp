@@ -47,8 +47,9 @@ const Constants& Constants::Instance() {
     if (!_instance) {
       Log::Error(std::string("Constants: cannot read ") + SETTINGS_ASSET_PATH + "; running without the publisher library");
       _instance = std::make_shared<Constants>();
+    } else {
+      for (const auto& p : _instance->Problems()) Log::Error("Constants: " + p);
     }
-    for (const auto& p : _instance->Problems()) Log::Error("Constants: " + p);
   }
   return *_instance;
 }

@@ -1,6 +1,7 @@
 #include "engine/core/Files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,6 +111,31 @@ bool CreatePrivateFile(const std::filesystem::path& path, std::string* error) {
   }
   ::close(fd);
   return true;
+}
+
+int TryLock(const std::filesystem::path& path, bool* heldElsewhere, std::string* error) {
+  if (heldElsewhere) *heldElsewhere = false;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (error) *error = ErrnoText("cannot open", path);
+    return -1;
+  }
+  // flock belongs to the open file, so it goes with the process however the process ends.
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) {
+      if (heldElsewhere) *heldElsewhere = true;
+    } else if (error) {
+      *error = ErrnoText("cannot lock", path);
+    }
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void Unlock(int fd) {
+  if (fd >= 0) ::close(fd);
 }
 
 std::optional<std::string> Read(const std::filesystem::path& path, std::string* error, size_t maxBytes) {

@@ -17,6 +17,7 @@
 #include "gameplay/GameSettings.h"
 #include "localisation/LocaleService.h"
 #include "persistence/UserDBManager.h"
+#include "support/Shell.h"
 
 namespace df {
 namespace {
@@ -81,6 +82,26 @@ TEST_F(Startup, UnreadablePlayerDatabaseIsToldToThePlayerAndLeftAlone) {
 
   app.Shutdown();
   EXPECT_EQ(Bytes(db), junk) << "the damaged file is kept byte for byte";
+}
+
+TEST_F(Startup, ASecondGameOnTheSameDataFolderSaysSoAndExitsTwo) {
+  ASSERT_TRUE(Init());
+  Step(30);
+  const std::string second = test::Quote(std::string(DF_TEST_BIN_DIR) + "/doodlefix") + " --headless --frames 5 --data-dir " +
+                             test::Quote((dir / "data").string());
+  test::RunResult r = test::Shell(second);
+  EXPECT_EQ(r.code, 2) << r.output;
+  EXPECT_NE(r.output.find("already running on the data folder"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(dir / "data" / "user.db-journal"));
+
+  // Another folder is another player: that game runs.
+  r = test::Shell(test::Quote(std::string(DF_TEST_BIN_DIR) + "/doodlefix") + " --headless --frames 5 --data-dir " +
+                  test::Quote((dir / "other").string()));
+  EXPECT_EQ(r.code, 0) << r.output;
+
+  app.Shutdown();
+  r = test::Shell(second);
+  EXPECT_EQ(r.code, 0) << "the folder is free once the first game has quit\n" << r.output;
 }
 
 TEST_F(Startup, SecondRunInOneProcessFindsThePlayerOfTheFirst) {

@@ -340,6 +340,58 @@ TEST_F(PlayThrough, WinningALevelPlaysItsSoundsInOrder) {
   EXPECT_EQ(victory->frame, w.completeFrame) << "the win sounds on the frame the level is won";
 }
 
+void ExecSql(const fs::path& db, const std::string& sql) {
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+  char* err = nullptr;
+  EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+  sqlite3_free(err);
+  sqlite3_close(h);
+}
+
+// Every write of user.db fails as on a full disk: a trigger on each table aborts it.
+const char* DISK_FULL = R"(
+  CREATE TRIGGER full_u1 BEFORE UPDATE ON User BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;
+  CREATE TRIGGER full_i1 BEFORE INSERT ON User BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;
+  CREATE TRIGGER full_u2 BEFORE UPDATE ON UserCompleteLevel BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;
+  CREATE TRIGGER full_i2 BEFORE INSERT ON UserCompleteLevel BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;)";
+const char* DISK_FREED = "DROP TRIGGER full_u1; DROP TRIGGER full_i1; DROP TRIGGER full_u2; DROP TRIGGER full_i2;";
+
+TEST_F(PlayThrough, AWinOnAFullDiskStillCompletesTellsThePlayerAndIsStoredLater) {
+  ASSERT_TRUE(StepUntil([] { return GameController::instance && GameController::instance->currentLevel; }, 600));
+  auto* c = GameController::instance;
+  const std::vector<int32_t> order = GameController::Settings().levelOrders;
+  ExecSql(Db(), DISK_FULL);
+  auto* notice = GameObject::Find("SaveErrorNotice");
+  ASSERT_NE(notice, nullptr);
+  ASSERT_FALSE(notice->children().empty());
+  GameObject* banner = notice->children().front().get();
+  EXPECT_FALSE(banner->activeSelf());
+
+  LogCapture log;
+  const Win w = WinCurrentLevel();
+  ASSERT_GE(w.completeFrame, 0) << "the win went through";
+  EXPECT_TRUE(log.ContainsError("could not be saved"));
+  ASSERT_TRUE(StepUntil([] {
+    auto* b = GameObject::Find("ButtonNextLevel");
+    return b && b->activeInHierarchy();
+  }, 600)) << "the completion sequence went on to its next button";
+  EXPECT_TRUE(banner->activeSelf()) << "the player is told";
+  EXPECT_TRUE(RecordIds(Db(), "UserCompleteLevel", "time").empty());
+
+  // The next level loads and saves lastLoadedLevel outside any routine: refused too, no abort.
+  PressNextLevel();
+  EXPECT_EQ(c->CurrentLevelIndex(), 2);
+  StepUntil([&] { return !banner->activeSelf(); }, 600);
+  EXPECT_FALSE(banner->activeSelf()) << "the notice goes after a few seconds";
+
+  ExecSql(Db(), DISK_FREED);
+  WinCurrentLevel();
+  EXPECT_EQ(RecordIds(Db(), "UserCompleteLevel", "time"), (std::set<int>{order[0], order[1]})) << "both wins are stored";
+  EXPECT_EQ(FieldOf(Db(), "User", 1, "levelCompleteCount"), "2");
+  EXPECT_EQ(FieldOf(Db(), "User", 1, "lastLoadedLevel"), "2");
+}
+
 // A play order naming a level that is not there: the game shows the shipped fallback instead,
 // and the fallback can be drawn and won like any level, so the player is never stuck.
 class MissingLevel : public PlayThrough {

@@ -211,12 +211,52 @@ TEST_F(FlowTest, NextLevelInOrderAndBackFromRandomReplay) {
   backend->levelCompleteCount = 1;
   controller->NextLevel();
   EXPECT_EQ(controller->CurrentLevelIndex(), 2);
-  // A replay that ended in random mode goes back to the first level not yet done.
+  // Random replay, then an update grew the order past the count: on to the first level not
+  // yet done, not back to the last one done.
   backend->randomLevel = true;
   backend->levelCompleteCount = 2;
   controller->NextLevel();
-  EXPECT_EQ(controller->CurrentLevelIndex(), 2);
+  EXPECT_EQ(controller->CurrentLevelIndex(), 3);
   EXPECT_FALSE(backend->randomLevel);
+}
+
+TEST_F(FlowTest, AStartPastThePlayOrderGoesOnInsteadOfLoadingTheFallback) {
+  struct Case {
+    int32_t done;
+    int32_t lowest, highest;  // the level numbers it may load
+    bool random;
+  };
+  // Every level done and a replay stored one past the order; or fewer done (levels removed).
+  for (const Case c : {Case{3, 1, 3, true}, Case{1, 2, 2, false}}) {
+    FlowTest::TearDown();
+    FlowTest::SetUp();
+    backend->levelCompleteCount = c.done;
+    backend->lastLoadedLevel = 4;
+    LogCapture log;
+    controller->LoadCurrentLevel();
+    EXPECT_FALSE(log.ContainsError("not found")) << c.done;
+    EXPECT_FALSE(controller->OnFallbackLevel());
+    EXPECT_GE(controller->CurrentLevelIndex(), c.lowest);
+    EXPECT_LE(controller->CurrentLevelIndex(), c.highest);
+    EXPECT_EQ(backend->randomLevel, c.random);
+    EXPECT_NE(OnScreen(*controller), "Level0000");
+  }
+}
+
+TEST_F(FlowTest, AWonFallbackLevelIsNeverRecorded) {
+  std::filesystem::remove(dir / "Levels" / "Level0005.json");
+  Assets::ClearCache();
+  controller->LoadLevel(1);
+  ASSERT_TRUE(controller->OnFallbackLevel());
+  int completes = 0;
+  controller->onLevelComplete.Add([&] { ++completes; });
+  LogCapture log;
+  controller->LevelComplete();
+  EXPECT_EQ(completes, 1) << "the player still gets the completion screen";
+  EXPECT_TRUE(backend->completed.empty()) << "no record for an asset that does not exist";
+  EXPECT_EQ(backend->levelCompleteCount, 0);
+  controller->LoadLevel(2);
+  EXPECT_FALSE(controller->OnFallbackLevel());
 }
 
 TEST_F(FlowTest, RandomReplaySkipsLevelsSeenThisRun) {

@@ -72,6 +72,24 @@ TEST_F(LevelTest, StartHandsPatternsAndTheAcceptanceScoreOver) {
   EXPECT_FLOAT_EQ(t->Detector()->scoreToAccept, 0.81f);
 }
 
+TEST_F(LevelTest, DetectorsUnderATriggerThatStartsHiddenAreWiredAndSwitchedOffAtTheWin) {
+  settings->scoreToAccept = 0.81f;
+  auto* level = MakeLevel(CompleteTypes::Any);
+  auto* a = AddTrigger(level, "A", "flat");
+  auto* later = AddTrigger(level, "Later", "tall", {0, -300, 0});
+  later->gameObject()->SetActive(false);
+  auto* hidden = later->gameObject()->GetComponent<DrawDetector>();
+  Frames(1);
+  ASSERT_EQ(level->DrawDetectors().size(), 2u);
+  EXPECT_EQ(hidden->recognizer.Get(), recognizer);
+  EXPECT_FLOAT_EQ(hidden->scoreToAccept, 0.81f);
+  Recognize(a, Recognized("flat"));
+  Frames(2);
+  EXPECT_EQ(levelCompletes, 1);
+  later->gameObject()->SetActive(true);  // a changer showing it after the win
+  EXPECT_FALSE(hidden->enabled()) << "no drawing on a won level";
+}
+
 TEST_F(LevelTest, StrokeDrawerOnTheRootTakesTheGameLineAndStopsWithTheWin) {
   settings->lineColor = Color{0.1f, 0.2f, 0.3f, 1};
   settings->lineThickness = 17;

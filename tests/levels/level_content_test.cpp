@@ -122,7 +122,21 @@ INSTANTIATE_TEST_SUITE_P(
                       {{"Umbrella", true}, {"FaceHappy", true}, {"FaceSad", false}, {"Cloud", true}, {"Drops", true}, {"Sun", false}}}}},
         ContentCase{"RainSunSendsTheCloudAway", "Level0007",
                     {{"SunTrigger", 0.5f,
-                      {{"Sun", true}, {"Cloud", false}, {"Drops", false}, {"FaceHappy", true}, {"Umbrella", false}}}}}),
+                      {{"Sun", true}, {"Cloud", false}, {"Drops", false}, {"FaceHappy", true}, {"Umbrella", false}}}}},
+        // Two steps: the seat comes up 0.2 s after the rope, the child sits on it 0.4 s later.
+        ContentCase{"SwingSeatThenChild", "Level0015",
+                    {{"RopeTrigger", 0.3f, {{"Rope", true}, {"SeatUp", true}, {"SeatDown", false}, {"ChildSwinging", false}}},
+                     {"", 0.5f, {{"ChildSwinging", true}, {"ChildWaiting", false}}}}},
+        // The same stroke on three marks: nothing lights before the third candle.
+        ContentCase{"CakeLightsWithTheThirdCandle", "Level0019",
+                    {{"Candle2Trigger", 0.1f, {{"Candle2", true}, {"Candle1", false}}},
+                     {"Candle1Trigger", 0.5f, {{"Candle1", true}, {"Flames", false}, {"ChildSad", true}}},
+                     {"Candle3Trigger", 0.5f, {{"Candle3", true}, {"Flames", true}, {"ChildSad", false}}}}},
+        ContentCase{"RiverCrossedByBoat", "Level0020",
+                    {{"BoatTrigger", 0.8f, {{"Boat", true}, {"Plank", false}, {"GirlHere", false}, {"GirlThere", true}}}}},
+        ContentCase{"LampLightThenReader", "Level0022",
+                    {{"CordTrigger", 0.4f, {{"Cord", true}, {"Dark", false}, {"Light", true}, {"ReaderHappy", false}}},
+                     {"", 0.5f, {{"ReaderHappy", true}, {"ReaderSad", false}}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The bird is moved onto the roof's apex, where its changer stands.

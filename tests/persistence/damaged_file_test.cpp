@@ -41,7 +41,7 @@ const Damage kDamages[] = {
     {"HeaderOnly", false, [](const std::string& g) { return g.substr(0, 100); }},
 };
 
-class DamagedFiles : public DbTest, public ::testing::WithParamInterface<Damage> {
+class GoodFile : public DbTest {
  protected:
   /// A sound file of several pages: a player and a few hundred won levels.
   std::string MakeGoodFile() {
@@ -56,6 +56,8 @@ class DamagedFiles : public DbTest, public ::testing::WithParamInterface<Damage>
     return ReadBytes(DbPath());
   }
 };
+
+class DamagedFiles : public GoodFile, public ::testing::WithParamInterface<Damage> {};
 
 TEST_P(DamagedFiles, StartCleanlyOrFailClearlyLeavingTheFileAlone) {
   const std::string good = MakeGoodFile();
@@ -84,6 +86,73 @@ TEST_P(DamagedFiles, StartCleanlyOrFailClearlyLeavingTheFileAlone) {
 
 INSTANTIATE_TEST_SUITE_P(UserDb, DamagedFiles, ::testing::ValuesIn(kDamages),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Files that SQLite itself finds sound but that the game cannot use: each must be refused
+// before anything, the journal mode included, is written to it.
+struct Misshapen {
+  const char* name;
+  const char* sql;
+};
+
+class MisshapenFiles : public GoodFile, public ::testing::WithParamInterface<Misshapen> {};
+
+TEST_P(MisshapenFiles, AreRefusedBeforeTheFirstWrite) {
+  MakeGoodFile();
+  {
+    RawDb raw(DbPath());
+    raw.Exec(GetParam().sql);
+  }
+  ASSERT_FALSE(std::filesystem::exists(DbPath() + "-wal")) << "the edit is all in the file";
+  const std::string before = ReadBytes(DbPath());
+
+  LogCapture log;
+  EXPECT_FALSE(StartUp(30));
+  EXPECT_TRUE(log.ContainsInfo("Error open user DB"));
+  EXPECT_NE(UserDBManager::LastError().find("damaged"), std::string::npos) << UserDBManager::LastError();
+  EXPECT_EQ(UserDBManager::userDevice, nullptr);
+  EXPECT_EQ(UserDBManager::user, nullptr);
+  UserDBManager::Reset();
+  EXPECT_TRUE(ReadBytes(DbPath()) == before) << "a refused file stays byte for byte";
+  for (const char* side : {"-journal", "-wal", "-shm"})
+    EXPECT_FALSE(std::filesystem::exists(DbPath() + side)) << side;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UserDb, MisshapenFiles,
+    ::testing::Values(
+        // Before the fix the player table was made and a fresh player stored, then the file refused.
+        Misshapen{"PlayerTableMissingAndALaterTableBroken",
+                  "DROP TABLE User; DROP TABLE UserCompleteLevel; CREATE TABLE UserCompleteLevel (a, b)"},
+        Misshapen{"WalModeWithABrokenTable",
+                  "PRAGMA journal_mode = WAL; DROP TABLE UserHelpLevel; CREATE TABLE UserHelpLevel (id INTEGER, field TEXT)"},
+        Misshapen{"ColumnsWithoutTheKey",
+                  "DROP TABLE UserHelpLevel; CREATE TABLE UserHelpLevel (id INTEGER, field TEXT, value TEXT)"},
+        Misshapen{"ViewInPlaceOfATable",
+                  "DROP TABLE UserHelpLevel; CREATE VIEW UserHelpLevel AS SELECT 1 AS id, 'a' AS field, 'b' AS value"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GoodFile, ACorruptIndexIsFoundByTheFullCheck) {
+  MakeGoodFile();
+  std::string bytes = ReadBytes(DbPath());
+  int64_t root = 0;
+  {
+    RawDb raw(DbPath());
+    root = std::stoll(raw.Scalar("SELECT rootpage FROM sqlite_schema WHERE name = 'sqlite_autoindex_User_1'"));
+  }
+  // The player's index is one leaf page: change one letter of a key in it, so the index no
+  // longer matches the rows of the table. The pages themselves stay well-formed.
+  const size_t page = static_cast<size_t>(root - 1) * kPage;
+  const size_t at = bytes.find("lastLoadedLevel", page);
+  ASSERT_TRUE(at != std::string::npos && at < page + kPage);
+  bytes[at] = 'L';
+  WriteBytes(DbPath(), bytes);
+
+  LogCapture log;
+  EXPECT_FALSE(StartUp(30));
+  EXPECT_NE(UserDBManager::LastError().find("sqlite_autoindex_User_1"), std::string::npos) << UserDBManager::LastError();
+  UserDBManager::Reset();
+  EXPECT_TRUE(ReadBytes(DbPath()) == bytes);
+}
 
 TEST_F(DamagedFiles, RowsWithUnreadableTextsStillStart) {
   MakeGoodFile();

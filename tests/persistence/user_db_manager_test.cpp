@@ -103,7 +103,7 @@ TEST_F(UserDbStartUp, AnUnexpectedTableCountIsLoggedAndEveryTableFinishesInRegis
   EXPECT_EQ(extra->completedAtFrame, (std::vector<int64_t>{initFrame + 5}));
 }
 
-TEST_F(UserDbStartUp, ATableThatCannotBeMadeEndsStartUpAndTouchesNothing) {
+TEST_F(UserDbStartUp, ATableOfTheWrongShapeEndsStartUpBeforeAnyTableAndTouchesNothing) {
   ASSERT_TRUE(StartUp());
   UserDBManager::Shutdown();
   RawDb(DbPath()).Exec("DROP TABLE UserCompleteLevel; CREATE TABLE UserCompleteLevel (a, b)");
@@ -112,11 +112,11 @@ TEST_F(UserDbStartUp, ATableThatCannotBeMadeEndsStartUpAndTouchesNothing) {
   EXPECT_FALSE(Restart());
   Frames(20);
   EXPECT_FALSE(UserDBManager::WasInited());
-  EXPECT_NE(UserDBManager::LastError().find("table 'UserCompleteLevel' could not be made"), std::string::npos)
+  EXPECT_NE(UserDBManager::LastError().find("table 'UserCompleteLevel' is not (id, field, value)"), std::string::npos)
       << UserDBManager::LastError();
   EXPECT_TRUE(log.ContainsError("DB: player database start-up stopped: "));
-  EXPECT_FALSE(log.ContainsInfo("Error open user DB")) << "the file did open";
-  EXPECT_EQ(UserDBManager::userHelpLevel, nullptr) << "no table after the failing one";
+  EXPECT_TRUE(log.ContainsInfo("Error open user DB")) << "refused before it is opened for writing";
+  EXPECT_EQ(UserDBManager::userDevice, nullptr) << "no table is made, not even the first";
   UserDBManager::Shutdown();
   EXPECT_TRUE(ReadBytes(DbPath()) == before) << "the file must stay byte for byte";
 }

@@ -2,10 +2,12 @@
 // without a library, bad messages, the music resume, the back key and the loading notice.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ads_fixture.h"
+#include "engine/assets/Assets.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Image.h"
@@ -233,6 +235,58 @@ TEST_F(AdsTest, LoadingNoticeWithoutItsObjectStillShowsTheVideo) {
   EXPECT_TRUE(TarnSDKManager::isFullShowTime);
   bridge->gameObject()->SetActive(false);
   EXPECT_FALSE(TarnSDKManager::isFullShowTime);
+}
+
+TEST_F(AdsTest, ASecondBridgeGivesWayToTheFirst) {
+  Boot();
+  GameObject* again = GameObject::Create(ADS_OBJECT);
+  again->AddComponent<TarnSDKManager>();
+  Frames(1);
+  EXPECT_EQ(TarnSDKManager::Instance(), bridge);
+  int paid = 0;
+  ads->ShowVideo(true, "test", [&] { ++paid; }, false);
+  Deliver(Msg("onReward"));
+  EXPECT_EQ(paid, 1) << "messages reach the bridge that holds the request";
+}
+
+TEST(Constants, ShippedSettingsAreWellFormedAndBadOnesAreNamed) {
+  Assets::SetRoot(DF_SOURCE_ASSETS);
+  Constants::ResetInstance();
+  EXPECT_EQ(Constants::Instance().Problems(), std::vector<std::string>{});
+  EXPECT_FALSE(Constants::Instance().JAVA_CLASS.empty());
+
+  const struct {
+    void (*spoil)(Constants&);
+    const char* named;
+  } cases[] = {
+      {[](Constants& k) { k.TD_APPID = "c951cfbc499238017508d4387fe5d36b"; }, "TD_APPID"},
+      {[](Constants& k) { k.TD_CHANNEL = "chan1"; }, "TD_CHANNEL"},
+      {[](Constants& k) { k.REWARDS_AD_POSTION_NEXTLEVEL = "f8d6a324ce64ef2275215ca593c8d27"; }, "REWARDS_AD_POSTION_NEXTLEVEL"},
+      {[](Constants& k) { k.BANNER_AD_POSTION = "E60AB00608F34F0698F73E3C433972A6"; }, "BANNER_AD_POSTION"},
+      {[](Constants& k) { k.JAVA_CLASS = "Bridge"; }, "JAVA_CLASS"},
+      {[](Constants& k) { k.JAVA_CLASS = "com..Bridge"; }, "JAVA_CLASS"},
+      {[](Constants& k) { k.JAVA_CLASS = "com.9x.Bridge"; }, "JAVA_CLASS"},
+      {[](Constants& k) { k.JAVA_FUNCTION_GAME_OBJECT = ""; }, "JAVA_FUNCTION_GAME_OBJECT"},
+  };
+  for (const auto& c : cases) {
+    Constants k = Constants::Instance();
+    c.spoil(k);
+    const auto problems = k.Problems();
+    ASSERT_EQ(problems.size(), 1u) << c.named;
+    EXPECT_EQ(problems[0].rfind(c.named, 0), 0u) << problems[0];
+  }
+  Constants::ResetInstance();
+}
+
+TEST_F(AdsTest, MissingSettingsMeanNoLibrary) {
+  Constants::ResetInstance();
+  Assets::SetRoot(std::filesystem::temp_directory_path() / "df_no_assets_here");
+  LogCapture log;
+  Boot();
+  EXPECT_TRUE(log.ContainsError("Constants: cannot read"));
+  EXPECT_FALSE(bridge->androidClass);
+  ads->ShowVideo(true, "test", [] {}, false);
+  EXPECT_TRUE(java->calls.empty());
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+// Saves the disk refuses (a locked file, a read-only folder, a full disk): nothing throws, the
+// values stay in memory, and the next save that works stores them all.
+#include <chrono>
+
+#include "DbFixture.h"
+#include "engine/core/Log.h"
+#include "persistence/PendingSaves.h"
+#include "persistence/SQLiteDB2.h"
+#include "persistence/UserCompleteLevelTable.h"
+#include "persistence/UserHelpLevelTable.h"
+#include "persistence/UserTable.h"
+
+namespace df::test {
+namespace {
+
+class FailingSaves : public DbTest {};
+
+TEST_F(FailingSaves, AreKeptInMemoryAndStoredAtTheNextSaveThatWorks) {
+  ASSERT_TRUE(StartUp());
+  UserRecord* player = UserDBManager::user->Current();
+  const int32_t keys = player->keyCount.GetValue();
+  {
+    RawDb raw(DbPath());
+    // As a full disk does to every write of the player table.
+    raw.Exec("CREATE TRIGGER full_u BEFORE UPDATE ON User BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"
+             "CREATE TRIGGER full_i BEFORE INSERT ON User BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+  }
+  LogCapture log;
+  EXPECT_NO_THROW(UserDBManager::user->AddKey(3));
+  EXPECT_EQ(player->keyCount.GetValue(), keys + 3) << "the value stays in memory";
+  EXPECT_TRUE(log.ContainsError("could not be saved"));
+  EXPECT_EQ(PendingSaves::Count(), 1u);
+  EXPECT_GT(PendingSaves::FailureCount(), 0);
+
+  // A win while the player table still refuses: its own record is stored, the count waits.
+  EXPECT_NO_THROW(UserDBManager::userCompleteLevel->SetCompleteLevel(10, 4.5f, ""));
+  EXPECT_EQ(player->levelCompleteCount.GetValue(), 1);
+  {
+    RawDb raw(DbPath());
+    EXPECT_EQ(raw.Value("UserCompleteLevel", 10, "time"), "4.5");
+    EXPECT_EQ(raw.Value("User", 1, "keyCount"), std::to_string(keys));
+    raw.Exec("DROP TRIGGER full_u; DROP TRIGGER full_i");
+  }
+  // The disk has room again: the next save of anything takes the kept record along.
+  UserDBManager::userHelpLevel->AddHelp(10);
+  EXPECT_EQ(PendingSaves::Count(), 0u);
+  {
+    RawDb raw(DbPath());
+    EXPECT_EQ(raw.Value("User", 1, "keyCount"), std::to_string(keys + 3));
+    EXPECT_EQ(raw.Value("User", 1, "levelCompleteCount"), "1");
+  }
+  ASSERT_TRUE(Restart());
+  EXPECT_EQ(UserDBManager::user->Current()->keyCount.GetValue(), keys + 3);
+  EXPECT_EQ(UserDBManager::user->Current()->levelCompleteCount.GetValue(), 1);
+  EXPECT_FALSE(UserDBManager::user->Current()->isLocalBan) << "the late save wrote its hashes too";
+}
+
+TEST_F(FailingSaves, AWriteLockHeldPastTheBusyTimeoutFailsOneSaveNotTheGame) {
+  ASSERT_TRUE(StartUp());
+  UserRecord* player = UserDBManager::user->Current();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(DbPath().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  LogCapture log;
+  const auto started = std::chrono::steady_clock::now();
+  player->lastLoadedLevel = SafeInt(4);
+  EXPECT_FALSE(PendingSaves::Save(*player));
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500)) << "it waited for the lock";
+  EXPECT_TRUE(log.ContainsError("could not be saved"));
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+
+  // At shutdown the kept record gets a last chance.
+  UserDBManager::Shutdown();
+  RawDb raw(DbPath());
+  EXPECT_EQ(raw.Value("User", 1, "lastLoadedLevel"), "4");
+}
+
+}  // namespace
+}  // namespace df::test
