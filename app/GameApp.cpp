@@ -20,8 +20,11 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/render/SdlBackend.h"
+#include "engine/sdl/SdlBackend.h"
+#include "engine/render/TextLayout.h"
+#include "engine/render/Textures.h"
 #include "gameplay/GameController.h"
+#include "gameplay/GameSettings.h"
 #include "gameplay/LevelChecker.h"
 #include "persistence/DBManager.h"
 #include "persistence/UserDBManager.h"
@@ -167,8 +170,9 @@ bool GameApp::Init(const Options& options, std::string* error) {
   _impl->hooks.push_back(Engine::AddFrameHook(FramePhase::Begin, [] { Platform::PumpMainThread(); }));
 
   if (!_impl->backend.Init(options.headless, error)) return false;
+  CheckFonts();
   // Headless runs keep time with the silent backend; a failing device falls back to it too.
-  Audio::Open(!options.headless);
+  Audio::Open(!options.headless || options.audioDevice);
   Log::Info("Audio output: " + Audio::BackendName());
   Input::Install();
   if (!options.scriptFile.empty() && !ScriptedInput::Load(options.scriptFile, error)) {
@@ -189,11 +193,22 @@ void GameApp::Step() {
   auto now = std::chrono::steady_clock::now();
   if (!_options.fixedDt) dt = std::min(MAX_DT, std::chrono::duration<float>(now - _impl->last).count());
   _impl->last = now;
-  _impl->backend.PumpEvents();
+  // A closed window quits the game the way the platform does.
+  if (!_impl->backend.PumpEvents() && !Platform::App().QuitRequested()) Platform::App().Quit();
   if (_options.fixedDt) Engine::Frame(dt);  // repeatable: real time follows the fixed step
   else Engine::Frame(dt, std::chrono::duration<double>(now - _impl->start).count());
   _impl->backend.Present();
   ++_frames;
+  for (const auto& shot : _options.screenshots) {
+    if (shot.frame != _frames) continue;
+    std::string error;
+    if (_impl->backend.Capture().WritePng(shot.file, &error)) {
+      Log::Info("Screenshot " + shot.file);
+    } else {
+      Log::Error("Cannot write screenshot '" + shot.file + "': " + error);
+      ++_failures;
+    }
+  }
 }
 
 bool GameApp::QuitRequested() const {
@@ -219,6 +234,9 @@ void GameApp::Shutdown() {
   Input::Reset();
   Audio::Close();
   _impl->backend.Shutdown();
+  // Pictures and text belong to this run's assets folder.
+  TextLayouts::Reset();
+  Textures::Reset();
   AnalyticsService::ClearProviders();
   Prefs::Close();
   Log::Info("Quit after " + std::to_string(_frames) + " frames");
@@ -230,6 +248,20 @@ void GameApp::Shutdown() {
   if (!Constants::Instance().JAVA_CLASS.empty()) JavaStandIns::Unregister(Constants::Instance().JAVA_CLASS);
   Constants::ResetInstance();
   Log::CloseFile();
+}
+
+void CheckFonts() {
+  // Every family the font settings name, once: a missing one is logged by name and falls back.
+  GameSettings* settings = GameSettings::Instance();
+  if (!settings) return;
+  auto check = [](const std::shared_ptr<GameFontSetting>& f) {
+    if (!f) return;
+    for (const std::string* name : {&f->fontAsset, &f->fontBoldAsset})
+      if (!name->empty()) Fonts::Resolve(*name);
+  };
+  check(settings->mainGameFontSetting);
+  for (const auto& custom : settings->customFontSettings) check(custom.gameFontSetting);
+  Fonts::Resolve("");
 }
 
 int RunGame(int argc, char** argv) {
@@ -262,7 +294,7 @@ int RunGame(int argc, char** argv) {
   }
   while ((!opt.frames || game.FrameCount() < *opt.frames) && !game.QuitRequested()) game.Step();
   game.Shutdown();
-  return 0;
+  return game.Failures() ? 1 : 0;
 }
 
 }  // namespace df

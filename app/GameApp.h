@@ -24,6 +24,8 @@ class GameApp {
   bool QuitRequested() const;
   /// Frames run so far.
   int64_t FrameCount() const { return _frames; }
+  /// Screenshots that could not be written.
+  int Failures() const { return _failures; }
   /// Quit callbacks, then every object goes; services are reset.
   void Shutdown();
 
@@ -32,8 +34,12 @@ class GameApp {
   std::unique_ptr<Impl> _impl;
   Options _options;
   int64_t _frames = 0;
+  int _failures = 0;
   bool _running = false;
 };
+
+/// Resolves every font the game's font settings name (missing ones are logged once, by name).
+void CheckFonts();
 
 /// Runs the game from a command line; returns the exit code (2 for a bad command line).
 int RunGame(int argc, char** argv);

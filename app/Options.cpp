@@ -24,8 +24,11 @@ std::string Usage() {
          "  --seed N          seed of the gameplay random source\n"
          "  --analytics FILE  append every analytics event to FILE as JSON lines\n"
          "  --no-ad-library   run without the advertising library stand-in\n"
+         "  --audio-device    open the audio device even with --headless (SDL_AUDIODRIVER picks it)\n"
          "  --level N         start at level number N (a temporary data folder unless --data-dir)\n"
          "  --check-levels    check every level of the play order and exit\n"
+         "  --screenshot N:FILE  write the screen after frame N to FILE as PNG (repeatable)\n"
+
          "  --help            show this text\n";
 }
 
@@ -48,6 +51,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--check-levels") o.checkLevels = true;
     else if (a == "--no-ad-library") o.noAdLibrary = true;
+    else if (a == "--audio-device") o.audioDevice = true;
     else if (a == "--frames") {
       if (!value(v)) return r;
       int64_t n = 0;
@@ -80,6 +84,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!value(o.logFile)) return r;
     } else if (a == "--script") {
       if (!value(o.scriptFile)) return r;
+    } else if (a == "--screenshot") {
+      if (!value(v)) return r;
+      auto colon = v.find(':');
+      int64_t n = 0;
+      if (colon == std::string::npos || !ParseNumber(v.substr(0, colon), n) || n < 1 || colon + 1 == v.size()) {
+        r.error = "option --screenshot needs FRAME:FILE with a frame of 1 or more (got '" + v + "')";
+        return r;
+      }
+      o.screenshots.push_back({n, v.substr(colon + 1)});
     } else if (a == "--analytics") {
       if (!value(o.analyticsFile)) return r;
     } else {

@@ -20,7 +20,16 @@ struct Options {
   std::optional<int32_t> level;  // open this level number first (a fresh data folder unless dataDir)
   bool checkLevels = false;
   bool noAdLibrary = false;
+  bool audioDevice = false;       // open the audio device even when headless
   bool help = false;
+  /// Pictures to write: the screen after frame `frame` into `file` (--screenshot N:FILE).
+  struct Screenshot {
+    int64_t frame = 0;
+    std::string file;
+  };
+  std::vector<Screenshot> screenshots;
+  /// --snapshot-levels: write each level's icon into this folder (empty: the shipped icons).
+  std::optional<std::string> snapshotLevels;
 };
 
 struct ParseResult {

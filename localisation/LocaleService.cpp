@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "engine/assets/Assets.h"
+#include "engine/render/TextLayout.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Text.h"
 #include "localisation/RecordLanguage.h"
@@ -32,6 +33,18 @@ const LocaleService::LanguageList& LanguageTable() {
       {"Vietnamese", "VI"},       {"Polish", "PL"},            {"Turkish", "TR"},
   };
   return table;
+}
+
+// The language tag text shaping follows: Han variants and line breaking depend on it.
+const char* TextLanguageTag(const std::string& code) {
+  static const std::pair<const char*, const char*> tags[] = {
+      {"EN", "en"}, {"RU", "ru"}, {"DE", "de"}, {"ES-EU", "es"}, {"FR", "fr"}, {"ES_LA", "es-419"},
+      {"PT-EU", "pt"}, {"PT-BR", "pt-br"}, {"KO", "ko"}, {"JA", "ja"}, {"ZH-S", "zh-cn"}, {"ZH-T", "zh-tw"},
+      {"IT", "it"}, {"TH", "th"}, {"ID", "id"}, {"VI", "vi"}, {"PL", "pl"}, {"TR", "tr"},
+  };
+  for (const auto& [c, tag] : tags)
+    if (code == c) return tag;
+  return "";
 }
 
 size_t Utf8Length(unsigned char lead) {
@@ -115,6 +128,7 @@ Pair<std::string, std::string> LocaleService::SetLanguage(const std::string& lan
   if (LoadEntries(TEXT_ASSET_PREFIX + code, entries))
     for (auto& e : entries) _locales.Set(e.LocaleId, std::move(e.Text));
   ++_languageChanges;
+  TextLayouts::SetLanguage(TextLanguageTag(code));
   onLanguageChanged.Invoke();
   Log::Info("Language changed: " + lang + ", result: " + _currentLanguage);
   RunLocalizedFieldAction();

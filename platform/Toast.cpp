@@ -76,7 +76,7 @@ void Toast::Present(const std::string& text, float seconds) {
   if (_label) {
     _label->text = text;
     // The pill fits its text, within the screen's width.
-    float width = Text::EstimateSize(*_label, FONT_SIZE, MAX_WIDTH - 2 * PADDING_X).x + 2 * PADDING_X;
+    float width = Text::Measure(*_label, FONT_SIZE, MAX_WIDTH - 2 * PADDING_X).x + 2 * PADDING_X;
     if (auto* rt = gameObject()->GetComponent<RectTransform>()) rt->sizeDelta = {std::min(width, MAX_WIDTH), HEIGHT};
   }
   if (_group) _group->alpha = 1.f;

@@ -9,6 +9,8 @@ PACKAGES=(
   libssl-dev
   nlohmann-json3-dev
   libsdl2-dev libsdl2-mixer-dev
+  librsvg2-dev libpango1.0-dev libcairo2-dev libfontconfig-dev
+  fonts-noto-core fonts-noto-cjk
   libcurl4-openssl-dev
   libgtest-dev libgmock-dev
   libbenchmark-dev

@@ -4,12 +4,13 @@
 #include "engine/assets/Fields.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/render/Drawable.h"
 
 namespace df {
 
 class RectTransform;
 
-class Graphic : public Component {
+class Graphic : public Component, public IDrawable {
  public:
   Color color = Color::White();
   bool raycastTarget = true;
@@ -18,6 +19,8 @@ class Graphic : public Component {
   RectTransform* rectTransform() const;
   /// Colour with the opacity of the CanvasGroups above it applied.
   Color EffectiveColor() const;
+  /// Nothing by default; each kind of graphic draws itself.
+  void AddDrawCommands(DrawList&, const DrawContext&) override {}
 
   template <class Self>
   static void Describe(Fields<Self>& f) {

@@ -31,11 +31,18 @@ class Image : public Graphic {
   FillMethod fillMethod = FillMethod::Horizontal;
   /// Where filling starts: 0 = left/bottom, 1 = right/top (radial: the starting corner).
   int fillOrigin = 0;
-  /// Part shown when `type` is Filled, 0..1.
+  /// Part shown when `type` is Filled, 0..1 (SetFillAmount clamps).
   float fillAmount = 1.f;
+  /// Radial fills turn clockwise from their origin.
+  bool fillClockwise = true;
   bool preserveAspect = false;
 
   void SetFillAmount(float v);
+  /// The sprite's own size (its SVG size or PNG pixels); zero without a usable sprite.
+  Vec2 NativeSize() const;
+  /// Where the picture lands inside the rectangle (smaller on one axis with preserveAspect).
+  Rect DrawRect() const;
+  void AddDrawCommands(DrawList& list, const DrawContext& context) override;
 
   static void Describe(Fields<Image>& f);
 };

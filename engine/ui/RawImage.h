@@ -13,6 +13,8 @@ class RawImage : public Graphic {
   /// The part of the texture shown, in 0..1 texture coordinates.
   Rect uvRect{0, 0, 1, 1};
 
+  void AddDrawCommands(DrawList& list, const DrawContext& context) override;
+
   static void Describe(Fields<RawImage>& f);
 };
 

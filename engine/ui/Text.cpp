@@ -58,28 +58,92 @@ Vec2 Text::EstimateSize(const Text& label, float size, float wrapWidth) {
   return {widest, lines * lineHeight};
 }
 
+void Text::FillStyle(TextStyle& s, float size, float wrapWidth) const {
+  s.text = text;
+  s.font = font;
+  s.size = size;
+  s.bold = fontStyle == FontStyle::Bold || fontStyle == FontStyle::BoldAndItalic;
+  s.italic = fontStyle == FontStyle::Italic || fontStyle == FontStyle::BoldAndItalic;
+  s.align = static_cast<int>(alignment) % 3;
+  s.wrapWidth = wrapWidth;
+  s.lineSpacing = lineSpacing;
+  // Opacity is applied when drawing: fading text keeps its layout.
+  s.color = {color.r, color.g, color.b, 1.f};
+  s.material = material;
+}
+
+TextStyle Text::StyleAt(float size, float wrapWidth) const {
+  TextStyle s;
+  FillStyle(s, size, wrapWidth);
+  return s;
+}
+
+Vec2 Text::Measure(const Text& label, float size, float wrapWidth) {
+  if (const auto& m = CurrentMeasurer()) return m(label, size, wrapWidth);
+  return TextLayouts::Measure(label.StyleAt(size, wrapWidth));
+}
+
 float Text::ResolvedFontSize() const {
   if (!enableAutoSizing) return fontSize;
   auto rt = rectTransform();
   if (!rt) return fontSize;
   Rect r = rt->rect();
   const auto& measure = CurrentMeasurer();
+  // Searching shapes the text a few times: keep the answer while nothing it depends on changes.
+  if (!measure) {
+    TextStyle key;
+    FillStyle(key, 0, r.width);
+    if (_autoSize >= 0 && key == _autoKey && _autoRect == Vec2{r.width, r.height} && _autoMin == fontSizeMin &&
+        _autoMax == fontSizeMax)
+      return _autoSize;
+    _autoKey = std::move(key);
+    _autoRect = {r.width, r.height};
+    _autoMin = fontSizeMin;
+    _autoMax = fontSizeMax;
+  }
   auto fits = [&](float size) {
-    Vec2 m = measure ? measure(*this, size, r.width) : EstimateSize(*this, size, r.width);
+    Vec2 m = Measure(*this, size, r.width);
     return m.x <= r.width + 0.01f && m.y <= r.height + 0.01f;
   };
-  // Whole sizes; a larger size never takes less room, so the largest fitting one is found by halving.
-  long lo = std::lround(std::floor(std::min(fontSizeMin, fontSizeMax)));
-  long hi = std::lround(std::floor(fontSizeMax));
-  if (lo < 1) lo = 1;
-  if (hi < lo) return static_cast<float>(lo);
-  if (!fits(static_cast<float>(lo))) return static_cast<float>(lo);
-  while (lo < hi) {
-    long mid = lo + (hi - lo + 1) / 2;
-    if (fits(static_cast<float>(mid))) lo = mid;
-    else hi = mid - 1;
-  }
-  return static_cast<float>(lo);
+  auto search = [&]() -> float {
+    // Whole sizes; a larger size never takes less room, so the largest fitting one is found by halving.
+    long lo = std::lround(std::floor(std::min(fontSizeMin, fontSizeMax)));
+    long hi = std::lround(std::floor(fontSizeMax));
+    if (lo < 1) lo = 1;
+    if (hi < lo) return static_cast<float>(lo);
+    if (!fits(static_cast<float>(lo))) return static_cast<float>(lo);
+    while (lo < hi) {
+      long mid = lo + (hi - lo + 1) / 2;
+      if (fits(static_cast<float>(mid))) lo = mid;
+      else hi = mid - 1;
+    }
+    return static_cast<float>(lo);
+  };
+  float size = search();
+  if (!measure) _autoSize = size;
+  return size;
+}
+
+void Text::AddDrawCommands(DrawList& list, const DrawContext& ctx) {
+  auto rt = rectTransform();
+  const float alpha = color.a * ctx.alpha;
+  if (text.empty() || !rt || alpha <= 0.f) return;
+  const Rect r = rt->WorldRect();
+  const float ppu = ctx.pixelsPerUnit;
+  const Vec3 scale = gameObject()->WorldScale();
+  if (ppu <= 0 || r.width <= 0 || scale.y <= 0) return;
+  FillStyle(_style, ResolvedFontSize() * scale.y * ppu, r.width * ppu);
+  const TextLayoutInfo* info = TextLayouts::Info(TextLayouts::Get(_style));
+  if (!info) return;
+  const PixelImage* px = Textures::Pixels(info->texture);
+  if (!px) return;
+  const float bw = info->size.x / ppu, bh = info->size.y / ppu;
+  const int column = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
+  const float x = r.x + (r.width - bw) * (column == 0 ? 0.f : column == 1 ? 0.5f : 1.f);
+  const float top = row == 0 ? r.y + r.height : row == 1 ? r.Center().y + bh / 2 : r.y + bh;
+  const float tw = static_cast<float>(px->width) / ppu, th = static_cast<float>(px->height) / ppu;
+  const Rect dest{x - info->padding.x / ppu, top + info->padding.y / ppu - th, tw, th};
+  list.AddText(info->texture, dest, {1, 1, 1, alpha});
 }
 
 void Text::Describe(Fields<Text>& f) {

@@ -1,11 +1,12 @@
 #pragma once
 // A text label: the text, its font by name, size, style, alignment and line spacing. With
 // auto-size on, the label takes the largest whole size between fontSizeMin and fontSizeMax at
-// which its text fits its rectangle (the smallest when nothing fits). Measuring is pluggable:
-// the renderer installs its real text layout; until then an estimate from character widths serves.
+// which its text fits its rectangle (the smallest when nothing fits), measured on the shaped
+// layout (Pango). Text wraps at its rectangle's width and may run past its height.
 #include <functional>
 #include <string>
 
+#include "engine/render/TextLayout.h"
 #include "engine/ui/Graphic.h"
 
 namespace df {
@@ -48,11 +49,26 @@ class Text : public Graphic {
 
   /// Size, in local units, that `text` takes at `size` when wrapped at `wrapWidth`.
   using Measurer = std::function<Vec2(const Text& label, float size, float wrapWidth)>;
-  /// Replaces the measurer (null: back to the estimate).
+  /// Replaces the measurer (null: back to the shaped layout).
   static void SetMeasurer(Measurer m);
+  /// The label's text measured at `size` and wrapped at `wrapWidth` (the measurer, else Pango).
+  static Vec2 Measure(const Text& label, float size, float wrapWidth);
+  /// A rough size from character widths, without shaping.
   static Vec2 EstimateSize(const Text& label, float size, float wrapWidth);
+  /// The label's layout at `size` pixels wrapped at `wrapWidth` pixels.
+  TextStyle StyleAt(float size, float wrapWidth) const;
+
+  void AddDrawCommands(DrawList& list, const DrawContext& context) override;
 
   static void Describe(Fields<Text>& f);
+
+ private:
+  void FillStyle(TextStyle& s, float size, float wrapWidth) const;
+  // Auto-size is searched again only when what it depends on changes.
+  mutable TextStyle _autoKey;
+  mutable Vec2 _autoRect;
+  mutable float _autoMin = 0, _autoMax = 0, _autoSize = -1;
+  TextStyle _style;  // reused each frame: no allocation while the text stays
 };
 
 }  // namespace df

@@ -3,7 +3,7 @@
 
 #include <SDL.h>
 
-#include "engine/render/SdlEvents.h"
+#include "engine/sdl/SdlEvents.h"
 #include "ui_fixture.h"
 
 namespace df {

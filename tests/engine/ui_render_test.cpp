@@ -3,7 +3,7 @@
 
 #include <SDL.h>
 
-#include "engine/render/SdlBackend.h"
+#include "engine/sdl/SdlBackend.h"
 #include "engine/ui/CanvasGroup.h"
 #include "platform/Platform.h"
 #include "platform/fakes/FakeAppInfo.h"
@@ -94,17 +94,16 @@ TEST_F(HeadlessBackend, FilledImageDrawsOnlyItsFilledPart) {
   EXPECT_FLOAT_EQ(img->fillAmount, 1.f);
 }
 
-TEST_F(HeadlessBackend, WindowCloseAsksThePlatformToQuitOnce) {
+TEST_F(HeadlessBackend, WindowCloseIsReportedNotActedOn) {
   EXPECT_TRUE(backend.PumpEvents());
-  EXPECT_EQ(app->quitCalls, 0);
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   ASSERT_EQ(SDL_PushEvent(&quit), 1);
   ASSERT_EQ(SDL_PushEvent(&quit), 1);
   EXPECT_FALSE(backend.PumpEvents());
   EXPECT_TRUE(backend.QuitRequested());
-  EXPECT_TRUE(app->QuitRequested());
-  EXPECT_EQ(app->quitCalls, 1);
+  // Quitting is the app's call (it asks the platform); the engine only reports the close.
+  EXPECT_EQ(app->quitCalls, 0);
 }
 
 TEST_F(HeadlessBackend, PumpedEventsReachInputAndShutdownIsIdempotent) {

@@ -1,4 +1,4 @@
-#include "engine/render/SdlEvents.h"
+#include "engine/sdl/SdlEvents.h"
 
 #include <SDL.h>
 

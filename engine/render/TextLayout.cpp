@@ -1,0 +1,326 @@
+#include "engine/render/TextLayout.h"
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <strings.h>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+namespace df {
+namespace {
+
+struct FontCache {
+  SlotPool<FontInfo, FontTag> pool;
+  std::unordered_map<std::string, FontId> byName;
+};
+
+FontCache& F() {
+  static FontCache c;
+  return c;
+}
+
+// The families (and whether bold) of the faces matching one fontconfig property.
+bool ListFaces(const char* property, std::string_view value, std::string* family, bool* bold) {
+  FcPattern* pat = FcPatternCreate();
+  std::string v(value);
+  FcPatternAddString(pat, property, reinterpret_cast<const FcChar8*>(v.c_str()));
+  FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_WEIGHT, nullptr);
+  FcFontSet* fs = FcFontList(nullptr, pat, os);
+  bool found = fs && fs->nfont > 0;
+  if (found && family) {
+    FcChar8* fam = nullptr;
+    if (FcPatternGetString(fs->fonts[0], FC_FAMILY, 0, &fam) == FcResultMatch) *family = reinterpret_cast<char*>(fam);
+    int weight = 0;
+    if (bold && FcPatternGetInteger(fs->fonts[0], FC_WEIGHT, 0, &weight) == FcResultMatch) *bold = weight >= FC_WEIGHT_BOLD;
+  }
+  if (fs) FcFontSetDestroy(fs);
+  FcObjectSetDestroy(os);
+  FcPatternDestroy(pat);
+  return found;
+}
+
+std::string FallbackFamily() {
+  static const std::string family = [] {
+    for (const char* f : {Fonts::DEFAULT_FAMILY, "DejaVu Sans"})
+      if (ListFaces(FC_FAMILY, f, nullptr, nullptr)) return std::string(f);
+    return std::string("sans-serif");
+  }();
+  return family;
+}
+
+struct Entry {
+  TextStyle style;
+  TextLayoutInfo info;
+  int64_t lastUsed = 0;
+};
+
+struct LayoutCache {
+  PangoFontMap* fontMap = nullptr;
+  PangoContext* context = nullptr;
+  std::string language;
+  SlotPool<Entry, TextLayoutTag> pool;
+  std::unordered_map<uint64_t, TextLayoutId> byKey;
+  std::unordered_set<std::string> unknownMaterials;
+  uint64_t made = 0;
+
+  PangoContext* Context() {
+    if (!context) {
+      fontMap = pango_cairo_font_map_new();
+      context = pango_font_map_create_context(fontMap);
+      ApplyLanguage();
+    }
+    return context;
+  }
+  void ApplyLanguage() {
+    if (context) pango_context_set_language(context, pango_language_from_string(language.empty() ? nullptr : language.c_str()));
+  }
+  void Release() {
+    if (context) g_object_unref(context);
+    if (fontMap) g_object_unref(fontMap);
+    context = nullptr;
+    fontMap = nullptr;
+  }
+};
+
+LayoutCache& L() {
+  static LayoutCache c;
+  return c;
+}
+
+uint64_t KeyOf(const TextStyle& s, const std::string& language) {
+  uint64_t h = 1469598103934665603ull;
+  auto bytes = [&](const void* p, size_t n) {
+    auto b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  auto str = [&](const std::string& x) {
+    bytes(x.data(), x.size());
+    bytes("\0", 1);
+  };
+  str(s.text);
+  str(s.font);
+  str(s.material);
+  str(language);
+  bytes(&s.size, sizeof s.size);
+  bytes(&s.bold, sizeof s.bold);
+  bytes(&s.italic, sizeof s.italic);
+  bytes(&s.align, sizeof s.align);
+  bytes(&s.wrapWidth, sizeof s.wrapWidth);
+  bytes(&s.lineSpacing, sizeof s.lineSpacing);
+  bytes(&s.color, sizeof s.color);
+  return h;
+}
+
+PangoLayout* MakeLayout(const TextStyle& s) {
+  PangoLayout* l = pango_layout_new(L().Context());
+  // Broken UTF-8 from a translation shows as replacement characters instead of nothing.
+  gchar* valid = g_utf8_make_valid(s.text.data(), static_cast<gssize>(s.text.size()));
+  pango_layout_set_text(l, valid, -1);
+  g_free(valid);
+  const FontInfo* font = Fonts::Info(Fonts::Resolve(s.font));
+  PangoFontDescription* desc = pango_font_description_new();
+  pango_font_description_set_family(desc, font ? font->family.c_str() : Fonts::DEFAULT_FAMILY);
+  pango_font_description_set_absolute_size(desc, std::max(1.f, s.size) * PANGO_SCALE);
+  if (s.bold || (font && font->bold)) pango_font_description_set_weight(desc, PANGO_WEIGHT_BOLD);
+  if (s.italic) pango_font_description_set_style(desc, PANGO_STYLE_ITALIC);
+  pango_layout_set_font_description(l, desc);
+  pango_font_description_free(desc);
+  if (s.wrapWidth > 0) {
+    pango_layout_set_width(l, static_cast<int>(s.wrapWidth * PANGO_SCALE));
+    pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
+  }
+  pango_layout_set_alignment(l, s.align == 0 ? PANGO_ALIGN_LEFT : s.align == 2 ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_CENTER);
+  if (s.lineSpacing > 0 && s.lineSpacing != 1.f) pango_layout_set_line_spacing(l, s.lineSpacing);
+  return l;
+}
+
+// The logical box the text component places: the wrap width wide when wrapping.
+PangoRectangle Box(PangoLayout* l, const TextStyle& s) {
+  PangoRectangle ink, logical;
+  pango_layout_get_extents(l, &ink, &logical);
+  if (s.wrapWidth > 0) {
+    logical.width = std::max(logical.x + logical.width, static_cast<int>(s.wrapWidth * PANGO_SCALE));
+    logical.x = 0;
+  }
+  return logical;
+}
+
+}  // namespace
+
+// ---- fonts
+
+bool Fonts::Exists(std::string_view name) {
+  if (name.empty()) return false;
+  return ListFaces(FC_FAMILY, name, nullptr, nullptr) || ListFaces(FC_FULLNAME, name, nullptr, nullptr);
+}
+
+FontId Fonts::Resolve(std::string_view name) {
+  FontCache& c = F();
+  auto it = c.byName.find(std::string(name));
+  if (it != c.byName.end()) return it->second;
+  FontInfo info;
+  info.name = std::string(name);
+  if (name.empty()) {
+    info.family = FallbackFamily();
+    info.found = true;
+  } else if (ListFaces(FC_FAMILY, name, &info.family, nullptr)) {
+    info.family = std::string(name);
+    info.found = true;
+  } else if (ListFaces(FC_FULLNAME, name, &info.family, &info.bold)) {
+    info.found = true;  // a face's full name ("Noto Sans CJK SC Bold"): its family and weight
+  } else {
+    info.family = FallbackFamily();
+    Log::Error("Font '" + std::string(name) + "' is not installed; using '" + info.family + "'");
+  }
+  FontId id = c.pool.Add(std::move(info));
+  c.byName.emplace(std::string(name), id);
+  return id;
+}
+
+const FontInfo* Fonts::Info(FontId id) { return F().pool.Get(id); }
+
+void Fonts::Reset() {
+  F().pool.Clear();
+  F().byName.clear();
+}
+
+// ---- layouts
+
+void TextLayouts::SetLanguage(std::string_view tag) {
+  LayoutCache& c = L();
+  if (c.language == tag) return;
+  c.language = std::string(tag);
+  c.ApplyLanguage();
+}
+
+const std::string& TextLayouts::Language() { return L().language; }
+
+TextMaterial TextLayouts::Material(std::string_view name) {
+  // A light halo keeps dark text readable over art; bold text gets a wider one.
+  if (name.empty()) return {};
+  if (name == "Outline") return {{1, 1, 1, 1}, 0.08f};
+  if (name == "OutlineBold") return {{1, 1, 1, 1}, 0.1f};
+  if (L().unknownMaterials.insert(std::string(name)).second)
+    Log::Error("Font material '" + std::string(name) + "' is unknown; drawing plain text");
+  return {};
+}
+
+Vec2 TextLayouts::Measure(const TextStyle& style, int* lines, int* unknownGlyphs) {
+  if (style.text.empty()) {
+    if (lines) *lines = 0;
+    if (unknownGlyphs) *unknownGlyphs = 0;
+    return {};
+  }
+  PangoLayout* l = MakeLayout(style);
+  PangoRectangle box = Box(l, style);
+  if (lines) *lines = pango_layout_get_line_count(l);
+  if (unknownGlyphs) *unknownGlyphs = pango_layout_get_unknown_glyphs_count(l);
+  g_object_unref(l);
+  return {static_cast<float>(box.width) / PANGO_SCALE, static_cast<float>(box.height) / PANGO_SCALE};
+}
+
+TextLayoutId TextLayouts::Get(const TextStyle& style) {
+  if (style.text.empty()) return {};
+  LayoutCache& c = L();
+  const uint64_t key = KeyOf(style, c.language);
+  if (auto it = c.byKey.find(key); it != c.byKey.end()) {
+    if (Entry* e = c.pool.Get(it->second); e && e->style == style && Textures::Pixels(e->info.texture)) {
+      e->lastUsed = Time::frameCount;
+      Textures::Touch(e->info.texture);
+      return it->second;
+    }
+    if (Entry* e = c.pool.Get(it->second)) Textures::Remove(e->info.texture);
+    c.pool.Remove(it->second);
+    c.byKey.erase(it);
+  }
+
+  PangoLayout* l = MakeLayout(style);
+  PangoRectangle ink, logical;
+  pango_layout_get_pixel_extents(l, &ink, &logical);
+  PangoRectangle box = Box(l, style);
+  const float bx = static_cast<float>(box.x) / PANGO_SCALE, by = static_cast<float>(box.y) / PANGO_SCALE;
+  const float bw = static_cast<float>(box.width) / PANGO_SCALE, bh = static_cast<float>(box.height) / PANGO_SCALE;
+  const TextMaterial mat = Material(style.material);
+  const float outline = mat.width * style.size;
+  // Room around the box for the outline and for glyphs that reach past their line box.
+  const float pad = std::ceil(outline) + 2.f;
+  const float padL = std::ceil(std::max(pad, bx - ink.x)), padT = std::ceil(std::max(pad, by - ink.y));
+  const float padR = std::ceil(std::max(pad, ink.x + ink.width - (bx + bw)));
+  const float padB = std::ceil(std::max(pad, ink.y + ink.height - (by + bh)));
+  const int w = std::clamp(static_cast<int>(std::ceil(bw + padL + padR)), 1, 8192);
+  const int h = std::clamp(static_cast<int>(std::ceil(bh + padT + padB)), 1, 8192);
+
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(s);
+  cairo_translate(cr, padL - bx, padT - by);
+  if (outline > 0 && mat.outline.a > 0) {
+    pango_cairo_layout_path(cr, l);
+    cairo_set_source_rgba(cr, mat.outline.r, mat.outline.g, mat.outline.b, mat.outline.a);
+    cairo_set_line_width(cr, 2 * outline);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+  }
+  cairo_move_to(cr, 0, 0);
+  cairo_set_source_rgba(cr, style.color.r, style.color.g, style.color.b, style.color.a);
+  pango_cairo_show_layout(cr, l);
+  cairo_surface_flush(s);
+
+  Entry e;
+  e.style = style;
+  e.lastUsed = Time::frameCount;
+  e.info.size = {bw, bh};
+  e.info.padding = {padL, padT};
+  e.info.lines = pango_layout_get_line_count(l);
+  e.info.unknownGlyphs = pango_layout_get_unknown_glyphs_count(l);
+  e.info.texture = Textures::Add(PixelImage::FromPremultiplied(cairo_image_surface_get_data(s), w, h, cairo_image_surface_get_stride(s)));
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+  g_object_unref(l);
+  ++c.made;
+
+  // Bounded: drop the least recently used layouts not used this frame.
+  while (c.pool.Size() >= MAX_LAYOUTS) {
+    TextLayoutId oldest;
+    int64_t when = Time::frameCount;
+    c.pool.ForEach([&](TextLayoutId id, Entry& x) {
+      if (x.lastUsed < when) {
+        when = x.lastUsed;
+        oldest = id;
+      }
+    });
+    if (!oldest) break;
+    Entry* old = c.pool.Get(oldest);
+    c.byKey.erase(KeyOf(old->style, c.language));
+    Textures::Remove(old->info.texture);
+    c.pool.Remove(oldest);
+  }
+  TextLayoutId id = c.pool.Add(std::move(e));
+  c.byKey[key] = id;
+  return id;
+}
+
+const TextLayoutInfo* TextLayouts::Info(TextLayoutId id) {
+  const Entry* e = L().pool.Get(id);
+  return e ? &e->info : nullptr;
+}
+
+uint64_t TextLayouts::LayoutCount() { return L().made; }
+size_t TextLayouts::Count() { return L().pool.Size(); }
+
+void TextLayouts::Reset() {
+  LayoutCache& c = L();
+  c.pool.ForEach([](TextLayoutId, Entry& e) { Textures::Remove(e.info.texture); });
+  c.pool.Clear();
+  c.byKey.clear();
+  c.unknownMaterials.clear();
+  c.made = 0;
+}
+
+}  // namespace df

@@ -1,0 +1,225 @@
+#include "engine/render/Textures.h"
+
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+
+#include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+namespace df {
+namespace {
+
+struct Entry {
+  PixelImage image;
+  int64_t lastUsed = 0;
+};
+
+struct SpriteInfo {
+  TextureId texture;
+  Vec2 native;
+  bool probed = false;
+  bool broken = false;
+  bool svg = false;
+  std::string file;
+};
+
+struct StringHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+struct Cache {
+  SlotPool<Entry, TextureTag> pool;
+  std::unordered_map<std::string, SpriteInfo, StringHash, std::equal_to<>> sprites;
+  size_t bytes = 0;
+  uint64_t rasters = 0;
+};
+
+Cache& C() {
+  static Cache c;
+  return c;
+}
+
+RsvgHandle* OpenSvg(const std::string& file, std::string* error) {
+  GError* err = nullptr;
+  RsvgHandle* h = rsvg_handle_new_from_file(file.c_str(), &err);
+  if (!h) {
+    *error = err ? err->message : "unreadable";
+    if (err) g_error_free(err);
+  }
+  return h;
+}
+
+Vec2 SvgSize(RsvgHandle* h) {
+  double w = 0, hh = 0;
+  if (!rsvg_handle_get_intrinsic_size_in_pixels(h, &w, &hh) || w <= 0 || hh <= 0) {
+    RsvgRectangle ink{}, logical{};
+    if (rsvg_handle_get_geometry_for_element(h, nullptr, &ink, &logical, nullptr)) {
+      w = logical.width;
+      hh = logical.height;
+    }
+  }
+  return {static_cast<float>(w), static_cast<float>(hh)};
+}
+
+// Fills exactly w x h pixels with the whole picture (the draw decides the aspect).
+PixelImage RasteriseSvg(const std::string& file, Vec2 native, int w, int h, std::string* error) {
+  RsvgHandle* handle = OpenSvg(file, error);
+  if (!handle) return {};
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(s);
+  cairo_scale(cr, w / native.x, h / native.y);
+  RsvgRectangle viewport{0, 0, native.x, native.y};
+  GError* err = nullptr;
+  PixelImage img;
+  if (rsvg_handle_render_document(handle, cr, &viewport, &err)) {
+    cairo_surface_flush(s);
+    img = PixelImage::FromPremultiplied(cairo_image_surface_get_data(s), w, h, cairo_image_surface_get_stride(s));
+  } else {
+    *error = err ? err->message : "cannot render";
+  }
+  if (err) g_error_free(err);
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+  g_object_unref(handle);
+  return img;
+}
+
+SpriteInfo& Probe(std::string_view path) {
+  Cache& c = C();
+  auto it = c.sprites.find(path);
+  if (it == c.sprites.end()) it = c.sprites.emplace(std::string(path), SpriteInfo{}).first;
+  SpriteInfo& info = it->second;
+  if (info.probed) return info;
+  info.probed = true;
+  auto file = Assets::Resolve(path, {".svg", ".png"});
+  std::string error;
+  if (!file) {
+    error = "no such picture";
+  } else if (file->extension() == ".svg") {
+    info.svg = true;
+    info.file = file->string();
+    if (RsvgHandle* h = OpenSvg(info.file, &error)) {
+      info.native = SvgSize(h);
+      g_object_unref(h);
+      if (info.native.x <= 0 || info.native.y <= 0) error = "the picture has no size";
+    }
+  } else {
+    info.file = file->string();
+    PixelImage img = PixelImage::ReadPng(info.file, &error);
+    if (!img.Empty()) {
+      info.native = {static_cast<float>(img.width), static_cast<float>(img.height)};
+      ++c.rasters;
+      info.texture = Textures::Add(std::move(img));
+    }
+  }
+  if (!error.empty()) {
+    info.broken = true;
+    Log::Error("Picture '" + std::string(path) + "': " + error);
+  }
+  return info;
+}
+
+bool CloseEnough(const PixelImage& img, int w, int h) {
+  auto near = [](int have, int want) {
+    return std::abs(have - want) <= std::max(1.f, Textures::RESIZE_TOLERANCE * static_cast<float>(have));
+  };
+  return near(img.width, w) && near(img.height, h);
+}
+
+}  // namespace
+
+TextureId Textures::Sprite(std::string_view path, Vec2 pixelSize) {
+  SpriteInfo& info = Probe(path);
+  if (info.broken) return {};
+  Cache& c = C();
+  if (!info.svg) {
+    if (!c.pool.Get(info.texture)) {  // dropped by the bound: decode again
+      std::string error;
+      PixelImage img = PixelImage::ReadPng(info.file, &error);
+      if (img.Empty()) return {};
+      ++c.rasters;
+      info.texture = Add(std::move(img));
+    }
+    Touch(info.texture);
+    return info.texture;
+  }
+  // A few pixels at least, and never more than a large screen's worth.
+  int w = std::clamp(static_cast<int>(std::lround(pixelSize.x)), 1, 4096);
+  int h = std::clamp(static_cast<int>(std::lround(pixelSize.y)), 1, 4096);
+  if (Entry* e = c.pool.Get(info.texture); e && CloseEnough(e->image, w, h)) {
+    e->lastUsed = Time::frameCount;
+    return info.texture;
+  }
+  std::string error;
+  PixelImage img = RasteriseSvg(info.file, info.native, w, h, &error);
+  if (img.Empty()) {
+    info.broken = true;
+    Log::Error("Picture '" + std::string(path) + "': " + error);
+    return {};
+  }
+  ++c.rasters;
+  Remove(info.texture);
+  info.texture = Add(std::move(img));
+  return info.texture;
+}
+
+Vec2 Textures::NativeSize(std::string_view path) { return Probe(path).native; }
+
+TextureId Textures::Add(PixelImage image) {
+  Cache& c = C();
+  c.bytes += image.Bytes();
+  return c.pool.Add(Entry{std::move(image), Time::frameCount});
+}
+
+void Textures::Remove(TextureId id) {
+  Cache& c = C();
+  if (Entry* e = c.pool.Get(id)) {
+    c.bytes -= e->image.Bytes();
+    c.pool.Remove(id);
+  }
+}
+
+const PixelImage* Textures::Pixels(TextureId id) {
+  const Entry* e = C().pool.Get(id);
+  return e ? &e->image : nullptr;
+}
+
+void Textures::Touch(TextureId id) {
+  if (Entry* e = C().pool.Get(id)) e->lastUsed = Time::frameCount;
+}
+
+void Textures::Trim() {
+  Cache& c = C();
+  while (c.pool.Size() > MAX_TEXTURES || c.bytes > MAX_BYTES) {
+    TextureId oldest;
+    int64_t when = Time::frameCount;
+    c.pool.ForEach([&](TextureId id, Entry& e) {
+      if (e.lastUsed < when) {
+        when = e.lastUsed;
+        oldest = id;
+      }
+    });
+    if (!oldest) return;  // everything is in use this frame
+    Remove(oldest);
+  }
+}
+
+uint64_t Textures::RasterCount() { return C().rasters; }
+size_t Textures::Count() { return C().pool.Size(); }
+size_t Textures::ByteCount() { return C().bytes; }
+
+void Textures::Reset() {
+  Cache& c = C();
+  c.pool.Clear();
+  c.sprites.clear();
+  c.bytes = 0;
+}
+
+}  // namespace df

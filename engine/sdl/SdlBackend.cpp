@@ -1,0 +1,460 @@
+#include "engine/sdl/SdlBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Damage.h"
+#include "engine/render/Textures.h"
+#include "engine/ui/CanvasRenderer.h"
+
+namespace df {
+namespace {
+
+Uint8 ToByte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+
+SDL_Rect Clamp(SDL_Rect a, SDL_Rect b) {
+  SDL_Rect out{};
+  if (!SDL_IntersectRect(&a, &b, &out)) return {a.x, a.y, 0, 0};
+  return out;
+}
+
+// Executes draw lists on one SDL renderer; owns the SDL copies of the cache's textures.
+class Executor {
+ public:
+  explicit Executor(SDL_Renderer* r) : _r(r) {}
+  ~Executor() { Clear(); }
+  Executor(const Executor&) = delete;
+  Executor& operator=(const Executor&) = delete;
+
+  void Clear() {
+    for (auto& t : _textures)
+      if (t.texture) SDL_DestroyTexture(t.texture);
+    _textures.clear();
+  }
+
+  // Drops the SDL copies of textures the cache no longer has.
+  void Sweep() {
+    for (uint32_t i = 0; i < _textures.size(); ++i) {
+      Slot& s = _textures[i];
+      if (s.texture && !Textures::Pixels(TextureId{i, s.generation})) {
+        SDL_DestroyTexture(s.texture);
+        s = {};
+      }
+    }
+  }
+
+  SDL_FRect Px(Rect w) const {
+    return {w.x * _view.scale + _view.offsetX, _view.offsetY - (w.y + w.height) * _view.scale, w.width * _view.scale,
+            w.height * _view.scale};
+  }
+  SDL_Rect PxOuter(Rect w) const {
+    SDL_FRect f = Px(w);
+    int x0 = static_cast<int>(std::floor(f.x)), y0 = static_cast<int>(std::floor(f.y));
+    int x1 = static_cast<int>(std::ceil(f.x + f.w)), y1 = static_cast<int>(std::ceil(f.y + f.h));
+    return {x0, y0, x1 - x0, y1 - y0};
+  }
+  Rect World(SDL_Rect p) const {
+    float s = _view.scale;
+    return {(p.x - _view.offsetX) / s, (_view.offsetY - (p.y + p.h)) / s, p.w / s, p.h / s};
+  }
+
+  // Draws every command that touches `area` (target pixels), over `fill` when it is not null.
+  void Draw(const DrawList& list, const RenderView& view, SDL_Rect area, const Color* fill, FrameStats& stats) {
+    _view = view;
+    if (area.w <= 0 || area.h <= 0) return;
+    const Rect worldArea = World(area);
+    SDL_RenderSetClipRect(_r, &area);
+    if (fill) {
+      SDL_SetRenderDrawBlendMode(_r, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(_r, ToByte(fill->r), ToByte(fill->g), ToByte(fill->b), ToByte(fill->a));
+      SDL_RenderFillRect(_r, &area);
+    }
+    _clips.clear();
+    SDL_Rect clip = area;
+    const auto& cmds = list.Commands();
+    for (size_t i = 0; i < cmds.size(); ++i) {
+      const DrawCommand& c = cmds[i];
+      if (c.op == DrawOp::PushClip) {
+        _clips.push_back(clip);
+        clip = Clamp(area, PxOuter(c.rect));
+        clip = Clamp(clip, _clips.back());
+        if (clip.w > 0) SDL_RenderSetClipRect(_r, &clip);
+        continue;
+      }
+      if (c.op == DrawOp::PopClip) {
+        if (!_clips.empty()) {
+          clip = _clips.back();
+          _clips.pop_back();
+        }
+        if (clip.w > 0) SDL_RenderSetClipRect(_r, &clip);
+        continue;
+      }
+      if (clip.w <= 0 || clip.h <= 0 || !Overlaps(c.bounds, worldArea)) continue;
+      if (Covered(cmds, i, Intersect(c.bounds, worldArea))) {
+        ++stats.commandsCulled;
+        continue;
+      }
+      ++stats.commandsDrawn;
+      Execute(list, c);
+    }
+    SDL_RenderSetClipRect(_r, nullptr);
+  }
+
+ private:
+  struct Slot {
+    SDL_Texture* texture = nullptr;
+    uint32_t generation = 0;
+    int w = 0, h = 0;
+  };
+
+  // Hidden under a later opaque, unclipped rectangle that holds all of it.
+  static bool Covered(const std::vector<DrawCommand>& cmds, size_t i, Rect area) {
+    for (size_t j = i + 1; j < cmds.size(); ++j) {
+      const DrawCommand& o = cmds[j];
+      if (o.op != DrawOp::Rect || o.color.a < 1.f || o.clipped) continue;
+      const Rect& r = o.rect;
+      if (area.x >= r.x && area.y >= r.y && area.x + area.width <= r.x + r.width && area.y + area.height <= r.y + r.height)
+        return true;
+    }
+    return false;
+  }
+
+  Slot* Texture(TextureId id) {
+    const PixelImage* img = Textures::Pixels(id);
+    if (!img || img->Empty()) return nullptr;
+    if (id.index >= _textures.size()) _textures.resize(id.index + 1);
+    Slot& s = _textures[id.index];
+    if (s.texture && s.generation == id.generation) return &s;
+    if (s.texture) SDL_DestroyTexture(s.texture);
+    s = {};
+    SDL_Texture* t = SDL_CreateTexture(_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, img->width, img->height);
+    if (!t) {
+      Log::Error(std::string("Cannot make a texture: ") + SDL_GetError());
+      return nullptr;
+    }
+    SDL_UpdateTexture(t, nullptr, img->pixels.data(), img->width * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    s = {t, id.generation, img->width, img->height};
+    return &s;
+  }
+
+  void Execute(const DrawList& list, const DrawCommand& c) {
+    switch (c.op) {
+      case DrawOp::Rect: {
+        Uint8 a = ToByte(c.color.a);
+        SDL_SetRenderDrawBlendMode(_r, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(_r, ToByte(c.color.r), ToByte(c.color.g), ToByte(c.color.b), a);
+        SDL_FRect f = Px(c.rect);
+        // Whole pixels: neighbouring rectangles meet without gaps or double blending.
+        SDL_Rect p{static_cast<int>(std::lround(f.x)), static_cast<int>(std::lround(f.y)), 0, 0};
+        p.w = static_cast<int>(std::lround(f.x + f.w)) - p.x;
+        p.h = static_cast<int>(std::lround(f.y + f.h)) - p.y;
+        SDL_RenderFillRect(_r, &p);
+        break;
+      }
+      case DrawOp::Sprite:
+      case DrawOp::Text: {
+        Slot* s = Texture(c.texture);
+        if (!s) break;
+        SDL_SetTextureColorMod(s->texture, ToByte(c.color.r), ToByte(c.color.g), ToByte(c.color.b));
+        SDL_SetTextureAlphaMod(s->texture, ToByte(c.color.a));
+        SDL_Rect src{static_cast<int>(std::lround(c.uv.x * s->w)), static_cast<int>(std::lround(c.uv.y * s->h)),
+                     static_cast<int>(std::lround(c.uv.width * s->w)), static_cast<int>(std::lround(c.uv.height * s->h))};
+        if (src.w <= 0 || src.h <= 0) break;
+        SDL_FRect f = Px(c.rect);
+        // Snap to whole pixels when the size matches, so a picture rasterised for its place blits 1:1.
+        if (std::abs(f.w - src.w) < 0.5f && std::abs(f.h - src.h) < 0.5f) {
+          SDL_Rect d{static_cast<int>(std::lround(f.x)), static_cast<int>(std::lround(f.y)), src.w, src.h};
+          SDL_RenderCopy(_r, s->texture, &src, &d);
+        } else {
+          SDL_RenderCopyF(_r, s->texture, &src, &f);
+        }
+        break;
+      }
+      case DrawOp::Geometry: {
+        Slot* s = c.texture ? Texture(c.texture) : nullptr;
+        _verts.resize(c.vertexCount);
+        const DrawVertex* v = list.Vertices().data() + c.firstVertex;
+        for (uint32_t k = 0; k < c.vertexCount; ++k) {
+          const Color& col = v[k].color;
+          _verts[k].position = {v[k].position.x * _view.scale + _view.offsetX, _view.offsetY - v[k].position.y * _view.scale};
+          _verts[k].color = {ToByte(col.r * c.color.r), ToByte(col.g * c.color.g), ToByte(col.b * c.color.b),
+                             ToByte(col.a * c.color.a)};
+          _verts[k].tex_coord = {v[k].uv.x, v[k].uv.y};
+        }
+        SDL_RenderGeometry(_r, s ? s->texture : nullptr, _verts.data(), static_cast<int>(c.vertexCount),
+                           list.Indices().data() + c.firstIndex, static_cast<int>(c.indexCount));
+        break;
+      }
+      default: break;
+    }
+  }
+
+  SDL_Renderer* _r;
+  RenderView _view;
+  std::vector<Slot> _textures;
+  std::vector<SDL_Vertex> _verts;
+  std::vector<SDL_Rect> _clips;
+};
+
+std::string DriversTried() {
+  if (const char* env = SDL_getenv("SDL_VIDEODRIVER"); env && *env) return env;
+  std::string all;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) all += std::string(all.empty() ? "" : ", ") + SDL_GetVideoDriver(i);
+  return all.empty() ? "none" : all;
+}
+
+}  // namespace
+
+RenderView RenderView::Fit(Rect world, int w, int h) {
+  RenderView v;
+  if (IsEmpty(world) || w <= 0 || h <= 0) return v;
+  v.scale = std::min(w / world.width, h / world.height);
+  v.offsetX = w / 2.f - world.Center().x * v.scale;
+  v.offsetY = h / 2.f + world.Center().y * v.scale;
+  return v;
+}
+
+struct SdlBackend::Impl {
+  SDL_Window* window = nullptr;
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* target = nullptr;  // windowed: the canvas kept between frames
+  std::unique_ptr<Executor> exec;
+  Uint32 subsystems = 0;  // what Init started, for Shutdown
+  bool vsync = false;
+  Damage damage;
+  DrawList list;
+  int targetW = 0, targetH = 0;
+
+  void MakeTarget(int w, int h) {
+    if (target) SDL_DestroyTexture(target);
+    target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    targetW = w;
+    targetH = h;
+    damage.Invalidate();
+  }
+};
+
+SdlBackend::SdlBackend() : _impl(std::make_unique<Impl>()) {}
+SdlBackend::~SdlBackend() { Shutdown(); }
+
+bool SdlBackend::IsOpen() const { return _impl->renderer != nullptr; }
+bool SdlBackend::VSync() const { return _impl->vsync; }
+void SdlBackend::Invalidate() { _impl->damage.Invalidate(); }
+
+bool SdlBackend::Init(bool headless, std::string* error) {
+  auto fail = [&](const std::string& what) {
+    std::string msg = what + ": " + SDL_GetError();
+    if (error) *error = msg;
+    Log::Error(msg);
+    Shutdown();
+    return false;
+  };
+  Shutdown();
+  _headless = headless;
+  _quit = false;
+  // Mouse clicks must not come back as touches; touches that come back as mouse events are
+  // dropped by the translator.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  // Headless needs no video driver at all: the software renderer draws on a plain surface.
+  _impl->subsystems = headless ? SDL_INIT_EVENTS : SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+  if (SDL_InitSubSystem(_impl->subsystems) != 0) {
+    _impl->subsystems = 0;
+    if (headless) return fail("cannot start SDL events");
+    return fail("no usable display (SDL video driver tried: " + DriversTried() + ")");
+  }
+
+  int w = WINDOW_WIDTH, h = WINDOW_HEIGHT;
+  std::string driver = headless ? "none" : SDL_GetCurrentVideoDriver();
+  if (headless) {
+    w = HEADLESS_WIDTH;
+    h = HEADLESS_HEIGHT;
+    // ARGB8888 is the format SDL's software blitters have fast paths for.
+    _impl->surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!_impl->surface) return fail("cannot create the headless surface");
+    _impl->renderer = SDL_CreateSoftwareRenderer(_impl->surface);
+    if (!_impl->renderer) return fail("cannot create the software renderer");
+  } else {
+    // These drivers show nothing: a windowed run on them would play invisibly.
+    if (driver == "dummy" || driver == "offscreen" || driver == "evdev") {
+      SDL_SetError("it shows nothing; use --headless");
+      return fail("no usable display (SDL video driver in use: " + driver + ")");
+    }
+    _impl->window = SDL_CreateWindow("DoodleFix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
+    if (!_impl->window) return fail("cannot open the window (SDL video driver " + driver + ")");
+    _impl->renderer = SDL_CreateRenderer(_impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!_impl->renderer) _impl->renderer = SDL_CreateRenderer(_impl->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!_impl->renderer) return fail("cannot create a renderer (SDL video driver " + driver + ")");
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(_impl->renderer, &info);
+    _impl->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    SDL_GetRendererOutputSize(_impl->renderer, &w, &h);
+    _impl->MakeTarget(w, h);
+    Log::Info(std::string("Renderer ") + info.name + (_impl->vsync ? ", vsync" : ", no vsync"));
+  }
+  _impl->exec = std::make_unique<Executor>(_impl->renderer);
+  _impl->damage.Invalidate();
+  _translator.SetWindowSize(w, h);
+  Input::Install();
+  Log::Info(std::string("Video: ") + (headless ? "headless " : "window ") + std::to_string(w) + "x" + std::to_string(h) +
+            (headless ? "" : ", SDL video driver " + driver));
+  return true;
+}
+
+bool SdlBackend::PumpEvents() {
+  if (!_impl->subsystems) return !_quit;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) _impl->damage.Invalidate();
+    if (_translator.Translate(e) == SdlEventTranslator::Result::Quit) _quit = true;
+  }
+  if (_impl->window) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(_impl->renderer, &w, &h);
+    if (w != _impl->targetW || h != _impl->targetH) {
+      _impl->MakeTarget(w, h);
+      _translator.SetWindowSize(w, h);
+    }
+  }
+  return !_quit;
+}
+
+void SdlBackend::Present() {
+  if (!_impl->renderer) return;
+  Textures::Trim();
+  _impl->list.Clear();
+  CanvasRenderer::CollectScreen(_impl->list, Camera::Main().Scale());
+  Present(_impl->list);
+}
+
+void SdlBackend::Present(const DrawList& list) {
+  SDL_Renderer* r = _impl->renderer;
+  _stats = {};
+  if (!r) return;
+  const Camera& cam = Camera::Main();
+  ScreenRect v = cam.Viewport();
+  RenderView view;
+  view.scale = cam.Scale();
+  view.offsetX = v.x + Camera::REFERENCE_WIDTH / 2.f * view.scale;
+  view.offsetY = v.y + Camera::REFERENCE_HEIGHT / 2.f * view.scale;
+  const Rect canvasWorld{-Camera::REFERENCE_WIDTH / 2.f, -Camera::REFERENCE_HEIGHT / 2.f, Camera::REFERENCE_WIDTH,
+                         Camera::REFERENCE_HEIGHT};
+  SDL_Rect canvas{static_cast<int>(std::lround(v.x)), static_cast<int>(std::lround(v.y)),
+                  static_cast<int>(std::lround(v.width)), static_cast<int>(std::lround(v.height))};
+
+  const auto& rects = _impl->damage.Compute(list, canvasWorld);
+  if (rects.empty()) return;  // nothing changed: the target already shows this frame
+  if (_impl->target) SDL_SetRenderTarget(r, _impl->target);
+  for (const Rect& world : rects) {
+    if (world == canvasWorld) {
+      // Everything: the bars too.
+      SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+      SDL_RenderClear(r);
+    }
+    SDL_FRect f{world.x * view.scale + view.offsetX, view.offsetY - (world.y + world.height) * view.scale,
+                world.width * view.scale, world.height * view.scale};
+    // A pixel of margin: scaled pictures touch the pixels their edges round into.
+    SDL_Rect area{static_cast<int>(std::floor(f.x)) - 1, static_cast<int>(std::floor(f.y)) - 1,
+                  static_cast<int>(std::ceil(f.w)) + 3, static_cast<int>(std::ceil(f.h)) + 3};
+    area = Clamp(area, canvas);
+    _impl->exec->Draw(list, view, area, &background, _stats);
+    ++_stats.damageRects;
+  }
+  if (_impl->target) {
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_RenderCopy(r, _impl->target, nullptr, nullptr);
+  }
+  SDL_RenderPresent(r);
+  _stats.presented = true;
+  _impl->exec->Sweep();
+}
+
+Color SdlBackend::ReadPixel(int x, int y) const {
+  PixelImage px;
+  SDL_Renderer* r = _impl->renderer;
+  if (!r || x < 0 || y < 0) return Color::Clear();
+  if (_impl->surface) {
+    SDL_Surface* s = _impl->surface;
+    if (x >= s->w || y >= s->h) return Color::Clear();
+    Uint32 p = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4);
+    Uint8 cr, cg, cb, ca;
+    SDL_GetRGBA(p, s->format, &cr, &cg, &cb, &ca);
+    return {cr / 255.f, cg / 255.f, cb / 255.f, ca / 255.f};
+  }
+  PixelImage all = Capture();
+  return all.ColorAt(x, y);
+}
+
+PixelImage SdlBackend::Capture() const {
+  PixelImage img;
+  SDL_Renderer* r = _impl->renderer;
+  if (!r) return img;
+  if (_impl->surface) {
+    SDL_Surface* s = _impl->surface;
+    img.width = s->w;
+    img.height = s->h;
+    img.pixels.resize(static_cast<size_t>(s->w) * s->h);
+    for (int y = 0; y < s->h; ++y)
+      std::copy_n(reinterpret_cast<const uint32_t*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch), s->w,
+                  img.pixels.data() + static_cast<size_t>(y) * s->w);
+    return img;
+  }
+  if (_impl->target) SDL_SetRenderTarget(r, _impl->target);
+  img.width = _impl->targetW;
+  img.height = _impl->targetH;
+  img.pixels.resize(static_cast<size_t>(img.width) * img.height);
+  if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, img.pixels.data(), img.width * 4) != 0) img = {};
+  if (_impl->target) SDL_SetRenderTarget(r, nullptr);
+  return img;
+}
+
+PixelImage SdlBackend::RenderToImage(const DrawList& list, RenderView view, int w, int h, Color background) {
+  PixelImage img;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return img;
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+  if (r) {
+    FrameStats stats;
+    {
+      Executor exec(r);
+      exec.Draw(list, view, SDL_Rect{0, 0, w, h}, &background, stats);
+    }
+    SDL_RenderPresent(r);
+    img.width = w;
+    img.height = h;
+    img.pixels.resize(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+      std::copy_n(reinterpret_cast<const uint32_t*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch), w,
+                  img.pixels.data() + static_cast<size_t>(y) * w);
+    SDL_DestroyRenderer(r);
+  }
+  SDL_FreeSurface(s);
+  return img;
+}
+
+void SdlBackend::Shutdown() {
+  _impl->exec.reset();
+  if (_impl->target) SDL_DestroyTexture(_impl->target);
+  _impl->target = nullptr;
+  if (_impl->renderer) SDL_DestroyRenderer(_impl->renderer);
+  if (_impl->surface) SDL_FreeSurface(_impl->surface);
+  if (_impl->window) SDL_DestroyWindow(_impl->window);
+  if (_impl->subsystems) SDL_QuitSubSystem(_impl->subsystems);
+  _impl->window = nullptr;
+  _impl->surface = nullptr;
+  _impl->renderer = nullptr;
+  _impl->subsystems = 0;
+  _impl->vsync = false;
+  _impl->damage.Invalidate();
+}
+
+}  // namespace df

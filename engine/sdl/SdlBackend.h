@@ -1,0 +1,92 @@
+#pragma once
+// The desktop window and every SDL call of the renderer: a window (or, headless, SDL's software
+// renderer on a 1080 x 1920 ARGB8888 surface, with no video driver needed), the event pump that
+// feeds the input layer, and the executor of draw lists. The game's main loop, per frame:
+//   backend.PumpEvents();               // false once the window was closed: the app quits
+//   Engine::Frame(dt);
+//   backend.Present();                  // draws what changed since the last frame
+// Frames redraw only the regions whose draw commands changed (Damage); a still screen draws
+// and presents nothing. <SDL.h> stays out of this header.
+#include <memory>
+#include <string>
+
+#include "engine/core/Math.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/PixelImage.h"
+#include "engine/sdl/SdlEvents.h"
+
+namespace df {
+
+/// How world units map to target pixels: px = x * scale + offsetX, py = offsetY - y * scale.
+struct RenderView {
+  float scale = 1.f;
+  float offsetX = 540.f;
+  float offsetY = 960.f;
+  /// The view that shows `world` centred in a w x h target, as large as fits.
+  static RenderView Fit(Rect world, int w, int h);
+};
+
+/// What a frame cost (benchmarks, tests).
+struct FrameStats {
+  int damageRects = 0;
+  int commandsDrawn = 0;
+  int commandsCulled = 0;  ///< skipped: hidden under an opaque rectangle
+  bool presented = false;
+};
+
+class SdlBackend {
+ public:
+  static constexpr int WINDOW_WIDTH = 540;
+  static constexpr int WINDOW_HEIGHT = 960;
+  static constexpr int HEADLESS_WIDTH = 1080;
+  static constexpr int HEADLESS_HEIGHT = 1920;
+
+  SdlBackend();
+  ~SdlBackend();
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  /// Opens the window (or the headless surface), sets the main camera's window size and
+  /// installs the input hook. False with a message naming the video driver when SDL cannot.
+  bool Init(bool headless, std::string* error);
+  /// Takes every pending SDL event into the input layer; false once the window was closed
+  /// (the caller decides what quitting means).
+  bool PumpEvents();
+  /// Collects the screen's draw list (active scene, then the kept objects) and renders it.
+  void Present();
+  /// Renders a list made elsewhere with the main camera's view.
+  void Present(const DrawList& list);
+  /// The next Present redraws everything.
+  void Invalidate();
+  /// Closes the window and SDL's video; safe to call twice.
+  void Shutdown();
+
+  bool IsOpen() const;
+  bool Headless() const { return _headless; }
+  bool QuitRequested() const { return _quit; }
+  /// Whether frames wait for the display's refresh (else the caller paces them).
+  bool VSync() const;
+  /// Colour of the canvas area.
+  Color background = Color::White();
+  /// A pixel of what was last drawn; transparent black when out of range or not open.
+  Color ReadPixel(int x, int y) const;
+  /// Everything last drawn, as a picture (screenshots).
+  PixelImage Capture() const;
+  const FrameStats& LastFrame() const { return _stats; }
+
+  /// Renders a list into a new picture of w x h on a private software renderer (snapshots),
+  /// over `background` (transparent allowed).
+  static PixelImage RenderToImage(const DrawList& list, RenderView view, int w, int h, Color background);
+
+  SdlEventTranslator& translator() { return _translator; }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> _impl;
+  SdlEventTranslator _translator;
+  FrameStats _stats;
+  bool _headless = false;
+  bool _quit = false;
+};
+
+}  // namespace df

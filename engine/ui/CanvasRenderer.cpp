@@ -1,0 +1,54 @@
+#include "engine/ui/CanvasRenderer.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Drawable.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/RectTransform.h"
+
+namespace df {
+namespace {
+
+void Visit(const GameObject& obj, DrawContext ctx, DrawList& list) {
+  if (!obj.activeSelf()) return;
+  bool clipped = false;
+  for (auto& c : obj.components()) {
+    if (!c->enabled() || c->IsDestroyPending()) continue;
+    if (auto g = dynamic_cast<const CanvasGroup*>(c.get())) {
+      ctx.alpha = g->ignoreParentGroups ? g->alpha : ctx.alpha * g->alpha;
+    } else if (dynamic_cast<const RectMask*>(c.get()) && !clipped) {
+      if (auto rt = obj.GetComponent<RectTransform>()) {
+        list.PushClip(rt->WorldRect());
+        clipped = true;
+      }
+    }
+  }
+  if (ctx.alpha > 0.f) {
+    for (auto& c : obj.components()) {
+      if (!c->enabled() || c->IsDestroyPending()) continue;
+      if (auto d = dynamic_cast<IDrawable*>(c.get())) d->AddDrawCommands(list, ctx);
+    }
+    for (auto& ch : obj.children()) Visit(*ch, ctx, list);
+  }
+  if (clipped) list.PopClip();
+}
+
+}  // namespace
+
+void CanvasRenderer::CollectScreen(DrawList& list, float pixelsPerUnit) {
+  DrawContext ctx;
+  ctx.pixelsPerUnit = pixelsPerUnit;
+  for (Scene* scene : {&Engine::ActiveScene(), &Engine::PersistentScene()})
+    for (auto& root : scene->roots())
+      if (root->activeInHierarchy()) Visit(*root, ctx, list);
+}
+
+void CanvasRenderer::CollectObject(const GameObject& root, DrawList& list, float pixelsPerUnit) {
+  DrawContext ctx;
+  ctx.pixelsPerUnit = pixelsPerUnit;
+  Visit(root, ctx, list);
+}
+
+}  // namespace df
