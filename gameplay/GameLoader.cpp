@@ -44,6 +44,8 @@ std::vector<Reminder> GameLoader::Reminders(int hour) {
 }
 
 void GameLoader::ScheduleReminders(int hour) {
+  // One change of the schedule: a stored one is written once, not thirteen times.
+  LocalNotificationService::Batch batch;
   LocalNotificationService::CancelAllLocalNotification();
   const auto& locale = LocaleService::Instance();
   for (const auto& r : Reminders(hour))

@@ -58,6 +58,16 @@ Vec2 GetPoint(const std::vector<GesturePoint>& points, size_t startIndex, size_t
 }
 
 std::vector<Vec2> LayoutHintPoints(const GesturePattern& pattern, Vec2 size, float resultScale, float maxPointDist) {
+  // The resampled lines run along the corners' segments, so their length is the polylines'.
+  auto scaled = [&](Vec2 a, Vec2 b) { return Vec2::Distance({a.x * size.x, a.y * size.y}, {b.x * size.x, b.y * size.y}) * resultScale; };
+  float total = 0;
+  for (const auto& line : pattern.lines) {
+    for (size_t i = 1; i < line.points.size(); ++i) total += scaled(line.points[i - 1], line.points[i]);
+    if (line.closed && line.points.size() > 1) total += scaled(line.points.back(), line.points.front());
+  }
+  if (maxPointDist > 0 && total / maxPointDist > hint_layout::MAX_SPACED_MARKERS)
+    maxPointDist = total / hint_layout::MAX_SPACED_MARKERS;
+
   std::vector<Vec2> markers;
   for (const auto& line : pattern.lines) {
     const auto resampled = ResampleLine(line);

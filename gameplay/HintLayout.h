@@ -35,6 +35,9 @@ inline constexpr float CORNER_ANGLE = 120.f;
 inline constexpr float MAX_SEGMENT_STEPS = 100000.f;
 /// Intervals of one stretch never exceed this, whatever the spacing setting says.
 inline constexpr float MAX_STRETCH_MARKERS = 100000.f;
+/// Spaced markers of one pattern: each is a scene object of its own, so a tiny spacing on a long
+/// pattern widens the spacing instead of laying thousands.
+inline constexpr float MAX_SPACED_MARKERS = 300.f;
 }  // namespace hint_layout
 
 /// The angle between two vectors in degrees, 0..180; 0 when either has no length.

@@ -13,4 +13,7 @@ void LocalNotificationService::AddNotification(int id, const std::string& title,
 
 void LocalNotificationService::RemoveNotification(int id) { Platform::Notifications().RemoveNotification(id); }
 
+LocalNotificationService::Batch::Batch() { Platform::Notifications().BeginChanges(); }
+LocalNotificationService::Batch::~Batch() { Platform::Notifications().EndChanges(); }
+
 }  // namespace df

@@ -21,6 +21,10 @@ class ILocalNotifications {
                                Color color, const std::string& soundName) = 0;
   /// Removes notification `id`; nothing when it is not scheduled.
   virtual void RemoveNotification(int id) = 0;
+  /// Between these two, changes may be kept back and handed on together (one write of a
+  /// stored schedule instead of one per call). Calls nest; the outermost end commits.
+  virtual void BeginChanges() {}
+  virtual void EndChanges() {}
 };
 
 /// The game's name for the scheduler: forwards to Platform::Notifications().
@@ -33,6 +37,15 @@ class LocalNotificationService {
                               ILocalNotifications::Delay delay, Color color, const std::string& soundName);
   /// See ILocalNotifications::RemoveNotification.
   static void RemoveNotification(int id);
+
+  /// Groups the calls made while it lives into one change of the schedule.
+  class Batch {
+   public:
+    Batch();
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+  };
 };
 
 }  // namespace df

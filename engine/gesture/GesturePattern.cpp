@@ -87,6 +87,29 @@ bool GesturePatternFromJson(const json& value, std::string_view source, GestureP
     }
     pattern.lines.push_back(std::move(line));
   }
+  if (pattern.lines.size() > MAX_PATTERN_LINES) {
+    Log::Error(where + ": " + std::to_string(pattern.lines.size()) + " lines, more than " +
+               std::to_string(MAX_PATTERN_LINES) + "; refused");
+    return false;
+  }
+  size_t points = 0;
+  for (const GestureLine& line : pattern.lines) {
+    points += line.points.size();
+    for (Vec2 p : line.points) {
+      if (p.x < -MAX_PATTERN_REACH || p.x > 1 + MAX_PATTERN_REACH || p.y < -MAX_PATTERN_REACH ||
+          p.y > 1 + MAX_PATTERN_REACH) {
+        Log::Error(where + ": point [" + std::to_string(p.x) + ", " + std::to_string(p.y) +
+                   "] lies too far outside the unit square (more than " + std::to_string(MAX_PATTERN_REACH) +
+                   "); refused");
+        return false;
+      }
+    }
+  }
+  if (points > MAX_PATTERN_POINTS) {
+    Log::Error(where + ": " + std::to_string(points) + " points, more than " + std::to_string(MAX_PATTERN_POINTS) +
+               "; refused");
+    return false;
+  }
   if (pattern.lines.empty()) Log::Error(where + ": no usable lines; it can never be recognised");
   out = std::move(pattern);
   return true;

@@ -27,10 +27,19 @@ struct GesturePattern {
   bool operator==(const GesturePattern&) const = default;
 };
 
+/// Bounds of a pattern a level may carry: far beyond any shape a player draws, small enough that
+/// hint markers, matching and the level checker stay cheap on hostile content.
+/// How far outside the unit square a point may lie, in unit lengths.
+inline constexpr float MAX_PATTERN_REACH = 1.f;
+inline constexpr size_t MAX_PATTERN_LINES = 16;
+/// Points over all lines of one pattern.
+inline constexpr size_t MAX_PATTERN_POINTS = 256;
+
 /// Reads one pattern: {"id": "roof", "lines": [{"points": [[x, y], ...], "closed": false}]}.
 /// Points may also be written {"x": .., "y": ..}. Malformed points and lines with fewer than two
 /// usable points are skipped with an error naming `source`; false (and `out` untouched) when the
-/// value is not an object or has no string id.
+/// value is not an object or has no string id, or when the pattern breaks one of the bounds above
+/// (refused whole, with an error).
 bool GesturePatternFromJson(const nlohmann::json& value, std::string_view source, GesturePattern& out);
 
 /// Reads an array of patterns, skipping the unusable ones with an error; empty when `value` is not

@@ -88,7 +88,30 @@ std::vector<ScheduledNotification> DesktopLocalNotifications::Scheduled() const 
   return out;
 }
 
-void DesktopLocalNotifications::Store(const std::vector<ScheduledNotification>& list) const {
+std::vector<ScheduledNotification> DesktopLocalNotifications::Current() const {
+  return _batchDepth > 0 ? _batch : Scheduled();
+}
+
+void DesktopLocalNotifications::BeginChanges() {
+  if (_batchDepth++ > 0) return;
+  _batch = Scheduled();
+  _batchDirty = false;
+}
+
+void DesktopLocalNotifications::EndChanges() {
+  if (_batchDepth == 0 || --_batchDepth > 0) return;
+  if (_batchDirty) Store(_batch);
+  _batch.clear();
+  _batchDirty = false;
+}
+
+void DesktopLocalNotifications::Store(const std::vector<ScheduledNotification>& list) {
+  if (_batchDepth > 0) {
+    if (&list != &_batch) _batch = list;
+    _batchDirty = true;
+    return;
+  }
+  ++_writes;
   json doc{{"version", FORMAT_VERSION}, {"notifications", json::array()}};
   for (const auto& n : list) doc["notifications"].push_back(ToJson(n));
   // Texts come from translations; a bad byte is replaced rather than aborting the write.
@@ -112,7 +135,7 @@ void DesktopLocalNotifications::AddNotification(int id, const std::string& title
   }
   ScheduledNotification n{id, title, message,
                           _clock() + std::chrono::round<milliseconds>(delay), color, soundName};
-  auto list = Scheduled();
+  auto list = Current();
   auto it = std::find_if(list.begin(), list.end(), [id](const auto& e) { return e.id == id; });
   if (it != list.end()) {
     *it = std::move(n);
@@ -123,7 +146,7 @@ void DesktopLocalNotifications::AddNotification(int id, const std::string& title
 }
 
 void DesktopLocalNotifications::RemoveNotification(int id) {
-  auto list = Scheduled();
+  auto list = Current();
   auto end = std::remove_if(list.begin(), list.end(), [id](const auto& e) { return e.id == id; });
   if (end == list.end()) return;
   list.erase(end, list.end());

@@ -37,6 +37,11 @@ class DesktopLocalNotifications final : public ILocalNotifications {
   void AddNotification(int id, const std::string& title, const std::string& message, Delay delay, Color color,
                        const std::string& soundName) override;
   void RemoveNotification(int id) override;
+  /// Inside a batch the schedule is read once, changed in memory and written once at the end.
+  void BeginChanges() override;
+  void EndChanges() override;
+  /// Times the schedule file was written by this object (tests count them).
+  int WriteCount() const { return _writes; }
 
   /// The schedule as stored, in the order entries were first added. A damaged file reads as empty.
   std::vector<ScheduledNotification> Scheduled() const;
@@ -44,10 +49,15 @@ class DesktopLocalNotifications final : public ILocalNotifications {
   std::filesystem::path FilePath() const;
 
  private:
-  void Store(const std::vector<ScheduledNotification>& list) const;
+  void Store(const std::vector<ScheduledNotification>& list);
+  std::vector<ScheduledNotification> Current() const;
 
   std::string _dataDir;
   Clock _clock;
+  int _writes = 0;
+  int _batchDepth = 0;
+  bool _batchDirty = false;
+  std::vector<ScheduledNotification> _batch;
 };
 
 }  // namespace df

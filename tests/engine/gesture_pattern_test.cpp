@@ -62,6 +62,43 @@ TEST(GesturePatternJson, ReadsWhatItCanAndNamesWhatItSkips) {
   }
 }
 
+// A line of `n` points zig-zagging across the square, as JSON.
+std::string ZigZag(size_t n, float y = 0.5f) {
+  std::string pts;
+  for (size_t i = 0; i < n; ++i) pts += (i ? "," : "") + std::string("[") + (i % 2 ? "0.9" : "0.1") + "," + std::to_string(y) + "]";
+  return R"({"points":[)" + pts + "]}";
+}
+
+TEST(GesturePatternJson, PatternsBeyondTheBoundsAreRefusedWhole) {
+  auto lines = [](size_t count, size_t points) {
+    std::string s;
+    for (size_t i = 0; i < count; ++i) s += (i ? "," : "") + ZigZag(points);
+    return R"({"id":"big","lines":[)" + s + "]}";
+  };
+  struct Case {
+    std::string text;
+    bool read;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"id":"far","lines":[{"points":[[0,0.5],[1000000,0.5]]}]})", false, "too far outside"},
+      {R"({"id":"far","lines":[{"points":[[0,0.5],[0.5,-1.01]]}]})", false, "too far outside"},
+      {R"({"id":"edge","lines":[{"points":[[-1,2],[2,-1]]}]})", true, ""},
+      {lines(17, 2), false, "17 lines"},
+      {lines(16, 16), true, ""},
+      {lines(1, 257), false, "257 points"},
+      {lines(2, 130), false, "260 points"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    LogCapture log;
+    GesturePattern p;
+    EXPECT_EQ(GesturePatternFromJson(json::parse(c.text), "Levels/Level0001", p), c.read);
+    if (*c.error) EXPECT_TRUE(log.ContainsError(c.error) && log.ContainsError("refused"));
+    else EXPECT_EQ(log.ErrorCount(), 0);
+  }
+}
+
 TEST(GesturePatternJson, WrittenPatternReadsBackEqual) {
   const GesturePattern p{"roof", {{{{0.1f, 0.5f}, {0.5f, 0.9f}, {0.9f, 0.5f}}, false}, {{{0, 0}, {1, 0}, {1, 1}}, true}}};
   GesturePattern back;

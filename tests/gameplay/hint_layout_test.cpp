@@ -112,6 +112,21 @@ TEST(HintLayout, PointFarOutsideTheUnitSquareKeepsTheResamplingBounded) {
   EXPECT_EQ(ResampleLine({{{0, 0.5f}, {1, 0.5f}}, false}).size(), 6668u);
 }
 
+TEST(HintLayout, ATinySpacingOnALongPatternWidensInsteadOfLayingThousands) {
+  // The longest pattern a level may carry: corners zig-zagging to the reach bound and back.
+  GesturePattern p{"long", {}};
+  for (int l = 0; l < 16; ++l) {
+    GestureLine line;
+    for (int i = 0; i < 16; ++i) line.points.push_back({i % 2 ? 2.f : -1.f, -1.f + 0.2f * static_cast<float>(i)});
+    p.lines.push_back(line);
+  }
+  const auto m = LayoutHintPoints(p, {1080, 1080}, 1, 1);
+  EXPECT_LE(m.size(), static_cast<size_t>(hint_layout::MAX_SPACED_MARKERS) + 16 * 16) << "spaced markers and corners";
+  EXPECT_GE(m.size(), 16u * 16u) << "every corner still has its marker";
+  // Where the cap is not reached nothing changes: 30 spaced intervals on a 300-long line.
+  EXPECT_EQ(LayoutHintPoints(Pattern({{0, 0.5f}, {1, 0.5f}}), {300, 300}, 1, 10).size(), 31u);
+}
+
 TEST(HintLayout, UnusableSpacingPutsMarkersOnKeyPointsOnly) {
   for (float bad : {0.f, -3.f, std::nanf("")}) {
     const auto m = LayoutHintPoints(Pattern({{0.2f, 0.8f}, {0.2f, 0.5f}, {0.7f, 0.5f}}), {300, 300}, 1, bad);

@@ -180,6 +180,11 @@ INSTANTIATE_TEST_SUITE_P(
                         Trigger("LineTrigger", "t", "line")),
                   {"gesturePatterns[0].lines[0]", "no stroke can start it"},
                   false},
+        FaultCase{"PatternFarOutsideItsSquareIsRefused",
+                  Level(R"({ "id": "line", "lines": [ { "points": [[0.1, 0.5], [1000000, 0.5]] } ] })",
+                        Trigger("LineTrigger", "t", "line")),
+                  {"gesturePatterns[0]", "expected a pattern"},
+                  false},
         FaultCase{"CounterThatCanNeverComplete",
                   Level(LINE, Trigger("LineTrigger", "t", "line") + R"(, { "name": "Count", "components": [
                           { "type": "MultyTriggerCounter", "targets": [{"@id": "t"}], "counter": 3 } ] })"),

@@ -136,7 +136,21 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"BoatTrigger", 0.8f, {{"Boat", true}, {"Plank", false}, {"GirlHere", false}, {"GirlThere", true}}}}},
         ContentCase{"LampLightThenReader", "Level0022",
                     {{"CordTrigger", 0.4f, {{"Cord", true}, {"Dark", false}, {"Light", true}, {"ReaderHappy", false}}},
-                     {"", 0.5f, {{"ReaderHappy", true}, {"ReaderSad", false}}}}}),
+                     {"", 0.5f, {{"ReaderHappy", true}, {"ReaderSad", false}}}}},
+        // One wheel: the driver hopes; the second: a happy driver, and the hope is gone.
+        ContentCase{"CarHopeThenRide", "Level0023",
+                    {{"FrontWheelTrigger", 0.2f,
+                      {{"WheelFront", true}, {"BricksFront", false}, {"DriverSad", false}, {"DriverHopeful", true}}},
+                     {"BackWheelTrigger", 0.5f,
+                      {{"WheelBack", true}, {"DriverHopeful", false}, {"DriverHappy", true}, {"DriverSad", false}}}}},
+        // The strike-through only opens once the O is in.
+        ContentCase{"NoughtThenStrikeThrough", "Level0025",
+                    {{"", 0.f, {{"WinTrigger", false}}},
+                     {"NoughtTrigger", 0.4f, {{"O", true}, {"WinTrigger", true}, {"WinLine", false}}},
+                     {"WinTrigger", 0.f, {{"WinLine", true}}}}},
+        ContentCase{"RobotPowersUpThenCheers", "Level0030",
+                    {{"AntennaTrigger", 0.5f, {{"Antenna", true}, {"Eyes", true}, {"SmileTrigger", true}, {"ArmsUp", false}}},
+                     {"SmileTrigger", 0.4f, {{"Smile", true}, {"ArmsUp", true}, {"ArmsDown", false}}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The bird is moved onto the roof's apex, where its changer stands.
@@ -155,6 +169,27 @@ TEST_F(LevelContent, HouseBirdLandsOnTheRoof) {
   EXPECT_NEAR(bird->WorldPosition().x, apex.x, 0.01f);
   EXPECT_NEAR(bird->WorldPosition().y, apex.y, 0.01f);
   EXPECT_GT(Vec3::Distance(before, apex), 100.f) << "it really moved";
+}
+
+// A star is drawn in one go through its points, or around its outline: the tree takes both.
+TEST_F(LevelContent, TreeTakesEitherStar) {
+  for (const char* drawn : {"star", "starOutline"}) {
+    SCOPED_TRACE(drawn);
+    auto prefab = Assets::LoadPrefab("Levels/Level0026");
+    ASSERT_TRUE(prefab);
+    GameObject* root = Instantiate(*prefab, nullptr);
+    Ref<BaseLevel> level(root->GetComponent<BaseLevel>());
+    Frames(2);
+    const GesturePattern* pattern = level->FindPattern(drawn);
+    ASSERT_NE(pattern, nullptr);
+    auto* t = FindIn(root, "StarTrigger")->GetComponent<GestureTrigger>();
+    FeedStrokeFrames(PatternStrokeFrames(*pattern, t->Detector()->DetectionRect(), Camera::Main()), [] { Frames(1); });
+    Frames(2);
+    EXPECT_TRUE(t->Complete());
+    EXPECT_TRUE(level->complete);
+    GameObject::Destroy(root);
+    Frames(1);
+  }
 }
 
 }  // namespace

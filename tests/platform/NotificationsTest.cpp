@@ -55,6 +55,29 @@ TEST_F(DesktopNotifications, ScheduleSurvivesARestart) {
   EXPECT_TRUE(fs::exists(fs::path(Dir()) / DesktopLocalNotifications::FILE_NAME));
 }
 
+TEST_F(DesktopNotifications, ABatchWritesTheScheduleOnceAtItsEnd) {
+  auto n = Make();
+  n.AddNotification(7, "old", "old", 1h, Color::White(), "");
+  ASSERT_EQ(n.WriteCount(), 1);
+  n.BeginChanges();
+  n.CancelAllLocalNotification();
+  n.BeginChanges();  // nested: only the outermost end writes
+  for (int id = 1; id <= 12; ++id) n.AddNotification(id, "t", "m", std::chrono::hours(id), Color::White(), "");
+  n.EndChanges();
+  n.RemoveNotification(12);
+  EXPECT_EQ(n.WriteCount(), 1) << "nothing written inside the batch";
+  EXPECT_EQ(Make().Scheduled().size(), 1u) << "the file still holds the old schedule";
+  n.EndChanges();
+  EXPECT_EQ(n.WriteCount(), 2);
+  const auto list = Make().Scheduled();
+  ASSERT_EQ(list.size(), 11u);
+  EXPECT_EQ(list.front().id, 1);
+  EXPECT_EQ(list.back().due, NOW + 11h);
+  n.BeginChanges();
+  n.EndChanges();
+  EXPECT_EQ(n.WriteCount(), 2) << "a batch that changed nothing writes nothing";
+}
+
 TEST_F(DesktopNotifications, SameIdReplacesInPlaceRemoveAndCancelAll) {
   auto n = Make();
   n.AddNotification(1, "a", "a", 1h, Color::White(), "");
