@@ -18,14 +18,15 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/sdl/SdlBackend.h"
 #include "engine/render/TextLayout.h"
-#include "engine/render/Textures.h"
+#include "engine/sdl/SdlBackend.h"
 #include "gameplay/GameController.h"
 #include "gameplay/GameSettings.h"
 #include "gameplay/LevelChecker.h"
+#include "gameplay/SnapshotController.h"
 #include "persistence/DBManager.h"
 #include "persistence/UserDBManager.h"
 #include "platform/Platform.h"
@@ -224,29 +225,17 @@ void GameApp::Shutdown() {
   }
   _running = false;
   Engine::ApplicationQuit();
-  Engine::Reset();
-  // The player database belongs to this run: a later run in the same process opens it afresh.
-  UserDBManager::Reset();
-  DBManager::Reset();
   for (int id : _impl->hooks) Engine::RemoveFrameHook(id);
   _impl->hooks.clear();
-  ScriptedInput::Clear();
-  Input::Reset();
-  Audio::Close();
-  _impl->backend.Shutdown();
-  // Pictures and text belong to this run's assets folder.
-  TextLayouts::Reset();
-  Textures::Reset();
-  AnalyticsService::ClearProviders();
-  Prefs::Close();
+  if (!Constants::Instance().JAVA_CLASS.empty()) JavaStandIns::Unregister(Constants::Instance().JAVA_CLASS);
   Log::Info("Quit after " + std::to_string(_frames) + " frames");
-  Platform::ResetAll();
+  // Everything of this run goes, the player database included: a later run in the same
+  // process starts as a fresh one would.
+  World::Reset();
+  _impl->backend.Shutdown();
   files::Unlock(_impl->dataLock);
   _impl->dataLock = -1;
-  GameController::startLevel = 0;
   _impl->RemoveTempDataDir();
-  if (!Constants::Instance().JAVA_CLASS.empty()) JavaStandIns::Unregister(Constants::Instance().JAVA_CLASS);
-  Constants::ResetInstance();
   Log::CloseFile();
 }
 
@@ -275,6 +264,17 @@ int RunGame(int argc, char** argv) {
   if (opt.help) {
     std::fputs(Usage().c_str(), stdout);
     return 0;
+  }
+  if (opt.snapshotLevels) {
+    std::string error;
+    if (OpenLogAndAssets(opt, &error).empty()) {
+      std::fprintf(stderr, "doodlefix: %s\n", error.c_str());
+      return 2;
+    }
+    CheckFonts();
+    int code = RunLevelSnapshots(*opt.snapshotLevels, std::cout);
+    Log::CloseFile();
+    return code;
   }
   if (opt.checkLevels) {
     std::string error;

@@ -28,6 +28,7 @@ std::string Usage() {
          "  --level N         start at level number N (a temporary data folder unless --data-dir)\n"
          "  --check-levels    check every level of the play order and exit\n"
          "  --screenshot N:FILE  write the screen after frame N to FILE as PNG (repeatable)\n"
+         "  --snapshot-levels [DIR]  write every level's icon (default: assets/LevelIcons) and exit\n"
 
          "  --help            show this text\n";
 }
@@ -93,6 +94,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return r;
       }
       o.screenshots.push_back({n, v.substr(colon + 1)});
+    } else if (a == "--snapshot-levels") {
+      // The folder is optional: a following flag is not taken for it.
+      if (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1].rfind("--", 0) != 0) o.snapshotLevels = args[++i];
+      else o.snapshotLevels = std::string();
     } else if (a == "--analytics") {
       if (!value(o.analyticsFile)) return r;
     } else {

@@ -10,7 +10,6 @@
 
 namespace df {
 
-std::shared_ptr<AudioSettings> AudioSettings::_instance;
 Ref<AudioSource> AudioSettings::currentAudioSource;
 
 namespace {
@@ -39,31 +38,29 @@ void SoundSetting::Play() const {
 void AudioSettings::Describe(Fields<AudioSettings>& f) { f("soundSettings", &AudioSettings::soundSettings); }
 
 AudioSettings& AudioSettings::Instance() {
-  if (!_instance) {
-    auto loaded = Assets::LoadObject<AudioSettings>(SETTINGS_ASSET_PATH);
-    if (!loaded) {
-      Log::Error(std::string("AudioSettings: no '") + SETTINGS_ASSET_PATH + "'; the game plays no sound effects");
-      loaded = std::make_shared<AudioSettings>();
-    }
-    _instance = std::move(loaded);
-    _instance->Prepare();
+  AudioSettings* a = ConfigAsset::Instance();
+  if (!a) {
+    Log::Error(std::string("AudioSettings: no '") + SETTINGS_ASSET_PATH + "'; the game plays no sound effects");
+    ConfigAsset::SetInstance(std::make_shared<AudioSettings>());
+    a = ConfigAsset::Instance();
   }
-  return *_instance;
+  if (!a->_prepared) a->Prepare();
+  return *a;
 }
 
 void AudioSettings::ResetInstance() {
-  if (_instance && _instance->_poolObject) GameObject::Destroy(_instance->_poolObject.Get());
-  _instance.reset();
+  if (auto& slot = Slot(); slot && slot->_poolObject) GameObject::Destroy(slot->_poolObject.Get());
+  ConfigAsset::ResetInstance();
   currentAudioSource.Reset();
 }
 
 void AudioSettings::SetInstance(std::shared_ptr<AudioSettings> settings) {
   ResetInstance();
-  _instance = std::move(settings);
-  if (_instance) _instance->Prepare();
+  ConfigAsset::SetInstance(std::move(settings));
 }
 
 void AudioSettings::Prepare() {
+  _prepared = true;
   CreatePool();
   _soundSettingsDict.clear();
   for (const auto& s : soundSettings) {

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/assets/ConfigAsset.h"
 #include "engine/assets/Fields.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -29,7 +30,7 @@ struct SoundSetting {
   static void Describe(Fields<SoundSetting>& f);
 };
 
-class AudioSettings {
+class AudioSettings : public ConfigAsset<AudioSettings> {
  public:
   static constexpr const char* SETTINGS_ASSET_PATH = "Settings/AudioSettings";
   static constexpr int MaxAudioSourceCount = 15;
@@ -68,7 +69,7 @@ class AudioSettings {
   Ref<GameObject> _poolObject;
   std::map<SoundTypes, const SoundSetting*> _soundSettingsDict;
   std::set<SoundTypes> _reported;  // types already logged as unplayable
-  static std::shared_ptr<AudioSettings> _instance;
+  bool _prepared = false;
 };
 
 }  // namespace df

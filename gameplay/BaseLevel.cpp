@@ -5,6 +5,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/World.h"
 #include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -118,6 +119,8 @@ uint64_t& HandOwner() {
   return owner;
 }
 }  // namespace
+
+DF_WORLD_PART(TutorialHand, WorldStage::Game) { HandOwner() = 0; }
 
 Routine BaseLevel::Tutorial(Ref<BaseLevel> self) {
   for (int i = 0; i < 3; ++i) {

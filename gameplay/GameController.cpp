@@ -19,6 +19,7 @@
 #include "gameplay/GameSettings.h"
 #include "ui/game/GameWindow.h"
 #include "ui/game/WindowManager.h"
+#include "engine/core/World.h"
 
 namespace df {
 
@@ -249,5 +250,11 @@ void GameController::Error() {
 }
 
 void GameController::SetTopPanelActive(bool value) { onSetTopPanelActive.Invoke(value); }
+
+DF_WORLD_PART(GameController, WorldStage::Game) {
+  GameController::canDraw = false;
+  GameController::touchWorldPosition = {};
+  GameController::startLevel = 0;
+}
 
 }  // namespace df

@@ -1,4 +1,5 @@
 #include "gameplay/GameFlowBackend.h"
+#include "engine/core/World.h"
 
 namespace df {
 
@@ -18,5 +19,7 @@ GameFlowBackend& GameFlowBackend::Current() {
 }
 
 void GameFlowBackend::Install(std::unique_ptr<GameFlowBackend> backend) { Installed() = std::move(backend); }
+
+DF_WORLD_PART(GameFlowBackend, WorldStage::Game) { GameFlowBackend::Install(nullptr); }
 
 }  // namespace df

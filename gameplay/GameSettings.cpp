@@ -8,7 +8,6 @@
 
 namespace df {
 
-std::shared_ptr<GameSettings> GameSettings::_instance;
 
 void GameFontSetting::Describe(Fields<GameFontSetting>& f) {
   f("fontAsset", &GameFontSetting::fontAsset)("material", &GameFontSetting::material)(
@@ -62,13 +61,6 @@ void GameSettings::Describe(Fields<GameSettings>& f) {
       "dailyRewards", &GameSettings::dailyRewards);
 }
 
-GameSettings* GameSettings::Instance() {
-  if (!_instance) _instance = Assets::LoadObject<GameSettings>(SETTINGS_ASSET_PATH);
-  return _instance.get();
-}
-
-void GameSettings::ResetInstance() { _instance.reset(); }
-void GameSettings::SetInstance(std::shared_ptr<GameSettings> settings) { _instance = std::move(settings); }
 
 int32_t GameSettings::GetIndexByLevelNumber(int32_t levelNumber) const {
   for (size_t i = 0; i < levelOrders.size(); ++i)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/ConfigAsset.h"
 #include "engine/assets/Fields.h"
 #include "engine/core/Math.h"
 
@@ -36,16 +37,9 @@ struct CustomFontSetting {
   static void Describe(Fields<CustomFontSetting>& f);
 };
 
-class GameSettings {
+class GameSettings : public ConfigAsset<GameSettings> {
  public:
   static constexpr const char* SETTINGS_ASSET_PATH = "Settings/GameSettings";
-
-  /// The cached asset; loads it on first use and retries while it is missing (null then).
-  static GameSettings* Instance();
-  /// Drops the cached asset (tests; a changed assets folder).
-  static void ResetInstance();
-  /// Uses this object as the asset (tests).
-  static void SetInstance(std::shared_ptr<GameSettings> settings);
 
   int32_t deltaSwipeForWindows = 20;
   std::shared_ptr<GameFontSetting> mainGameFontSetting;
@@ -83,9 +77,6 @@ class GameSettings {
   void ApplyFontStyle(Text& text, bool bold, bool keepFontSize, const std::string& language) const;
 
   static void Describe(Fields<GameSettings>& f);
-
- private:
-  static std::shared_ptr<GameSettings> _instance;
 };
 
 /// A font setting field is an asset path ("Settings/Fonts/Main") or an inline object.

@@ -4,8 +4,6 @@
 
 namespace df {
 
-std::shared_ptr<IQLevelSettings> IQLevelSettings::_instance;
-
 void IQLevelData::Describe(Fields<IQLevelData>& f) {
   f("levelIdx", &IQLevelData::levelIdx)("levelNumberText", &IQLevelData::levelNumberText)(
       "levelName", &IQLevelData::levelName)("requirementLevelNumber", &IQLevelData::requirementLevelNumber)(
@@ -18,13 +16,5 @@ void IQLevelSettings::Describe(Fields<IQLevelSettings>& f) {
       "levelRequirementText", &IQLevelSettings::levelRequirementText)(
       "levelsToNextIQLevelText", &IQLevelSettings::levelsToNextIQLevelText)("data", &IQLevelSettings::data);
 }
-
-IQLevelSettings* IQLevelSettings::Instance() {
-  if (!_instance) _instance = Assets::LoadObject<IQLevelSettings>(SETTINGS_ASSET_PATH);
-  return _instance.get();
-}
-
-void IQLevelSettings::ResetInstance() { _instance.reset(); }
-void IQLevelSettings::SetInstance(std::shared_ptr<IQLevelSettings> settings) { _instance = std::move(settings); }
 
 }  // namespace df

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/ConfigAsset.h"
 #include "engine/assets/Fields.h"
 
 namespace df {
@@ -35,14 +36,9 @@ struct IQLevelData : AbstractScrollableItemData {
   static void Describe(Fields<IQLevelData>& f);
 };
 
-class IQLevelSettings {
+class IQLevelSettings : public ConfigAsset<IQLevelSettings> {
  public:
   static constexpr const char* SETTINGS_ASSET_PATH = "Settings/IQLevelSettings";
-
-  /// The cached asset; loads it on first use and retries while it is missing (null then).
-  static IQLevelSettings* Instance();
-  static void ResetInstance();
-  static void SetInstance(std::shared_ptr<IQLevelSettings> settings);
 
   std::string levelNumberText;
   std::string levelDescriptionText;
@@ -53,7 +49,6 @@ class IQLevelSettings {
   static void Describe(Fields<IQLevelSettings>& f);
 
  private:
-  static std::shared_ptr<IQLevelSettings> _instance;
 };
 
 }  // namespace df

@@ -54,21 +54,21 @@ void Frames(int n) {
   for (int i = 0; i < n; ++i) Engine::Frame(FRAME);
 }
 
-// A fresh engine world with the one thing a level needs from its scene: the shared recognizer.
-struct World {
-  World() {
+// A fresh engine with the one thing a level needs from its scene: the shared recognizer.
+struct Sandbox {
+  Sandbox() {
     Engine::Reset();
     Input::Install();
     Input::Reset();
     DrawDetector::SetCanDraw(nullptr);
     GameObject::Create("GestureRecognizer")->AddComponent<GestureRecognizer>();
   }
-  ~World() {
+  ~Sandbox() {
     Engine::Reset();
     Input::Reset();
   }
-  World(const World&) = delete;
-  World& operator=(const World&) = delete;
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
 };
 
 std::string Fmt2(float v) {
@@ -186,7 +186,7 @@ class Checker {
   }
 
   void StaticChecks(const Prefab& prefab) {
-    World world;
+    Sandbox world;
     LogCapture cap;
     GameObject* root = Instantiate(prefab, nullptr);
     AddLogErrors(cap, "");
@@ -375,7 +375,7 @@ class Checker {
     std::vector<bool> drawnOk;
     std::vector<bool> activeAtStart;
     {
-      World world;
+      Sandbox world;
       LogCapture cap;
       GameObject* root = Instantiate(prefab, nullptr);
       Ref<BaseLevel> level(root->GetComponent<BaseLevel>());
@@ -442,7 +442,7 @@ class Checker {
     // Triggers the full play did not reach (an Any level stops at the first) are drawn alone.
     for (size_t i = 0; i < drawnOk.size(); ++i) {
       if (drawnOk[i] || !activeAtStart[i]) continue;
-      World world;
+      Sandbox world;
       LogCapture cap;
       GameObject* root = Instantiate(prefab, nullptr);
       Ref<BaseLevel> level(root->GetComponent<BaseLevel>());
@@ -537,7 +537,7 @@ int RunLevelChecker(std::ostream& out) {
   }
   // Hint dots come from this template; a broken picture there breaks every hint.
   if (settings->hintTemplate) {
-    World world;
+    Sandbox world;
     LogCapture cap;
     GameObject* dot = Instantiate(*settings->hintTemplate, nullptr);
     for (auto* img : dot->GetComponentsInChildren<Image>(true))

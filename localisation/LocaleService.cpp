@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "localisation/RecordLanguage.h"
 #include "platform/Platform.h"
+#include "engine/core/World.h"
 
 namespace df {
 namespace {
@@ -206,5 +207,10 @@ std::string LocaleService::CharList() const {
 }
 
 void LocaleService::PrintCharList() const { Log::Info(CharList()); }
+
+DF_WORLD_PART(LocaleService, WorldStage::Game) {
+  LocaleService::ResetInstance();
+  LocaleService::SetRecordLanguageSource(nullptr);
+}
 
 }  // namespace df

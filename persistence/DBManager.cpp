@@ -3,6 +3,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Log.h"
 #include "persistence/UserDBManager.h"
+#include "engine/core/World.h"
 
 namespace df {
 
@@ -38,5 +39,7 @@ void DBManager::Reset() {
   _wasInit = false;
   _wasInited = false;
 }
+
+DF_WORLD_PART(DBManager, WorldStage::Persistence) { DBManager::Reset(); }
 
 }  // namespace df

@@ -13,6 +13,7 @@
 #include "persistence/UserHelpLevelTable.h"
 #include "persistence/UserTable.h"
 #include "platform/Platform.h"
+#include "engine/core/World.h"
 
 namespace df {
 
@@ -234,5 +235,7 @@ void UserDBManager::Reset() {
   _lastError.clear();
   PendingSaves::Reset();
 }
+
+DF_WORLD_PART(UserDBManager, WorldStage::Persistence) { UserDBManager::Reset(); }
 
 }  // namespace df

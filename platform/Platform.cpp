@@ -11,6 +11,7 @@
 #include "platform/desktop/DesktopLocalNotifications.h"
 #include "platform/desktop/DesktopUrlOpener.h"
 #include "platform/desktop/DesktopWebRequests.h"
+#include "engine/core/World.h"
 
 namespace df {
 namespace {
@@ -72,5 +73,7 @@ void Platform::PumpMainThread() {
   if (s.web) s.web->Poll();
   if (s.java) s.java->Poll();
 }
+
+DF_WORLD_PART(Platform, WorldStage::Platform) { Platform::ResetAll(); }
 
 }  // namespace df

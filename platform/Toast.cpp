@@ -18,6 +18,7 @@ constexpr float HEIGHT = 120.f;
 constexpr float MAX_WIDTH = 960.f;
 // Above the bottom edge of the 1920-unit canvas, where a phone shows it.
 constexpr float CENTRE_Y = -960.f + 260.f;
+constexpr Color FACE{0.227f, 0.227f, 0.227f, 1.f};  // the outline grey
 
 Ref<Toast>& Live() {
   static Ref<Toast> live;
@@ -34,9 +35,22 @@ Toast* Toast::Create() {
   auto* group = root->AddComponent<CanvasGroup>();
   group->blocksRaycasts = false;
   group->interactable = false;
-  auto* back = root->AddComponent<Image>();
-  back->color = Color(0.227f, 0.227f, 0.227f, 0.92f);  // the outline grey
-  back->raycastTarget = false;
+  auto* toast = root->AddComponent<Toast>();
+  toast->_group = group;
+
+  // A pill: two round ends and a middle that stretches with the text.
+  auto piece = [root](const char* name, const char* sprite) {
+    GameObject* g = GameObject::Create(name, root);
+    g->AddComponent<RectTransform>();
+    auto* img = g->AddComponent<Image>();
+    img->color = FACE;
+    img->raycastTarget = false;
+    img->sprite = sprite;
+    return g;
+  };
+  toast->_left = piece("ToastLeft", "Art/ToastCapLeft");
+  toast->_middle = piece("ToastMiddle", "");
+  toast->_right = piece("ToastRight", "Art/ToastCapRight");
 
   GameObject* labelObj = GameObject::Create("ToastText", root);
   auto* labelRect = labelObj->AddComponent<RectTransform>();
@@ -48,11 +62,22 @@ Toast* Toast::Create() {
   label->fontSize = FONT_SIZE;
   label->alignment = TextAnchor::MiddleCenter;
   label->raycastTarget = false;
-
-  auto* toast = root->AddComponent<Toast>();
   toast->_label = label;
-  toast->_group = group;
   return toast;
+}
+
+void Toast::Layout(float width) {
+  const float cap = HEIGHT / 2;
+  const float middle = std::max(width - 2 * cap, 0.f);
+  if (auto* rt = gameObject()->GetComponent<RectTransform>()) rt->sizeDelta = {width, HEIGHT};
+  auto place = [](const Ref<GameObject>& g, float x, float w) {
+    if (!g) return;
+    g->localPosition = {x, 0, 0};
+    if (auto* rt = g->GetComponent<RectTransform>()) rt->sizeDelta = {w, HEIGHT};
+  };
+  place(_left, -(middle + cap) / 2, cap);
+  place(_middle, 0, middle);
+  place(_right, (middle + cap) / 2, cap);
 }
 
 void Toast::Show(const std::string& text, float seconds) {
@@ -72,24 +97,24 @@ std::string Toast::Current() {
 
 void Toast::Present(const std::string& text, float seconds) {
   Log::Info("Toast: " + text);
-  _left = std::max(seconds, 0.f);
+  _secondsLeft = std::max(seconds, 0.f);
   if (_label) {
     _label->text = text;
-    // The pill fits its text, within the screen's width.
-    float width = Text::Measure(*_label, FONT_SIZE, MAX_WIDTH - 2 * PADDING_X).x + 2 * PADDING_X;
-    if (auto* rt = gameObject()->GetComponent<RectTransform>()) rt->sizeDelta = {std::min(width, MAX_WIDTH), HEIGHT};
+    // The pill fits its text on one line (a wrap width would widen it to that width), within the screen.
+    float width = Text::Measure(*_label, FONT_SIZE, 0).x + 2 * PADDING_X;
+    Layout(std::clamp(width, HEIGHT, MAX_WIDTH));
   }
   if (_group) _group->alpha = 1.f;
   gameObject()->SetActive(true);
 }
 
 void Toast::Update() {
-  _left -= Time::deltaTime;
-  if (_left <= 0) {
+  _secondsLeft -= Time::deltaTime;
+  if (_secondsLeft <= 0) {
     gameObject()->SetActive(false);
     return;
   }
-  if (_group) _group->alpha = std::min(1.f, _left / FADE_SECONDS);
+  if (_group) _group->alpha = std::min(1.f, _secondsLeft / FADE_SECONDS);
 }
 
 }  // namespace df

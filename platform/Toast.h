@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 
 namespace df {
@@ -32,9 +33,11 @@ class Toast : public Component {
  private:
   static Toast* Create();
   void Present(const std::string& text, float seconds);
-  float _left = 0;
+  void Layout(float width);
+  float _secondsLeft = 0;
   Ref<Text> _label;
   Ref<CanvasGroup> _group;
+  Ref<GameObject> _left, _middle, _right;
 };
 
 }  // namespace df

@@ -11,6 +11,7 @@
 #include "platform/WebRequests.h"
 #include "services/AnalyticsJsonLinesProvider.h"
 #include "services/AnalyticsSettings.h"
+#include "engine/core/World.h"
 
 namespace df {
 namespace {
@@ -220,6 +221,11 @@ Routine AnalyticsService::ConnectivityCheck() {
   });
   co_await Until([p = probe.get()] { return p->done; });
   isInternet = probe->ok;
+}
+
+DF_WORLD_PART(AnalyticsService, WorldStage::Game) {
+  AnalyticsService::ClearProviders();
+  AnalyticsService::SetLevelLoadedSource(nullptr);
 }
 
 }  // namespace df

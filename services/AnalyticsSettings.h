@@ -4,20 +4,14 @@
 #include <memory>
 #include <string>
 
+#include "engine/assets/ConfigAsset.h"
 #include "engine/assets/Fields.h"
 
 namespace df {
 
-class AnalyticsSettings {
+class AnalyticsSettings : public ConfigAsset<AnalyticsSettings> {
  public:
   static constexpr const char* SETTINGS_ASSET_PATH = "Settings/AnalyticsSettings";
-
-  /// The cached asset; loads it on first use and retries while it is missing (null then).
-  static AnalyticsSettings* Instance();
-  /// Drops the cached asset (tests).
-  static void ResetInstance();
-  /// Uses this object as the asset (tests).
-  static void SetInstance(std::shared_ptr<AnalyticsSettings> settings);
 
   /// Any reliably reachable public page; an answer below HTTP 400 counts as online.
   std::string connectivityProbeUrl = "https://example.com/";
@@ -25,9 +19,6 @@ class AnalyticsSettings {
   float connectivityProbeTimeout = 10;
 
   static void Describe(Fields<AnalyticsSettings>& f);
-
- private:
-  static std::shared_ptr<AnalyticsSettings> _instance;
 };
 
 }  // namespace df

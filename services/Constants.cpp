@@ -7,7 +7,6 @@
 
 namespace df {
 
-std::shared_ptr<Constants> Constants::_instance;
 
 namespace {
 bool IsHex(const std::string& s, size_t length, bool upper) {
@@ -42,21 +41,18 @@ bool IsJavaClassName(const std::string& s) {
 }  // namespace
 
 const Constants& Constants::Instance() {
-  if (!_instance) {
-    _instance = Assets::LoadObject<Constants>(SETTINGS_ASSET_PATH);
-    if (!_instance) {
+  auto& slot = Slot();
+  if (!slot) {
+    slot = Assets::LoadObject<Constants>(SETTINGS_ASSET_PATH);
+    if (!slot) {
       Log::Error(std::string("Constants: cannot read ") + SETTINGS_ASSET_PATH + "; running without the publisher library");
-      _instance = std::make_shared<Constants>();
+      slot = std::make_shared<Constants>();
     } else {
-      for (const auto& p : _instance->Problems()) Log::Error("Constants: " + p);
+      for (const auto& p : slot->Problems()) Log::Error("Constants: " + p);
     }
   }
-  return *_instance;
+  return *slot;
 }
-
-void Constants::ResetInstance() { _instance.reset(); }
-
-void Constants::SetInstance(std::shared_ptr<Constants> constants) { _instance = std::move(constants); }
 
 std::vector<std::string> Constants::Problems() const {
   std::vector<std::string> out;

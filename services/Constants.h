@@ -6,21 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/ConfigAsset.h"
 #include "engine/assets/Fields.h"
 
 namespace df {
 
-class Constants {
+class Constants : public ConfigAsset<Constants> {
  public:
   static constexpr const char* SETTINGS_ASSET_PATH = "Settings/Constants";
 
   /// The cached settings; loaded on first use. A missing or unreadable asset is logged and
   /// leaves every setting empty, which the bridge treats as "no Java library".
   static const Constants& Instance();
-  /// Drops the cached settings (tests).
-  static void ResetInstance();
-  /// Uses these settings (tests).
-  static void SetInstance(std::shared_ptr<Constants> constants);
 
   // Deployment settings.
   /// Analytics application id: 32 upper-case hexadecimal characters.
@@ -66,9 +63,6 @@ class Constants {
   std::vector<std::string> Problems() const;
 
   static void Describe(Fields<Constants>& f);
-
- private:
-  static std::shared_ptr<Constants> _instance;
 };
 
 }  // namespace df

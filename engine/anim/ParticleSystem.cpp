@@ -145,6 +145,58 @@ void ParticleSystem::Derive(Particle& p) const {
   p.color = c;
 }
 
+void ParticleSystem::AddDrawCommands(DrawList& list, const DrawContext& context) {
+  if (_particles.empty()) return;
+  constexpr float DEG = 3.14159265358979f / 180.f;
+  if (!sprite.empty()) {
+    for (const auto& p : _particles) {
+      const Vec2 c = WorldPosition(p);
+      const float px = p.size * context.pixelsPerUnit;
+      Color col = p.color;
+      col.a *= context.alpha;
+      list.AddSprite(Textures::Sprite(sprite, {px, px}), {c.x - p.size / 2, c.y - p.size / 2, p.size, p.size}, col);
+    }
+    return;
+  }
+  _vertices.clear();
+  _indices.clear();
+  // A circle is a twelve-sided fan; squares and confetti are turned quads, and confetti is a
+  // strip that tumbles (its width follows the turn), the way paper does.
+  const int corners = shape == ParticleShape::Circle ? 12 : 4;
+  for (const auto& p : _particles) {
+    const Vec2 c = WorldPosition(p);
+    Color col = p.color;
+    col.a *= context.alpha;
+    if (col.a <= 0 || p.size <= 0) continue;
+    const int base = static_cast<int>(_vertices.size());
+    const float r = p.rotation * DEG;
+    const float ca = std::cos(r), sa = std::sin(r);
+    float hw = p.size / 2, hh = p.size / 2;
+    if (shape == ParticleShape::Confetti) {
+      hh = p.size / 4;
+      hw *= std::max(0.15f, std::abs(std::cos(r * 2.3f)));
+    }
+    _vertices.push_back({c, col, {0.5f, 0.5f}});
+    for (int k = 0; k < corners; ++k) {
+      Vec2 local;
+      if (corners == 4) {
+        local = {k == 0 || k == 3 ? -hw : hw, k < 2 ? -hh : hh};
+      } else {
+        const float a = static_cast<float>(k) * (2 * 3.14159265358979f / static_cast<float>(corners));
+        local = {std::cos(a) * hw, std::sin(a) * hh};
+      }
+      const Vec2 w{c.x + local.x * ca - local.y * sa, c.y + local.x * sa + local.y * ca};
+      _vertices.push_back({w, col, {0.5f, 0.5f}});
+    }
+    for (int k = 0; k < corners; ++k) {
+      _indices.push_back(base);
+      _indices.push_back(base + 1 + k);
+      _indices.push_back(base + 1 + (k + 1) % corners);
+    }
+  }
+  if (!_indices.empty()) list.AddGeometry(_vertices, _indices);
+}
+
 void ParticleSystem::Simulate(float dt) {
   if (dt < 0) dt = 0;
   // Age and move what is alive first; particles born this step start where they are born.

@@ -26,6 +26,7 @@
 #include "engine/assets/Fields.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/render/Drawable.h"
 
 namespace df {
 
@@ -86,7 +87,7 @@ struct Particle {
   Color color = Color::White();
 };
 
-class ParticleSystem : public Component {
+class ParticleSystem : public Component, public IDrawable {
  public:
   float duration = 5;
   bool looping = true;
@@ -141,6 +142,8 @@ class ParticleSystem : public Component {
   void Awake() override;
   void OnEnable() override;
   void Update() override;
+  /// Every live particle as one batch of triangles (or sprites), in emission order.
+  void AddDrawCommands(DrawList& list, const DrawContext& context) override;
 
   static void Describe(Fields<ParticleSystem>& f);
 
@@ -151,6 +154,8 @@ class ParticleSystem : public Component {
   Vec2 EmitterPosition() const;
 
   std::vector<Particle> _particles;
+  std::vector<DrawVertex> _vertices;  // reused each frame
+  std::vector<int> _indices;
   std::minstd_rand _rng;
   bool _playing = false;
   float _time = 0;        // seconds into the current cycle

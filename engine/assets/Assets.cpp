@@ -9,6 +9,7 @@
 #include "engine/assets/Prefab.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 
 namespace df {
 namespace {
@@ -169,5 +170,7 @@ void Assets::CancelPending() {
   S().pending.clear();
   for (auto& p : pending) p.handle->isDone = true;  // nothing found; waiting on it ends
 }
+
+DF_WORLD_PART(Assets, WorldStage::Engine) { Assets::ClearCache(); }
 
 }  // namespace df

@@ -11,6 +11,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 
 namespace df {
 namespace {
@@ -132,6 +133,13 @@ int StartChannel(Mix_Chunk* chunk, bool loop) {
 }
 
 }  // namespace
+
+// A new run opens its own output; clips belong to the assets folder of the run.
+DF_WORLD_PART(Audio, WorldStage::Engine) {
+  Audio::Close();
+  Audio::ClearHistory();
+  AudioClip::ClearCache();
+}
 
 std::optional<double> AudioPlay::Duration() const {
   if (stoppedAt) return std::min<double>(*stoppedAt - start, loop ? *stoppedAt - start : length);

@@ -7,6 +7,7 @@
 
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 
 namespace df {
 namespace {
@@ -87,5 +88,7 @@ bool Prefs::Save() {
   }
   return true;
 }
+
+DF_WORLD_PART(Prefs, WorldStage::Engine) { Prefs::Close(); }
 
 }  // namespace df

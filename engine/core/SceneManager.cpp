@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 
 namespace df {
 namespace {
@@ -129,5 +130,7 @@ void SceneManager::EndOfFrame() {
     ++i;
   }
 }
+
+DF_WORLD_PART(SceneManager, WorldStage::Engine) { SceneManager::ClearRegistrations(); }
 
 }  // namespace df

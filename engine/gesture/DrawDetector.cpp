@@ -7,6 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/core/World.h"
 
 namespace df {
 
@@ -152,5 +153,7 @@ void DrawDetector::Report(const GestureOutcome& outcome) {
       return;
   }
 }
+
+DF_WORLD_PART(DrawDetector, WorldStage::Engine) { DrawDetector::SetCanDraw(nullptr); }
 
 }  // namespace df

@@ -2,6 +2,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/input/Input.h"
+#include "engine/core/World.h"
 
 namespace df {
 
@@ -48,9 +49,25 @@ void GestureLineDrawer::Update() {
 
 void GestureLineDrawer::OnDisable() { EndStroke(); }
 
+void GestureLineDrawer::AddDrawCommands(DrawList& list, const DrawContext& ctx) {
+  Color c = lineColor;
+  c.a *= ctx.alpha;
+  if (_points.empty() || c.a <= 0.f || lineThickness <= 0.f) {
+    _mesh.Clear();
+    return;
+  }
+  _mesh.Update(_points, lineThickness);
+  _mesh.AddTo(list, c);
+}
+
 void GestureLineDrawer::EndStroke() {
   _drawing = false;
   _points.clear();
+}
+
+DF_WORLD_PART(GestureLineDrawer, WorldStage::Engine) {
+  GestureLineDrawer::OnPencilState.Clear();
+  GestureLineDrawer::OnDrawerStart.Clear();
 }
 
 }  // namespace df

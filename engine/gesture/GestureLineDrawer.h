@@ -7,7 +7,8 @@
 //     continues the stroke, or starts one: line cleared, OnPencilState(true);
 //   - without a press, OnPencilState(false) and any stroke ends, its line cleared.
 // So the event fires with true once per stroke start and with false every frame without a press.
-// It paints nothing yet; lineColor and lineThickness are kept for the renderer.
+// The line is drawn over the level (after the object's children) in lineColor and lineThickness
+// with round caps and joins; its mesh grows with the stroke instead of being rebuilt each frame.
 #include <functional>
 #include <vector>
 
@@ -15,10 +16,12 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
+#include "engine/render/Drawable.h"
+#include "engine/render/StrokeMesh.h"
 
 namespace df {
 
-class GestureLineDrawer : public Component {
+class GestureLineDrawer : public Component, public IDrawable {
  public:
   /// Raised by every drawer: true when a stroke starts, false every frame without one.
   static Event<bool> OnPencilState;
@@ -41,6 +44,9 @@ class GestureLineDrawer : public Component {
   void Start() override;
   void Update() override;
   void OnDisable() override;
+  void AddDrawCommands(DrawList& list, const DrawContext& context) override;
+  bool DrawsAfterChildren() const override { return true; }
+  const StrokeMesh& Mesh() const { return _mesh; }
 
   static void Describe(Fields<GestureLineDrawer>& f);
 
@@ -48,6 +54,7 @@ class GestureLineDrawer : public Component {
   void EndStroke();
 
   std::vector<Vec2> _points;
+  StrokeMesh _mesh;
   bool _drawing = false;
 };
 

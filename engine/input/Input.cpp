@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
+#include "engine/core/World.h"
 
 namespace df {
 
@@ -230,5 +231,13 @@ const Touch& Input::GetTouch(int index) { return S().touches.at(static_cast<size
 const std::vector<Touch>& Input::Touches() { return S().touches; }
 
 bool Input::BackPressed() { return S().back; }
+
+DF_WORLD_PART(Input, WorldStage::Engine) {
+  Input::Reset();
+  Input::onFingerDown.Clear();
+  Input::onFingerUp.Clear();
+  Input::onGesture.Clear();
+  Input::onBack.Clear();
+}
 
 }  // namespace df

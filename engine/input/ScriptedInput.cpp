@@ -11,6 +11,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/core/World.h"
 
 namespace df {
 namespace {
@@ -197,5 +198,7 @@ int64_t ScriptedInput::LastFrame() {
   for (auto& e : s.entries) last = std::max(last, e.type == Type::Click ? e.frame + 1 : e.frame);
   return last;
 }
+
+DF_WORLD_PART(ScriptedInput, WorldStage::Engine) { ScriptedInput::Clear(); }
 
 }  // namespace df

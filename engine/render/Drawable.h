@@ -19,6 +19,8 @@ class IDrawable {
   /// Appends this frame's commands. Called once per frame while visible; keep it allocation-free
   /// in the steady state (reuse members, look resources up by id).
   virtual void AddDrawCommands(DrawList& list, const DrawContext& context) = 0;
+  /// True: drawn after the object's children, on top of them (a line over its level's picture).
+  virtual bool DrawsAfterChildren() const { return false; }
 };
 
 }  // namespace df

@@ -12,6 +12,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 
 namespace df {
 namespace {
@@ -321,6 +322,12 @@ void TextLayouts::Reset() {
   c.byKey.clear();
   c.unknownMaterials.clear();
   c.made = 0;
+}
+
+// Pictures and text belong to one run's assets folder; layouts first, they hold textures.
+DF_WORLD_PART(RenderCaches, WorldStage::Engine) {
+  TextLayouts::Reset();
+  Textures::Reset();
 }
 
 }  // namespace df

@@ -26,11 +26,16 @@ void Visit(const GameObject& obj, DrawContext ctx, DrawList& list) {
     }
   }
   if (ctx.alpha > 0.f) {
-    for (auto& c : obj.components()) {
-      if (!c->enabled() || c->IsDestroyPending()) continue;
-      if (auto d = dynamic_cast<IDrawable*>(c.get())) d->AddDrawCommands(list, ctx);
-    }
+    auto draw = [&](bool afterChildren) {
+      for (auto& c : obj.components()) {
+        if (!c->enabled() || c->IsDestroyPending()) continue;
+        if (auto d = dynamic_cast<IDrawable*>(c.get()); d && d->DrawsAfterChildren() == afterChildren)
+          d->AddDrawCommands(list, ctx);
+      }
+    };
+    draw(false);
     for (auto& ch : obj.children()) Visit(*ch, ctx, list);
+    draw(true);
   }
   if (clipped) list.PopClip();
 }

@@ -13,6 +13,7 @@
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "engine/core/World.h"
 
 namespace df {
 namespace {
@@ -170,5 +171,7 @@ void EventSystem::Process() {
 }
 
 void EventSystem::Reset() { P() = Pressed{}; }
+
+DF_WORLD_PART(EventSystem, WorldStage::Engine) { EventSystem::Reset(); }
 
 }  // namespace df

@@ -22,9 +22,23 @@
 namespace df {
 
 DesktopAdLibrarySettings DesktopAdLibrarySettings::Load() {
-  if (auto loaded = Assets::LoadObject<DesktopAdLibrarySettings>(SETTINGS_ASSET_PATH)) return *loaded;
-  Log::Error(std::string("Desktop ad library: cannot read ") + SETTINGS_ASSET_PATH + "; using its defaults");
-  return {};
+  auto loaded = Assets::LoadObject<DesktopAdLibrarySettings>(SETTINGS_ASSET_PATH);
+  if (!loaded) {
+    Log::Error(std::string("Desktop ad library: cannot read ") + SETTINGS_ASSET_PATH + "; using its defaults");
+    return {};
+  }
+  // A video of no length (or a negative one) would pay before it was seen.
+  const DesktopAdLibrarySettings defaults;
+  auto check = [](float& value, float fallback, float low, const char* name) {
+    if (std::isfinite(value) && value >= low && value <= 3600.f) return;
+    Log::Error(std::string("Desktop ad library: ") + name + " " + std::to_string(value) + " is out of range; using " +
+               std::to_string(fallback));
+    value = fallback;
+  };
+  check(loaded->rewardVideoSeconds, defaults.rewardVideoSeconds, 0.1f, "rewardVideoSeconds");
+  check(loaded->fullVideoSeconds, defaults.fullVideoSeconds, 0.1f, "fullVideoSeconds");
+  check(loaded->fullSkipAfterSeconds, defaults.fullSkipAfterSeconds, 0.f, "fullSkipAfterSeconds");
+  return *loaded;
 }
 
 void DesktopAdLibrarySettings::Describe(Fields<DesktopAdLibrarySettings>& f) {
@@ -115,6 +129,7 @@ class AdVideoPanel : public Component {
   float length = 0;
   float skipAfter = 0;
   Ref<Text> countdown;
+  Ref<Image> progress;
   Ref<GameObject> skipButton;
 
   /// On a phone the advert's screen takes every touch: nothing may be drawn on the level below.
@@ -141,6 +156,7 @@ class AdVideoPanel : public Component {
     const int left = static_cast<int>(std::ceil(length - _elapsed - 1e-4f));
     const auto& s = library->settings;
     if (countdown) countdown->text = Format(kind == Kind::Reward ? s.rewardCountdown : s.fullCountdown, left);
+    if (progress) progress->SetFillAmount(length > 0 ? _elapsed / length : 1.f);
     if (skipButton && !skipButton->activeSelf() && _elapsed + 1e-4f >= skipAfter) skipButton->SetActive(true);
   }
 
@@ -192,9 +208,10 @@ void ShowVideo(const std::shared_ptr<Library>& lib, AdVideoPanel::Kind kind, con
   GameObject* root = Overlay(reward ? DesktopAdLibrary::REWARD_PANEL : DesktopAdLibrary::FULL_PANEL);
   Fill(root, SCREEN);  // takes every touch: the game is behind the advert
   Fill(Node("AdVideo", root, {0, 80}, {1000, 1000}), Color::White(), false, "Art/AdVideo");
-  GameObject* tag = Node("AdLabel", root, {-420, 860}, {170, 80});
-  Fill(tag, GREY, false, "Art/UiButton");
-  Label(tag, s.adLabel, 40, OUTLINE);
+  // Plain, like the tags adverts carry (and not one more size of the button face per frame).
+  GameObject* tag = Node("AdLabel", root, {-430, 870}, {150, 70});
+  Fill(tag, GREY, false);
+  Label(Node("Label", tag, {0, 0}, {150, 70}), s.adLabel, 36, OUTLINE);
 
   auto* panel = root->AddComponent<AdVideoPanel>();
   panel->library = lib;
@@ -202,6 +219,13 @@ void ShowVideo(const std::shared_ptr<Library>& lib, AdVideoPanel::Kind kind, con
   panel->position = position;
   panel->length = reward ? s.rewardVideoSeconds : s.fullVideoSeconds;
   panel->skipAfter = reward ? 0.f : s.fullSkipAfterSeconds;
+  // How much of the video has played, under the picture.
+  Fill(Node("AdProgressTrack", root, {0, -460}, {1000, 20}), OUTLINE, false);
+  Image* bar = Fill(Node("AdProgress", root, {0, -460}, {1000, 20}), WARM, false);
+  bar->type = ImageType::Filled;
+  bar->fillMethod = FillMethod::Horizontal;
+  bar->fillAmount = 0;
+  panel->progress = bar;
   panel->countdown = Label(Node(DesktopAdLibrary::COUNTDOWN_TEXT, root, {0, -600}, {1000, 110}), "", 54, Color::White());
   Ref<AdVideoPanel> self(panel);
   auto close = [self] {

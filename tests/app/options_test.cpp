@@ -15,6 +15,17 @@ TEST(Options, GoodCommandLine) {
   EXPECT_EQ(*r.options.seed, 9u);
   EXPECT_FALSE(r.options.level);
   EXPECT_EQ(*ParseOptions({"--level", "12"}).options.level, 12);
+
+  auto shots = ParseOptions({"--screenshot", "3:a.png", "--screenshot", "10:/tmp/b:c.png"});
+  ASSERT_EQ(shots.error, "");
+  ASSERT_EQ(shots.options.screenshots.size(), 2u);
+  EXPECT_EQ(shots.options.screenshots[1].frame, 10);
+  EXPECT_EQ(shots.options.screenshots[1].file, "/tmp/b:c.png");
+  // The snapshot folder is optional and never swallows the next flag.
+  EXPECT_EQ(*ParseOptions({"--snapshot-levels", "icons"}).options.snapshotLevels, "icons");
+  auto bare = ParseOptions({"--snapshot-levels", "--log", "l.txt"});
+  EXPECT_EQ(*bare.options.snapshotLevels, "");
+  EXPECT_EQ(bare.options.logFile, "l.txt");
 }
 
 TEST(Options, BadFlagsNameTheProblem) {
@@ -32,6 +43,9 @@ TEST(Options, BadFlagsNameTheProblem) {
       {{"--level"}, "--level"},
       {{"--level", "0"}, "--level"},
       {{"--level", "3rd"}, "3rd"},
+      {{"--screenshot", "shot.png"}, "FRAME:FILE"},
+      {{"--screenshot", "0:shot.png"}, "--screenshot"},
+      {{"--screenshot", "5:"}, "--screenshot"},
   };
   for (auto& c : cases) {
     auto r = ParseOptions(c.args);

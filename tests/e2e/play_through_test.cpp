@@ -80,11 +80,6 @@ class PlayThrough : public ::testing::Test {
     _dir = fs::temp_directory_path() / ("df_e2e_" + std::to_string(::getpid()) + "_" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(_dir);
-    // The player database opens once per process, so a second game in one process would play
-    // on the first one's records; ctest runs every test in a process of its own.
-    static bool booted = false;
-    if (booted) GTEST_SKIP() << "the game already ran in this process; run this test alone (ctest does)";
-    booted = true;
     PrepareAssets();
     std::string error;
     ASSERT_TRUE(_app.Init(GameOptions(), &error)) << error;

@@ -9,6 +9,7 @@
 #include "engine/core/SceneManager.h"
 #include "gameplay/GameFlowBackend.h"
 #include "ui/game/GameWindow.h"
+#include "engine/core/World.h"
 
 namespace df {
 
@@ -140,5 +141,7 @@ void WindowManager::OnDestroy() {
 WindowManager::~WindowManager() {
   if (instance == this) instance = nullptr;
 }
+
+DF_WORLD_PART(WindowManager, WorldStage::Game) { WindowManager::ResetState(); }
 
 }  // namespace df

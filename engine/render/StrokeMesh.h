@@ -1,0 +1,50 @@
+#pragma once
+// The triangles of a drawn line: a strip of quads mitred at every point, round discs at the ends
+// and at sharp bends (round caps and joins). Built incrementally in chunks of CHUNK points: a chunk whose points
+// are all in is never rebuilt and keeps its draw key, so a growing stroke costs the same each
+// frame and only its newest chunk counts as changed on screen.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/render/DrawList.h"
+
+namespace df {
+
+class StrokeMesh {
+ public:
+  static constexpr size_t CHUNK = 32;
+  /// Discs are laid at bends sharper than this (radians); the mitred strip covers gentler ones.
+  static constexpr float JOIN_ANGLE = 0.9f;
+  static constexpr int DISC_SEGMENTS = 12;
+
+  /// Brings the mesh up to `points` (world units): the same stroke grown at its end, or a new
+  /// one (then it starts over).
+  void Update(std::span<const Vec2> points, float thickness);
+  void Clear();
+  /// Appends one geometry command per chunk.
+  void AddTo(DrawList& list, Color color) const;
+
+  size_t Points() const { return _points; }
+  size_t VertexCount() const;
+  /// Chunks built so far, counting rebuilds (tests: a long stroke rebuilds only its tail).
+  uint64_t ChunkBuilds() const { return _builds; }
+
+ private:
+  struct Chunk {
+    std::vector<DrawVertex> vertices;
+    std::vector<int> indices;
+    uint64_t key = 0;
+  };
+  void Build(Chunk& c, size_t index, std::span<const Vec2> points);
+
+  std::vector<Chunk> _chunks;
+  size_t _points = 0;
+  size_t _complete = 0;  // chunks that are final
+  float _thickness = 0;
+  Vec2 _first;
+  uint64_t _stroke = 0;
+  uint64_t _builds = 0;
+};
+
+}  // namespace df

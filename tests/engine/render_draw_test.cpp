@@ -1,0 +1,243 @@
+// The renderer end to end, headless: scene -> draw list -> software renderer -> pixels read back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Log.h"
+#include "engine/gesture/GestureLineDrawer.h"
+#include "engine/render/StrokeMesh.h"
+#include "engine/render/TextLayout.h"
+#include "engine/render/Textures.h"
+#include "engine/sdl/SdlBackend.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/Text.h"
+#include "ui_fixture.h"
+
+namespace df {
+namespace {
+namespace fs = std::filesystem;
+
+// Small pictures whose pixels are known: left half blue, right half green; a half-clear red.
+constexpr const char* SPLIT_SVG =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100" viewBox="0 0 200 100">)"
+    R"(<rect x="0" y="0" width="100" height="100" fill="#0000ff"/><rect x="100" y="0" width="100" height="100" fill="#00ff00"/></svg>)";
+constexpr const char* HALF_RED_SVG =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">)"
+    R"(<rect width="100" height="100" fill="#ff0000" fill-opacity="0.5"/></svg>)";
+
+class Render : public test::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    root = fs::temp_directory_path() / ("df_render_" + std::to_string(::getpid()));
+    fs::create_directories(root / "Test");
+    std::ofstream(root / "Test/Split.svg") << SPLIT_SVG;
+    std::ofstream(root / "Test/HalfRed.svg") << HALF_RED_SVG;
+    std::ofstream(root / "Test/Broken.svg") << "<svg";
+    Assets::SetRoot(root);
+    Textures::Reset();
+    TextLayouts::Reset();
+    std::string error;
+    ASSERT_TRUE(backend.Init(true, &error)) << error;
+  }
+  void TearDown() override {
+    backend.Shutdown();
+    Textures::Reset();
+    TextLayouts::Reset();
+    fs::remove_all(root);
+    UiTest::TearDown();
+  }
+  Color At(Vec2 world) {
+    Vec2 s = Screen(world);
+    return backend.ReadPixel(static_cast<int>(s.x), static_cast<int>(s.y));
+  }
+  static void ExpectColor(Color got, Color want, const char* where) {
+    EXPECT_NEAR(got.r, want.r, 0.02) << where;
+    EXPECT_NEAR(got.g, want.g, 0.02) << where;
+    EXPECT_NEAR(got.b, want.b, 0.02) << where;
+  }
+  Image* Sprite(const char* path, Vec2 centre, Vec2 size, GameObject* parent = nullptr) {
+    auto img = Panel(path, parent, centre, size)->GetComponent<Image>();
+    img->sprite = path;
+    return img;
+  }
+  SdlBackend backend;
+  fs::path root;
+};
+
+TEST_F(Render, SpritesShowTheirArtTintedFadedAndUnpremultiplied) {
+  Image* split = Sprite("Test/Split", {-200, 300}, {200, 100});
+  Image* tinted = Sprite("Test/Split", {-200, 0}, {200, 100});
+  tinted->color = {.5f, .5f, .5f, 1};
+  Image* faded = Sprite("Test/Split", {-200, -300}, {200, 100});
+  faded->gameObject()->AddComponent<CanvasGroup>()->alpha = .5f;
+  Sprite("Test/HalfRed", {250, 300}, {100, 100});
+  backend.Present();
+
+  ExpectColor(At({-250, 300}), {0, 0, 1}, "left half of the picture");
+  ExpectColor(At({-150, 300}), {0, 1, 0}, "right half");
+  ExpectColor(At({-200, 370}), Color::White(), "outside the rectangle");
+  ExpectColor(At({-250, 0}), {0, 0, .5f}, "tint multiplies");
+  ExpectColor(At({-250, -300}), {.5f, .5f, 1}, "group alpha blends over white");
+  // Half-clear red over white is pink, not the darker red a premultiplied upload would give.
+  ExpectColor(At({250, 300}), {1, .5f, .5f}, "straight alpha");
+  EXPECT_EQ(split->NativeSize(), (Vec2{200, 100}));
+
+  // A broken picture draws nothing and is reported once.
+  Sprite("Test/Broken", {250, 0}, {100, 100});
+  LogCapture cap;
+  backend.Present();
+  backend.Present();
+  ExpectColor(At({250, 0}), Color::White(), "broken picture");
+  EXPECT_EQ(cap.ErrorCount(), 1);
+}
+
+TEST_F(Render, FillsPreserveAspectAndRadialSweeps) {
+  struct Case {
+    FillMethod method;
+    int origin;
+    float amount;
+    Vec2 filled, empty;  // offsets from the centre of a 200 x 200 image
+  } cases[] = {
+      {FillMethod::Vertical, 0, .25f, {0, -80}, {0, 0}},
+      {FillMethod::Vertical, 1, .25f, {0, 80}, {0, 0}},
+      {FillMethod::Radial360, 2, .25f, {50, 50}, {-50, 50}},   // from the top, clockwise: top-right quarter
+      {FillMethod::Radial360, 0, .5f, {-50, 0}, {50, 0}},      // from the bottom: the left half
+      {FillMethod::Radial90, 0, .5f, {20, 80}, {80, 20}},      // about the bottom-left corner, from its left edge
+  };
+  for (const Case& c : cases) {
+    Engine::Reset();
+    Image* img = Panel("fill", nullptr, {0, 0}, {200, 200})->GetComponent<Image>();
+    img->color = {1, 0, 0};
+    img->type = ImageType::Filled;
+    img->fillMethod = c.method;
+    img->fillOrigin = c.origin;
+    img->SetFillAmount(c.amount);
+    backend.Present();
+    ExpectColor(At(c.filled), {1, 0, 0}, EnumNames<FillMethod>::names[static_cast<int>(c.method)]);
+    ExpectColor(At(c.empty), Color::White(), EnumNames<FillMethod>::names[static_cast<int>(c.method)]);
+  }
+
+  Engine::Reset();
+  Image* wide = Sprite("Test/Split", {0, 0}, {200, 200});
+  wide->preserveAspect = true;
+  backend.Present();
+  ExpectColor(At({-50, 0}), {0, 0, 1}, "fitted picture");
+  ExpectColor(At({-50, 75}), Color::White(), "above the fitted picture");
+}
+
+TEST_F(Render, MaskClipsDrawingAndHits) {
+  GameObject* viewport = Node("viewport", nullptr, {0, 0}, {100, 100});
+  viewport->AddComponent<RectMask>();
+  Panel("row", viewport, {0, 0}, {300, 300})->GetComponent<Image>()->color = {1, 0, 0};
+  Frames(1);
+  backend.Present();
+  ExpectColor(At({0, 0}), {1, 0, 0}, "inside the mask");
+  ExpectColor(At({120, 0}), Color::White(), "outside the mask");
+  EXPECT_NE(EventSystem::Raycast({0, 0}).graphic, nullptr);
+  EXPECT_EQ(EventSystem::Raycast({120, 0}).graphic, nullptr);
+}
+
+TEST_F(Render, StillFramesDrawNothingAndChangesRedrawOnlyTheirPlace) {
+  Image* a = Panel("a", nullptr, {-300, 0}, {100, 100})->GetComponent<Image>();
+  a->color = {1, 0, 0};
+  Sprite("Test/Split", {200, 300}, {200, 100});
+  Text* label = Node("label", nullptr, {0, -500}, {600, 100})->AddComponent<Text>();
+  label->text = "Still";
+  label->color = Color::Black();
+  backend.Present();
+  EXPECT_TRUE(backend.LastFrame().presented);
+  const uint64_t rasters = Textures::RasterCount(), layouts = TextLayouts::LayoutCount();
+  for (int i = 0; i < 10; ++i) {
+    Frames(1);
+    backend.Present();
+    EXPECT_FALSE(backend.LastFrame().presented) << "frame " << i;
+  }
+  EXPECT_EQ(Textures::RasterCount(), rasters);
+  EXPECT_EQ(TextLayouts::LayoutCount(), layouts);
+
+  a->gameObject()->localPosition = {-300, 300, 0};
+  backend.Present();
+  // Its old and new places (and the picture drawn after it in the list) are redrawn; the label
+  // far from them is not.
+  EXPECT_LE(backend.LastFrame().commandsDrawn, 2);
+  ExpectColor(At({-300, 0}), Color::White(), "where it was");
+  ExpectColor(At({-300, 300}), {1, 0, 0}, "where it is");
+  ExpectColor(At({150, 300}), {0, 0, 1}, "untouched picture");
+  // Fading the label keeps its layout: only the tint changes.
+  label->color.a = .5f;
+  backend.Present();
+  EXPECT_EQ(TextLayouts::LayoutCount(), layouts);
+}
+
+TEST_F(Render, ResourceIdsGoStaleInsteadOfDangling) {
+  PixelImage img;
+  img.width = img.height = 2;
+  img.pixels.assign(4, 0xff00ff00u);
+  TextureId first = Textures::Add(img);
+  ASSERT_NE(Textures::Pixels(first), nullptr);
+  Textures::Remove(first);
+  EXPECT_EQ(Textures::Pixels(first), nullptr);
+  TextureId second = Textures::Add(img);
+  EXPECT_EQ(second.index, first.index) << "the slot is reused";
+  EXPECT_EQ(Textures::Pixels(first), nullptr) << "with a new generation";
+  EXPECT_NE(Textures::Pixels(second), nullptr);
+  // A sprite re-rasterised for a new size hands out a new id; the old one reads as null.
+  TextureId small = Textures::Sprite("Test/Split", {200, 100});
+  EXPECT_EQ(Textures::Sprite("Test/Split", {205, 102}), small) << "within the tolerance: kept";
+  TextureId large = Textures::Sprite("Test/Split", {400, 200});
+  EXPECT_NE(large, small);
+  EXPECT_EQ(Textures::Pixels(small), nullptr);
+  EXPECT_EQ(Textures::Pixels(large)->width, 400);
+}
+
+TEST_F(Render, PlayersLineFollowsThePointerAndClearsAfterTheStroke) {
+  GameObject* level = Node("level", nullptr, {0, 0}, {900, 900});
+  auto* drawer = level->AddComponent<GestureLineDrawer>();
+  drawer->lineColor = Color::Black();
+  drawer->lineThickness = 12;
+  Panel("picture", level, {0, 0}, {900, 900})->GetComponent<Image>()->color = {0, 1, 0};
+  Frames(1);
+  Input::Queue({PointerEventType::Down, PointerEvent::MOUSE_ID, Screen({-300, 0})});
+  Frames(1);
+  for (int i = 1; i <= 60; ++i) {
+    Input::Queue({PointerEventType::Move, PointerEvent::MOUSE_ID, Screen({-300.f + 10 * i, 5.f * i})});
+    Frames(1);
+  }
+  backend.Present();
+  // On the path, over the picture (the line is drawn on top); beside it the picture shows.
+  ExpectColor(At({-300, 0}), Color::Black(), "start cap");
+  ExpectColor(At({0, 150}), Color::Black(), "middle");
+  ExpectColor(At({300, 300}), Color::Black(), "pointer");
+  ExpectColor(At({0, 175}), {0, 1, 0}, "beside the line");
+
+  Input::Queue({PointerEventType::Up, PointerEvent::MOUSE_ID, Screen({300, 300})});
+  Frames(1);
+  backend.Present();
+  ExpectColor(At({0, 150}), {0, 1, 0}, "after the stroke");
+}
+
+TEST(StrokeMesh, GrowsByItsTailOnly) {
+  StrokeMesh mesh;
+  std::vector<Vec2> pts;
+  uint64_t worst = 0;
+  for (int i = 0; i < 3000; ++i) {
+    pts.push_back({std::cos(i * .01f) * 300, std::sin(i * .013f) * 300});
+    uint64_t before = mesh.ChunkBuilds();
+    mesh.Update(pts, 12);
+    worst = std::max(worst, mesh.ChunkBuilds() - before);
+  }
+  EXPECT_LE(worst, 2u) << "each new point rebuilds at most the last two chunks";
+  DrawList list;
+  mesh.AddTo(list, Color::Black());
+  EXPECT_EQ(list.Commands().size(), (3000 + StrokeMesh::CHUNK - 1) / StrokeMesh::CHUNK);
+  // A new stroke (shorter, or starting elsewhere) starts over.
+  pts.resize(10);
+  mesh.Update(pts, 12);
+  EXPECT_EQ(mesh.Points(), 10u);
+}
+
+}  // namespace
+}  // namespace df
