@@ -14,6 +14,7 @@ PACKAGES=(
   libcurl4-openssl-dev
   libgtest-dev libgmock-dev
   libbenchmark-dev
+  clang libclang-rt-14-dev  # the opt-in fuzz build (-DDF_FUZZ=ON, fuzz/README.md)
   python3
   sox libsox-fmt-base
 )

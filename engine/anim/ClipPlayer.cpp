@@ -57,6 +57,12 @@ void ClipPlayer::Play() {
   Sample(0);
 }
 
+bool ClipPlayer::OnMessage(const std::string& method, const std::string& argument) {
+  if (method != "Play") return Component::OnMessage(method, argument);
+  Play();
+  return true;
+}
+
 void ClipPlayer::OnEnable() {
   if (playAutomatically) Play();
 }

@@ -65,6 +65,8 @@ class ClipPlayer : public Component {
 
   void OnEnable() override;
   void Update() override;
+  /// "Play" starts the clip (a parent playing all its effects by message).
+  bool OnMessage(const std::string& method, const std::string& argument) override;
 
   static void Describe(Fields<ClipPlayer>& f) {
     f("clip", &ClipPlayer::clip)("playAutomatically", &ClipPlayer::playAutomatically);

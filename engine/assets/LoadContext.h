@@ -25,6 +25,7 @@ class LoadContext {
   std::vector<std::function<void()>> fixups;
   int errors = 0;
   int depth = 0;  // nested prefab instances
+  int objectDepth = 0;  // children of children while objects are built
   std::string fieldPrefix;  // "lines[2]." while the fields of a nested record are read
 
   /// Logs "Asset 'P': object 'O', component 'C', field 'F': what" and counts it.

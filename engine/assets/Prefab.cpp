@@ -26,6 +26,9 @@ bool Prefab::RootHasComponent(const std::string& typeName) const {
 
 namespace {
 constexpr int MAX_PREFAB_DEPTH = 16;
+// Far deeper than any level; a hostile file nesting thousands would run the stack out while
+// objects are built, woken and destroyed.
+constexpr int MAX_OBJECT_DEPTH = 64;
 
 void RegisterId(LoadContext& ctx, const Json& j, Object* o) {
   if (!j.contains("id")) return;
@@ -128,10 +131,14 @@ std::unique_ptr<GameObject> BuildObject(const Json& j, LoadContext& ctx) {
   if (j.contains("components")) ReadComponents(j["components"], g, ctx);
   if (j.contains("children")) {
     if (!j["children"].is_array()) ctx.Error("children", "expected an array");
+    else if (ctx.objectDepth >= MAX_OBJECT_DEPTH)
+      ctx.Error("children", "objects nest deeper than " + std::to_string(MAX_OBJECT_DEPTH) + " levels; skipped");
     else
       for (auto& cj : j["children"]) {
         ctx.objectName = g.name;
+        ++ctx.objectDepth;
         auto child = BuildObject(cj, ctx);
+        --ctx.objectDepth;
         g.AddChild(std::move(child), false);
       }
   }

@@ -155,6 +155,18 @@ TEST_F(Prefabs, AComponentTypeThatIsNoTextIsAnErrorNotAnAbort) {
   }
 }
 
+TEST_F(Prefabs, ChildrenNestedTooDeepAreCutWithAnError) {
+  std::string deep = R"({"name": "leaf"})";
+  for (int i = 0; i < 5000; ++i) deep = R"({"name": "n", "children": [)" + deep + "]}";
+  Write("P/Deep", deep);
+  LogCapture log;
+  GameObject* root = Instantiate(*Assets::LoadPrefab("P/Deep"));
+  int depth = 0;
+  for (GameObject* o = root; !o->children().empty(); o = o->children().front().get()) ++depth;
+  EXPECT_EQ(depth, 64);
+  EXPECT_TRUE(log.ContainsError("nest deeper than 64"));
+}
+
 TEST_F(Prefabs, NestedPrefabsAndSelfInclusionGuard) {
   Write("P/Leaf", R"({"name": "leaf", "components": [{"type": "Wire", "id": "w", "label": "leaf"}]})");
   Write("P/Tree", R"({"name": "tree", "children": [{"prefab": "P/Leaf", "name": "a"}, {"prefab": "P/Leaf", "name": "b"}]})");

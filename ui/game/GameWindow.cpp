@@ -7,6 +7,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/gesture/GestureLineDrawer.h"
 #include "engine/input/Input.h"
@@ -14,21 +15,74 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
-#include "gameplay/AudioSettings.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "gameplay/AdsManager.h"
 #include "gameplay/BaseLevel.h"
 #include "gameplay/GameController.h"
 #include "gameplay/GameFlowBackend.h"
+#include "gameplay/GameSettings.h"
+#include "gameplay/GestureTrigger.h"
+#include "localisation/LocaleService.h"
+#include "persistence/UserCompleteLevelTable.h"
+#include "persistence/UserDBManager.h"
+#include "persistence/UserHelpLevelTable.h"
+#include "persistence/UserTable.h"
+#include "services/AnalyticsService.h"
+#include "services/TarnSDKManager.h"
+#include "ui/game/ErrorWidget.h"
+#include "ui/game/GameWindowAnimation.h"
+#include "ui/game/HintWidget.h"
+#include "ui/game/NeedMoreKeysWidget.h"
+#include "ui/game/PreCompleteWidget.h"
+#include "ui/game/ScreenFeedback.h"
+#include "ui/game/SkipLevelWidget.h"
+#include "ui/game/WindowManager.h"
 
 namespace df {
 
 DF_REGISTER_COMPONENT(GameWindow);
 
+Vec2 GameWindow::lastTouchPosition{};
+
+namespace {
+void SetShown(GameObject* g, bool shown) {
+  if (g && g->activeSelf() != shown) g->SetActive(shown);
+}
+bool Shown(GameObject* g) { return g && g->activeSelf(); }
+template <class C>
+bool Shown(const Ref<C>& c) {
+  return c && c->gameObject()->activeSelf();
+}
+void Tap() { ScreenFeedback::PlaySound(ScreenSound::TapButton); }
+UserRecord* Player() { return UserDBManager::user ? UserDBManager::user->Current() : nullptr; }
+std::string LevelName(const GameController& c) { return Format("level_{0}", c.LevelIndex()); }
+// Plays every effect under the object: clips, and whatever answers "Play" (particles).
+void PlayEffects(GameObject* g) {
+  if (!g) return;
+  g->SendMessage("Play", "");
+  for (auto& ch : g->children())
+    if (ch->activeInHierarchy()) PlayEffects(ch.get());
+}
+}  // namespace
+
 void GameWindow::Describe(Fields<GameWindow>& f) {
-  f("isPermanent", &BaseWindow::isPermanent)("levelContainer", &GameWindow::levelContainer)(
-      "tutorialHand", &GameWindow::tutorialHand)("buttonNextLevel", &GameWindow::buttonNextLevel)(
-      "completeWidget", &GameWindow::completeWidget)("topPanelGraphicRaycaster", &GameWindow::topPanelGraphicRaycaster)(
-      "whiteShroud", &GameWindow::whiteShroud)("pensil", &GameWindow::pensil)("hideWhiteShroudSpeed", &GameWindow::hideWhiteShroudSpeed)(
-      "delayToComplete", &GameWindow::delayToComplete)("delayToAds", &GameWindow::delayToAds);
+  f("isPermanent", &BaseWindow::isPermanent)("levelContainer", &GameWindow::levelContainer)("tutorialHand", &GameWindow::tutorialHand)(
+      "preCompleteWidget", &GameWindow::preCompleteWidget)("completeWidget", &GameWindow::completeWidget)(
+      "delayToComplete", &GameWindow::delayToComplete)("delayToAds", &GameWindow::delayToAds)(
+      "buttonNextLevel", &GameWindow::buttonNextLevel)("buttonWatchAd", &GameWindow::buttonWatchAd)(
+      "leftButtonPosition", &GameWindow::leftButtonPosition)("rightButtonPosition", &GameWindow::rightButtonPosition)(
+      "winnerParticleSystem", &GameWindow::winnerParticleSystem)("currentWinLevelText", &GameWindow::currentWinLevelText)(
+      "keyCountText", &GameWindow::keyCountText)("topPanelGraphicRaycaster", &GameWindow::topPanelGraphicRaycaster)(
+      "currentLevelText", &GameWindow::currentLevelText)("currentLongLevelText", &GameWindow::currentLongLevelText)(
+      "buttonSettings", &GameWindow::buttonSettings)("skipContainer", &GameWindow::skipContainer)(
+      "watchedAdIcon", &GameWindow::watchedAdIcon)("levelListWidget", &GameWindow::levelListWidget)(
+      "hintWidget", &GameWindow::hintWidget)("bigPicHintWidget", &GameWindow::bigPicHintWidget)(
+      "getMoreKeysWidget", &GameWindow::getMoreKeysWidget)("skipLevelWidget", &GameWindow::skipLevelWidget)(
+      "dailyRewardWidget", &GameWindow::dailyRewardWidget)("adNotReadyWidget", &GameWindow::adNotReadyWidget)(
+      "errorWidget", &GameWindow::errorWidget)("errorContainer", &GameWindow::errorContainer)(
+      "whiteShroud", &GameWindow::whiteShroud)("hideWhiteShroudSpeed", &GameWindow::hideWhiteShroudSpeed)(
+      "pensil", &GameWindow::pensil)("deactivateEraseInTransforms", &GameWindow::deactivateEraseInTransforms);
 }
 
 void GameWindow::ActivateWhiteShroud() {
@@ -36,6 +90,8 @@ void GameWindow::ActivateWhiteShroud() {
   whiteShroud->alpha = 1;
   whiteShroud->gameObject()->SetActive(true);
 }
+
+// ---- Start-up and teardown ----
 
 void GameWindow::Start() { StartRoutine(StartUp(Ref<GameWindow>(this)), "Start"); }
 
@@ -45,44 +101,130 @@ Routine GameWindow::StartUp(Ref<GameWindow> self) {
     Log::Error("GameWindow: no game controller or player database; no level is loaded");
     co_return;
   }
-  if (self->buttonNextLevel) self->buttonNextLevel->SetActive(false);
-  if (self->pensil) self->pensil->SetActive(false);
+  if (self->pensil) SetShown(self->pensil->gameObject(), false);
+  SetShown(self->levelListWidget.Get(), false);
+  SetShown(self->dailyRewardWidget.Get(), false);
+  SetShown(self->skipContainer.Get(), true);
+  SetShown(self->buttonNextLevel.Get(), false);
+  if (auto* user = UserDBManager::user) self->_playerEvents = user->onChangeKeyCount.Add(self.Get(), &GameWindow::OnChangeKeyCount);
   auto& events = self->_controllerEvents;
   events = controller->onLevelComplete.Add(self.Get(), &GameWindow::OnLevelComplete);
   events += controller->onLevelBeginLoad.Add(self.Get(), &GameWindow::OnLevelBeginLoad);
   events += controller->onLevelLoaded.Add(self.Get(), &GameWindow::OnLevelLoaded);
+  events += controller->onError.Add(self.Get(), &GameWindow::ShowError);
   events += controller->onLevelLoadError.Add(self.Get(), &GameWindow::OnLevelLoadError);
-  events += controller->onSetTopPanelActive.Add(self.Get(), &GameWindow::OnSetTopPanelActive);
-  controller->LoadCurrentLevel();
-  events += GestureLineDrawer::OnPencilState.Add(self.Get(), &GameWindow::SetPensilState);
-  co_return;
+  events += controller->onSetTopPanelActive.Add(self.Get(), &GameWindow::SetTopPanelActive);
+  SetShown(self->buttonSettings.Get(), true);
+  co_await NextFrame();
+  if (!self || !GameController::instance) co_return;
+  GameController::instance->LoadCurrentLevel();
+  if (!self) co_return;
+  self->ReloadLevelList();
+  self->OnChangeKeyCount();
+  self->MakeErrorMarks();
+  self->_playerEvents += GestureLineDrawer::OnPencilState.Add(self.Get(), &GameWindow::SetPensilState);
+}
+
+void GameWindow::MakeErrorMarks() {
+  _errorWidgetBuffer.clear();
+  if (!errorWidget) return;
+  GameObject* parent = errorContainer ? errorContainer.Get() : gameObject();
+  for (int i = 0; i < ERROR_MARK_COUNT; ++i) {
+    GameObject* copy = errorWidget.Instantiate(parent);
+    auto* mark = copy ? copy->GetComponent<ErrorWidget>() : nullptr;
+    if (!mark) {
+      Log::Error("GameWindow: the error mark template has no ErrorWidget");
+      if (copy) GameObject::Destroy(copy);
+      _errorWidgetBuffer.clear();
+      return;
+    }
+    copy->SetActive(false);
+    _errorWidgetBuffer.emplace_back(mark);
+  }
+}
+
+void GameWindow::OnWindowShow(void*) {
+  // Routines die with the window (settings opened over it); pick up what they left half done.
+  if (_completionStep > 0 && !RoutineRunner::IsRunning(_completionRoutine) && CurrentLevelComplete())
+    _completionRoutine = StartRoutine(CompleteSequence(Ref<GameWindow>(this)), "CompleteSequence");
+  if (whiteShroud && whiteShroud->gameObject()->activeSelf() && GameController::instance &&
+      GameController::instance->currentLevel)
+    StartShroudFade();
+  if (pensil) SetShown(pensil->gameObject(), false);
+  GameController::canDraw = true;
+}
+
+// ---- Every frame: the pointer and the pencil ----
+
+void GameWindow::Update() {
+  lastTouchPosition = Input::MousePosition();
+  GameController::touchWorldPosition = Camera::Main().ScreenToWorldPoint(lastTouchPosition);
+  // Decided here too, before the level's detectors see this frame's press: a press that starts
+  // over a control or under a popup draws nothing.
+  if (AnyWidgetActive()) GameController::canDraw = false;
+  else if (Input::GetMouseButtonDown(0)) GameController::canDraw = !InsideUI(GameController::touchWorldPosition);
+  if (pensil && pensil->gameObject()->activeSelf()) {
+    GameObject* p = pensil->gameObject();
+    p->SetWorldPosition(GameController::touchWorldPosition);
+    p->localPosition.z = 0;
+  }
+}
+
+bool GameWindow::AnyWidgetActive() const {
+  return Shown(completeWidget.Get()) || Shown(dailyRewardWidget.Get()) || Shown(getMoreKeysWidget) ||
+         Shown(levelListWidget.Get()) || Shown(hintWidget) || Shown(bigPicHintWidget);
+}
+
+bool GameWindow::InsideUI(Vec3 pos) const {
+  if (AnyWidgetActive()) return true;
+  for (auto& r : deactivateEraseInTransforms) {
+    if (!r || !r->gameObject()->activeSelf()) continue;
+    if (r->ContainsWorldPoint({pos.x, pos.y})) return true;
+  }
+  return false;
+}
+
+void GameWindow::SetPencilAlpha(float alpha) {
+  if (!pensil) return;
+  pensil->color.a = alpha;
 }
 
 void GameWindow::SetPensilState(bool state) {
-  if (!pensil) return;
-  if (state && (!gameObject()->activeSelf() || (completeWidget && completeWidget->activeSelf()))) return;
-  if (pensil->activeSelf() != state) pensil->SetActive(state);
+  if (state && (!gameObject()->activeSelf() || AnyWidgetActive())) return;
+  if (!pensil) {
+    if (state) GameController::canDraw = !InsideUI(GameController::touchWorldPosition);
+    return;
+  }
+  GameObject* p = pensil->gameObject();
+  SetShown(p, state);
   if (!state) return;
-  if (auto* image = pensil->GetComponent<Image>()) image->color.a = 1;
+  SetPencilAlpha(1);
   GameController::canDraw = true;
-  pensil->SetWorldPosition(GameController::touchWorldPosition);
-  pensil->localPosition.z = 0;
+  if (InsideUI(GameController::touchWorldPosition)) {
+    SetPencilAlpha(0);
+    GameController::canDraw = false;
+    if (gameObject()->activeInHierarchy()) StartRoutine(WaitOutOfUI(Ref<GameWindow>(this)), "WaitOutOfUI");
+  }
+  p->SetWorldPosition(GameController::touchWorldPosition);
+  p->localPosition.z = 0;
 }
 
-void GameWindow::Update() {
-  GameController::touchWorldPosition = Camera::Main().ScreenToWorldPoint(Input::MousePosition());
-  if (pensil && pensil->activeSelf()) {
-    pensil->SetWorldPosition(GameController::touchWorldPosition);
-    pensil->localPosition.z = 0;
-  }
-  // Drawing is open while no popup of this window covers the level; the full window adds the
-  // blocking rectangles of its controls.
-  GameController::canDraw = !(completeWidget && completeWidget->activeSelf());
+Routine GameWindow::WaitOutOfUI(Ref<GameWindow> self) {
+  while (self && self->InsideUI(GameController::touchWorldPosition)) co_await NextFrame();
+  if (!self) co_return;
+  self->SetPencilAlpha(1);
+  GameController::canDraw = true;
 }
+
+// ---- The level cycle ----
 
 bool GameWindow::CurrentLevelComplete() const {
   auto* c = GameController::instance;
   return c && c->currentLevel && c->currentLevel->complete;
+}
+
+void GameWindow::ReloadLevelList() {
+  for (auto* list : gameObject()->GetComponentsInChildren<ILevelListData>(true)) list->LoadData();
 }
 
 void GameWindow::OnLevelBeginLoad() {
@@ -96,22 +238,63 @@ void GameWindow::OnLevelBeginLoad() {
       GameObject::Destroy(child);
     }
   }
-  if (completeWidget) completeWidget->SetActive(false);
-  if (buttonNextLevel) buttonNextLevel->SetActive(false);
-  _nextLevelReady = false;
+  if (preCompleteWidget) SetShown(preCompleteWidget->gameObject(), false);
+  SetShown(completeWidget.Get(), false);
+  SetShown(levelListWidget.Get(), false);
+  SetShown(winnerParticleSystem.Get(), false);
+  SetShown(buttonNextLevel.Get(), false);
+  // A sequence still running would record its next level against the level now loading.
   StopRoutine("CompleteSequence");
+  _completionStep = 0;
+  _nextLevelReady = false;
 }
 
 void GameWindow::OnLevelLoaded() {
-  OnSetTopPanelActive(true);
-  if (whiteShroud && whiteShroud->gameObject()->activeSelf()) StartRoutine(FadeShroud(Ref<GameWindow>(this)), "Shroud");
+  auto* c = GameController::instance;
+  if (!c) return;
+  GameSettings::ApplyFontStyle(currentLongLevelText.Get(), true, false);
+  const int32_t n = c->CurrentLevelIndex();
+  if (currentLevelText) currentLevelText->text = std::to_string(n);
+  const auto& locale = LocaleService::Instance();
+  if (currentLongLevelText) currentLongLevelText->text = Format(locale.GetString("level_number"), n);
+  if (currentWinLevelText) currentWinLevelText->text = Format(locale.GetString("level_passed"), n);
+  SetTopPanelActive(true);
+  auto* ads = AdsManager::Instance;
+  if (ads) ads->ShowBanner();
+  if (ads && UserDBManager::userCompleteLevel && UserDBManager::userCompleteLevel->Count() > 0) {
+    if (_disableWaitAdsBeforeLEvel) {
+      ads->ShowVideo(false, "", nullptr, false);
+    } else {
+      _disableWaitAdsBeforeLEvel = true;
+      if (gameObject()->activeInHierarchy()) StartRoutine(BeforeLevelAd(), "BeforeLevelAd");
+    }
+  }
+  StartShroudFade();
+  SetShown(skipContainer.Get(), true);
+  SetShown(watchedAdIcon.Get(), true);
 }
 
-void GameWindow::OnLevelLoadError() {
-  if (whiteShroud && whiteShroud->gameObject()->activeSelf()) StartRoutine(FadeShroud(Ref<GameWindow>(this)), "Shroud");
+Routine GameWindow::BeforeLevelAd() {
+  float timer = 3;
+  while (true) {
+    auto* ads = AdsManager::Instance;
+    if (!ads) co_return;
+    if (ads->IsIntVideoReady() || timer <= 0) {
+      if (timer > 0) ads->ShowVideo(false, "before_level", nullptr, false);
+      co_return;
+    }
+    timer -= Time::deltaTime;
+    co_await NextFrame();
+  }
+}
+
+void GameWindow::StartShroudFade() {
+  if (whiteShroud && whiteShroud->gameObject()->activeSelf() && gameObject()->activeInHierarchy())
+    StartRoutine(FadeShroud(Ref<GameWindow>(this)), "Shroud");
 }
 
 Routine GameWindow::FadeShroud(Ref<GameWindow> self) {
+  co_await NextFrame();
   while (self && self->whiteShroud && self->whiteShroud->alpha > 0) {
     self->whiteShroud->alpha = std::max(0.f, self->whiteShroud->alpha - Time::deltaTime * self->hideWhiteShroudSpeed);
     co_await NextFrame();
@@ -119,60 +302,293 @@ Routine GameWindow::FadeShroud(Ref<GameWindow> self) {
   if (self && self->whiteShroud) self->whiteShroud->gameObject()->SetActive(false);
 }
 
+void GameWindow::OnLevelLoadError() {
+  if (currentLevelText) currentLevelText->text.clear();
+  if (currentLongLevelText) currentLongLevelText->text.clear();
+  StartShroudFade();
+}
+
 void GameWindow::OnLevelComplete() {
   if (auto* c = GameController::instance) {
     const auto seconds = static_cast<int32_t>(std::nearbyint(c->gameTime));  // halves to even
     GameFlowBackend::Current().LevelFinish(c->FinishReport(1, seconds, "win"));
   }
-  if (!gameObject()->activeInHierarchy()) return;
-  StartRoutine(CompleteSequence(Ref<GameWindow>(this)), "CompleteSequence");
+  StartCompletionSequence();
+  ReloadLevelList();
+}
+
+void GameWindow::StartCompletionSequence() {
+  StopRoutine("CompleteSequence");
+  _completionStep = 1;
+  _nextLevelReady = false;
+  // A window that is not shown now runs the sequence when it is shown again (OnWindowShow).
+  if (gameObject()->activeInHierarchy())
+    _completionRoutine = StartRoutine(CompleteSequence(Ref<GameWindow>(this)), "CompleteSequence");
+}
+
+void GameWindow::ShuffleCompletionButtons() {
+  SetShown(buttonNextLevel.Get(), false);
+  SetShown(buttonWatchAd.Get(), false);
+  if (!leftButtonPosition) return;
+  const bool nextOnLeft = Random::Value() <= 0.5f;
+  GameObject* left = leftButtonPosition.Get();
+  GameObject* right = rightButtonPosition ? rightButtonPosition.Get() : left;
+  if (buttonNextLevel) buttonNextLevel->SetWorldPosition((nextOnLeft ? left : right)->WorldPosition());
+  if (buttonWatchAd) buttonWatchAd->SetWorldPosition((nextOnLeft ? right : left)->WorldPosition());
+  SetShown(buttonWatchAd.Get(), false);
 }
 
 Routine GameWindow::CompleteSequence(Ref<GameWindow> self) {
-  if (self->buttonNextLevel) self->buttonNextLevel->SetActive(false);
-  AudioSettings::PlaySound(SoundTypes::Victory);
-  if (self->completeWidget) self->completeWidget->SetActive(true);
-  co_await Seconds(self->delayToComplete);
-  if (!self) co_return;
-  AudioSettings::PlaySound(SoundTypes::PreComplete);
-  if (GameController::instance) GameController::instance->NextLevel();
-  co_await Seconds(self->delayToAds);
-  if (!self) co_return;
-  co_await Seconds(0.5);
-  if (!self) co_return;
-  if (self->buttonNextLevel) self->buttonNextLevel->SetActive(true);
+  if (self->_completionStep == 1) {
+    self->ShuffleCompletionButtons();
+    ScreenFeedback::PlaySound(ScreenSound::Victory);
+    SetShown(self->completeWidget.Get(), true);
+    SetShown(self->winnerParticleSystem.Get(), true);
+    PlayEffects(self->winnerParticleSystem.Get());
+    self->_completionStep = 2;
+    co_await Seconds(self->delayToComplete);
+    if (!self) co_return;
+  }
+  if (self->_completionStep == 2) {
+    ScreenFeedback::PlaySound(ScreenSound::PreComplete);
+    if (self->preCompleteWidget) self->preCompleteWidget->Init();
+    if (GameController::instance) GameController::instance->NextLevel();
+    if (self->_skipIntAdAfterLevel) {
+      self->_skipIntAdAfterLevel = false;
+      self->_completionStep = 4;
+    } else {
+      self->_completionStep = 3;
+      co_await Seconds(self->delayToAds);
+      if (!self) co_return;
+    }
+  }
+  if (self->_completionStep == 3) {
+    if (AdsManager::Instance) AdsManager::Instance->ShowVideo(false, "after_level", nullptr, false);
+    self->_completionStep = 4;
+    co_await Seconds(0.5);
+    if (!self) co_return;
+  }
+  if (AdsManager::Instance) AdsManager::Instance->ShowFullscreenVideo();
+  SetShown(self->buttonNextLevel.Get(), true);
+  SetShown(self->buttonWatchAd.Get(), false);
+  self->_completionStep = 0;
   self->_nextLevelReady = true;
 }
 
+// ---- Buttons ----
+
 void GameWindow::OnButtonNextLevelClicked() {
+  Tap();
   auto* c = GameController::instance;
   if (!c) return;
-  AudioSettings::PlaySound(SoundTypes::TapButton);
   c->LoadCurrentLevel();
   const int32_t reached = Prefs::GetInt("LevelCounts", 1);
   if (c->CurrentLevelIndex() >= reached) Prefs::SetInt("LevelCounts", c->CurrentLevelIndex() + 1);
 }
 
-bool GameWindow::OnMessage(const std::string& method, const std::string& argument) {
-  if (method == "OnButtonNextLevelClicked") {
-    OnButtonNextLevelClicked();
-    return true;
+void GameWindow::OnButtonSkipClicked() {
+  if (CurrentLevelComplete()) return;
+  Tap();
+  if (AdsManager::Instance)
+    AdsManager::Instance->ShowVideo(true, "", [self = Ref<GameWindow>(this)] {
+      if (self) self->OnSkipLevelAfterAd();
+    }, false);
+}
+
+void GameWindow::OnSkipLevelAfterAd() {
+  auto* c = GameController::instance;
+  if (!c) return;
+  if (UserRecord* player = Player(); player && player->levelCompleteCount.GetValue() < c->CurrentLevelIndex()) {
+    player->levelCompleteCount = SafeInt(player->levelCompleteCount.GetValue() + 1);
+    player->Save();
+    AnalyticsService::LevelCompleteCount(player->levelCompleteCount.GetValue());
   }
-  if (method == "OnButtonResetClicked") {
-    OnButtonResetClicked();
-    return true;
+  ReloadLevelList();
+  AnalyticsService::LevelSkip("normal", LevelName(*c));
+  GameFlowBackend::Current().LevelFinish(c->FinishReport(0, 0, "skip"));
+  c->NextLevel();
+  c->LoadCurrentLevel();
+}
+
+void GameWindow::OnButtonShowRewardVideoForKeys() {
+  Tap();
+  RequestKeysVideo();
+}
+
+void GameWindow::RequestKeysVideo() {
+  if (AdsManager::Instance)
+    AdsManager::Instance->ShowVideo(true, "", [self = Ref<GameWindow>(this)] {
+      if (self) self->OnVideoRewarded();
+    }, false);
+}
+
+void GameWindow::OnVideoRewarded() {
+  const int32_t count = GameSettings::Instance()->addKeyForReward;
+  auto* anim = gameObject()->GetComponent<GameWindowAnimation>();
+  // Stored at once, so quitting during the flight loses nothing; the counter waits for the key.
+  if (anim && count > 0) _keysInFlight += count;
+  if (auto* user = UserDBManager::user) user->AddKey(count);
+  if (!anim || count <= 0) {
+    OnChangeKeyCount();
+    return;
   }
-  return BaseWindow::OnMessage(method, argument);
+  anim->LaunchFlyKey(count, [self = Ref<GameWindow>(this)](int n) {
+    if (self) self->AddKey(n);
+  });
+}
+
+void GameWindow::AddKey(int count) {
+  _keysInFlight = std::max(0, _keysInFlight - count);
+  OnChangeKeyCount();
 }
 
 void GameWindow::OnButtonResetClicked() {
   if (CurrentLevelComplete()) return;
-  AudioSettings::PlaySound(SoundTypes::TapButton);
-  if (auto* c = GameController::instance) c->LoadCurrentLevel();
+  Tap();
+  auto* c = GameController::instance;
+  if (!c) return;
+  GameFlowBackend::Current().LevelFinish(c->FinishReport(0, 0, "restart"));
+  c->LoadCurrentLevel();
 }
 
-void GameWindow::OnSetTopPanelActive(bool value) {
+void GameWindow::OnButtonShowLevelsClicked() {
+  Tap();
+  if (pensil) SetShown(pensil->gameObject(), false);
+  if (!levelListWidget) return;
+  const bool open = !levelListWidget->activeSelf();
+  levelListWidget->SetActive(open);
+  if (levelContainer && levelContainer->ChildCount() > 0) SetShown(levelContainer->Child(0), !open);
+  if (open) return;
+  auto* c = GameController::instance;
+  if (c && c->CurrentLevelIndex() > GameController::LevelCount()) c->LoadLevel(1);
+  if (AdsManager::Instance) AdsManager::Instance->ShowVideo(false, "", nullptr, false);
+}
+
+bool GameWindow::HintWouldShowSomething() const {
+  auto* c = GameController::instance;
+  if (!c || !c->currentLevel) return false;
+  for (auto& t : c->currentLevel->GestureTriggers())
+    if (t && !t->Complete() && !t->HintShowed()) return true;
+  return false;
+}
+
+void GameWindow::OnShowHintButtonClicked() {
+  // A tutorial level already shows its lines: nothing is charged for markers already laid.
+  if (CurrentLevelComplete() || (watchedAdIcon && !watchedAdIcon->activeSelf()) || !HintWouldShowSomething()) return;
+  Tap();
+  const int32_t cost = GameSettings::Instance()->hintCostInKeys;
+  UserRecord* player = Player();
+  if (player && player->keyCount.GetValue() >= cost && UserDBManager::user->RemoveKey(cost)) {
+    if (auto* c = GameController::instance; c && UserDBManager::userHelpLevel) UserDBManager::userHelpLevel->AddHelp(c->LevelIndex());
+    ShowHintNow();
+    return;
+  }
+  // Too few keys: offer a video for keys.
+  if (getMoreKeysWidget) getMoreKeysWidget->Show([self = Ref<GameWindow>(this)] {
+    if (self) self->RequestKeysVideo();
+  });
+  else RequestKeysVideo();
+}
+
+void GameWindow::OnShowAdButtonClicked() {
+  if (CurrentLevelComplete() || !HintWouldShowSomething()) return;
+  Tap();
+  if (getMoreKeysWidget) getMoreKeysWidget->Show([self = Ref<GameWindow>(this)] {
+    if (self) self->RequestHintVideo();
+  });
+  else RequestHintVideo();
+}
+
+void GameWindow::RequestHintVideo() {
+  if (AdsManager::Instance)
+    AdsManager::Instance->ShowVideo(true, "", [self = Ref<GameWindow>(this)] {
+      if (self) self->OnVideoRewardedAndShowHint();
+    }, false);
+}
+
+void GameWindow::ShowHintNow() {
+  if (auto* c = GameController::instance; c && c->currentLevel) c->currentLevel->ShowHint(false);
+  SetShown(skipContainer.Get(), true);
+  SetShown(watchedAdIcon.Get(), false);
+}
+
+void GameWindow::OnVideoRewardedAndShowHint() {
+  ShowHintNow();
+  _skipIntAdAfterLevel = true;
+}
+
+void GameWindow::OnButtonSettings() {
+  Tap();
+  // The settings window lives in the menu layer; it is found among the registered windows.
+  if (auto* m = WindowManager::instance)
+    for (auto& w : m->windows)
+      if (w && w->TypeName() == "SettingsWindow") {
+        WindowManager::ShowWindow(typeid(*w.Get()), true, false, nullptr);
+        return;
+      }
+  Log::Error("GameWindow: no settings window in the scene");
+}
+
+void GameWindow::ShowAdNotReadyWidget() { SetShown(adNotReadyWidget.Get(), true); }
+void GameWindow::CloseAdNotReadyWidget() { SetShown(adNotReadyWidget.Get(), false); }
+
+void GameWindow::GoToOppo() {
+  if (auto* sdk = TarnSDKManager::Instance()) sdk->oppoMaster();
+}
+
+void GameWindow::SetTopPanelActive(bool value) {
   if (topPanelGraphicRaycaster) topPanelGraphicRaycaster->SetEnabled(value);
+}
+
+// ---- Keys and errors ----
+
+void GameWindow::OnChangeKeyCount() {
+  if (!keyCountText) return;
+  UserRecord* player = Player();
+  const int32_t keys = (player ? player->keyCount.GetValue() : 0) - _keysInFlight;
+  keyCountText->text = keys <= 0 ? "ad" : std::to_string(keys);
+}
+
+void GameWindow::ShowError() {
+  if (gameObject()->activeInHierarchy()) StartRoutine(ErrorRoutine(Ref<GameWindow>(this)), "Error");
+}
+
+Routine GameWindow::ErrorRoutine(Ref<GameWindow> self) {
+  co_await NextFrame();
+  if (!self) co_return;
+  ScreenFeedback::PlaySound(ScreenSound::ErrorElement);
+  ScreenFeedback::Vibrate();
+  if (self->_errorWidgetBuffer.empty()) co_return;
+  self->_errorWigetIndex = (self->_errorWigetIndex + 1) % ERROR_MARK_COUNT;
+  ErrorWidget* mark = self->_errorWidgetBuffer[static_cast<size_t>(self->_errorWigetIndex)].Get();
+  if (!mark) co_return;
+  Vec3 p = Camera::Main().ScreenToWorldPoint(lastTouchPosition);
+  p.z = 0;
+  mark->gameObject()->SetWorldPosition(p);
+  mark->Init();
+}
+
+bool GameWindow::OnMessage(const std::string& method, const std::string& argument) {
+  using Handler = void (GameWindow::*)();
+  static const std::pair<const char*, Handler> handlers[] = {
+      {"OnButtonNextLevelClicked", &GameWindow::OnButtonNextLevelClicked},
+      {"OnButtonSkipClicked", &GameWindow::OnButtonSkipClicked},
+      {"OnButtonShowRewardVideoForKeys", &GameWindow::OnButtonShowRewardVideoForKeys},
+      {"OnButtonResetClicked", &GameWindow::OnButtonResetClicked},
+      {"OnButtonShowLevelsClicked", &GameWindow::OnButtonShowLevelsClicked},
+      {"OnShowHintButtonClicked", &GameWindow::OnShowHintButtonClicked},
+      {"OnShowAdButtonClicked", &GameWindow::OnShowAdButtonClicked},
+      {"OnButtonSettings", &GameWindow::OnButtonSettings},
+      {"ShowAdNotReadyWidget", &GameWindow::ShowAdNotReadyWidget},
+      {"CloseAdNotReadyWidget", &GameWindow::CloseAdNotReadyWidget},
+      {"GoToOppo", &GameWindow::GoToOppo},
+  };
+  for (auto& [name, handler] : handlers)
+    if (method == name) {
+      (this->*handler)();
+      return true;
+    }
+  return BaseWindow::OnMessage(method, argument);
 }
 
 }  // namespace df

@@ -1,0 +1,327 @@
+// The game screen of the real game, headless, played through pointer input only: a wrong
+// stroke flashes an error mark, a hint bought for keys lays its markers and costs its price, a
+// hint without keys offers the get-more-keys video whose keys are stored before the flying key
+// lands, a skip by video moves on and is reported, the level list replays level 1 and refuses
+// what is out of reach, and a restart is reported. Each is checked in user.db, the log and the
+// analytics file.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/GameApp.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Time.h"
+#include "engine/gesture/DrawDetector.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Text.h"
+#include "gameplay/BaseLevel.h"
+#include "gameplay/GameController.h"
+#include "gameplay/GameSettings.h"
+#include "gameplay/GestureTrigger.h"
+#include "gameplay/LevelStrokes.h"
+#include "platform/desktop/DesktopAdLibrary.h"
+#include "ui/game/ErrorWidget.h"
+#include "ui/game/GameWindow.h"
+#include "ui/game/GameWindowAnimation.h"
+#include "ui/game/WindowManager.h"
+#include "ui/menu/LevelCollectionItem.h"
+
+namespace df {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FieldOf(const fs::path& db, const std::string& table, int id, const std::string& field) {
+  std::string value;
+  sqlite3* h = nullptr;
+  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = "SELECT value FROM " + table + " WHERE id = ? AND field = ?";
+    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+      sqlite3_bind_int(st, 1, id);
+      sqlite3_bind_text(st, 2, field.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(st) == SQLITE_ROW) value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(h);
+  return value;
+}
+
+class GameScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    _dir = fs::temp_directory_path() / ("df_screen_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(_dir);
+    // The player database opens once per process; ctest runs every test in a process of its own.
+    static bool booted = false;
+    if (booted) GTEST_SKIP() << "the game already ran in this process; run this test alone (ctest does)";
+    booted = true;
+    Options o;
+    o.headless = true;
+    o.fixedDt = true;
+    o.dataDir = (_dir / "data").string();
+    o.assetsDir = DF_SOURCE_ASSETS;
+    o.analyticsFile = (_dir / "analytics.jsonl").string();
+    o.seed = 7;
+    std::string error;
+    ASSERT_TRUE(_app.Init(o, &error)) << error;
+    ASSERT_TRUE(StepUntil([] { return GameController::instance && GameController::instance->currentLevel; }, 300));
+    window = WindowManager::GetWindowInstance<GameWindow>();
+    ASSERT_TRUE(window);
+    Steps(30);  // the shroud fades, the level starts
+  }
+  void TearDown() override {
+    _app.Shutdown();
+    GameSettings::ResetInstance();
+    fs::remove_all(_dir);
+  }
+
+  template <class Pred>
+  bool StepUntil(Pred done, int limit) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      _app.Step();
+    }
+    return done();
+  }
+  void Steps(int n) {
+    for (int i = 0; i < n; ++i) _app.Step();
+  }
+  void Script(const nlohmann::json& events, int limit = 60) {
+    std::string error;
+    ASSERT_TRUE(ScriptedInput::LoadFromString(events.dump(), &error, "screen script")) << error;
+    ASSERT_TRUE(StepUntil([] { return ScriptedInput::Finished(); }, limit));
+  }
+  void Click(const std::string& object) {
+    Script(nlohmann::json::array({{{"frame", Time::frameCount + 1}, {"type", "click"}, {"object", object}}}));
+    Steps(2);
+  }
+  void Play(const std::vector<std::vector<PointerEvent>>& frames) {
+    nlohmann::json script = nlohmann::json::array();
+    const int64_t first = Time::frameCount + 1;
+    for (size_t i = 0; i < frames.size(); ++i)
+      for (const auto& e : frames[i]) {
+        const char* type = e.type == PointerEventType::Down ? "down" : e.type == PointerEventType::Up ? "up" : "move";
+        script.push_back({{"frame", first + static_cast<int64_t>(i)}, {"type", type}, {"x", e.position.x}, {"y", e.position.y}});
+      }
+    Script(script, static_cast<int>(frames.size()) + 10);
+  }
+  /// Draws every trigger of the level on screen, in order, until it is won.
+  void WinCurrentLevel() {
+    auto* c = GameController::instance;
+    Ref<BaseLevel> level = c->currentLevel;
+    ASSERT_TRUE(StepUntil([&] { return level && !level->GestureTriggers().empty(); }, 10));
+    for (const auto& t : level->GestureTriggers()) {
+      if (!level || level->complete) break;
+      if (!t || t->Complete()) continue;
+      ASSERT_TRUE(StepUntil([&] { return t && t->gameObject()->activeInHierarchy() && t->Detector(); }, 300));
+      Play(PatternStrokeFrames(*t->HintPattern(), t->Detector()->DetectionRect(), Camera::Main()));
+      StepUntil([&] { return !t || t->Complete(); }, 200);
+    }
+    ASSERT_TRUE(StepUntil([&] { return window->NextLevelReady(); }, 400)) << "no next-level button";
+  }
+  /// Waits for the desktop ad library's rewarded video to end and pay.
+  void WatchVideo() {
+    ASSERT_TRUE(StepUntil([] { return GameObject::Find(DesktopAdLibrary::REWARD_PANEL) != nullptr; }, 10)) << "no video";
+    ASSERT_TRUE(StepUntil([] { return GameObject::Find(DesktopAdLibrary::REWARD_PANEL) == nullptr; }, 600));
+    Steps(2);
+  }
+  fs::path Db() const { return _dir / "data" / "user.db"; }
+  std::string Analytics() const {
+    std::ifstream in(_dir / "analytics.jsonl");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  int KeysStored() const { return std::stoi(FieldOf(Db(), "User", 1, "keyCount")); }
+  std::string KeyCounter() const { return window->keyCountText->text; }
+  static bool Active(const std::string& name) { return GameObject::Find(name) != nullptr; }
+  int HintMarkers() const {
+    int n = 0;
+    for (auto& t : GameController::instance->currentLevel->GestureTriggers())
+      if (t)
+        for (auto& marker : t->hintList) n += marker && marker->gameObject()->activeInHierarchy();
+    return n;
+  }
+
+  GameApp _app;
+  fs::path _dir;
+  GameWindow* window = nullptr;
+  LogCapture log;
+};
+
+TEST_F(GameScreen, WrongStrokeFlashesAnErrorMarkAtTheFinger) {
+  auto* c = GameController::instance;
+  const Rect r = c->currentLevel->GestureTriggers().front()->Detector()->DetectionRect();
+  // A zigzag through the drawing area matches none of the level's lines.
+  std::vector<std::vector<PointerEvent>> frames;
+  const Vec2 end = Camera::Main().WorldToScreenPoint(Vec3{r.x + r.width * 0.9f, r.y + r.height * 0.5f, 0});
+  for (int i = 0; i <= 24; ++i) {
+    const float x = r.x + r.width * (0.1f + 0.8f * static_cast<float>(i) / 24.f);
+    const float y = r.y + r.height * (i % 6 < 3 ? 0.3f : 0.7f);
+    const Vec2 s = Camera::Main().WorldToScreenPoint(Vec3{x, y, 0});
+    frames.push_back({{i == 0 ? PointerEventType::Down : PointerEventType::Move, PointerEvent::MOUSE_ID, s}});
+  }
+  frames.push_back({{PointerEventType::Up, PointerEvent::MOUSE_ID, end}});
+  Play(frames);
+  Steps(2);
+  EXPECT_EQ(c->errorCount, 1);
+  ASSERT_EQ(window->ErrorMarks().size(), static_cast<size_t>(GameWindow::ERROR_MARK_COUNT));
+  ErrorWidget* mark = window->ErrorMarks()[1].Get();
+  EXPECT_TRUE(mark->gameObject()->activeSelf()) << "the first error uses mark 1 of the ring";
+  const Vec3 at = mark->gameObject()->WorldPosition();
+  const Vec3 finger = Camera::Main().ScreenToWorldPoint(end);
+  EXPECT_NEAR(at.x, finger.x, 1);
+  EXPECT_NEAR(at.y, finger.y, 1);
+  EXPECT_TRUE(log.ContainsInfo("Sound ErrorElement"));
+  EXPECT_TRUE(log.ContainsInfo("Vibrate"));
+  Steps(60);
+  EXPECT_FALSE(mark->gameObject()->activeSelf()) << "the flash ends by hiding the mark";
+}
+
+TEST_F(GameScreen, HintsCostKeysAndAVideoForKeysIsStoredBeforeTheKeyLands) {
+  const int start = KeysStored();
+  // The tutorial levels lay their own markers: a hint there costs nothing and does nothing.
+  ASSERT_GE(GameSettings::Instance()->tutorialLevelCount, 1);
+  Click("ButtonHint");
+  EXPECT_EQ(KeysStored(), start);
+  EXPECT_TRUE(Active("KeyPrice"));
+  auto* c = GameController::instance;
+  while (c->CurrentLevelIndex() <= GameSettings::Instance()->tutorialLevelCount) {
+    const int n = c->CurrentLevelIndex();
+    Click("ButtonSkip");
+    WatchVideo();
+    ASSERT_TRUE(StepUntil([&] { return c->CurrentLevelIndex() == n + 1; }, 10));
+    Steps(5);
+  }
+
+  ASSERT_EQ(start, GameSettings::Instance()->keyCountOnStart);
+  const int cost = GameSettings::Instance()->hintCostInKeys;
+  const int markersBefore = HintMarkers();
+  Click("ButtonHint");
+  EXPECT_EQ(KeysStored(), start - cost);
+  EXPECT_EQ(KeyCounter(), std::to_string(start - cost));
+  EXPECT_GT(HintMarkers(), markersBefore) << "the hint lays its markers";
+  EXPECT_EQ(FieldOf(Db(), "UserHelpLevel", GameController::instance->LevelIndex(), "count"), "1");
+  EXPECT_FALSE(Active("KeyPrice")) << "one hint per level load";
+  Click("ButtonHint");
+  EXPECT_EQ(KeysStored(), start - cost) << "a second press does nothing";
+
+  // Spend the rest, one restart at a time.
+  while (KeysStored() >= cost) {
+    Click("ButtonReset");
+    Click("ButtonHint");
+  }
+  EXPECT_EQ(KeyCounter(), "ad") << "no keys: the counter offers a video";
+  Click("ButtonReset");
+  Click("ButtonHint");
+  EXPECT_TRUE(Active("GetMoreKeysWidget")) << "too few keys: the get-more-keys popup";
+  EXPECT_EQ(HintMarkers(), 0);
+  Click("ButtonWatch");
+  EXPECT_FALSE(Active("GetMoreKeysWidget"));
+  WatchVideo();
+  const int granted = GameSettings::Instance()->addKeyForReward;
+  EXPECT_EQ(KeysStored(), granted) << "the keys are in user.db while the key still flies";
+  EXPECT_EQ(window->KeysInFlight(), granted);
+  EXPECT_EQ(KeyCounter(), "ad") << "the counter waits for the key";
+  ASSERT_TRUE(StepUntil([&] { return window->KeysInFlight() == 0; }, 120));
+  EXPECT_EQ(KeyCounter(), std::to_string(granted));
+  Click("ButtonHint");
+  EXPECT_EQ(KeysStored(), granted - cost);
+  EXPECT_GT(HintMarkers(), 0);
+}
+
+TEST_F(GameScreen, SkipByVideoMovesOnAndIsReported) {
+  auto* c = GameController::instance;
+  const int before = c->CurrentLevelIndex();
+  const std::string name = "level_" + std::to_string(c->LevelIndex());
+  Click("ButtonSkip");
+  WatchVideo();
+  ASSERT_TRUE(StepUntil([&] { return c->CurrentLevelIndex() == before + 1; }, 10));
+  EXPECT_EQ(FieldOf(Db(), "User", 1, "levelCompleteCount"), "1");
+  EXPECT_EQ(FieldOf(Db(), "User", 1, "lastLoadedLevel"), std::to_string(before + 1));
+  const std::string a = Analytics();
+  EXPECT_NE(a.find(R"({"event": "LevelSkip", "diff": "normal", "levelName": ")" + name + "\""), std::string::npos) << a;
+  EXPECT_NE(a.find(R"("result": "skip")"), std::string::npos) << a;
+  EXPECT_EQ(c->currentLevel->gameObject()->name, GameController::LevelAssetName(before + 1));
+}
+
+TEST_F(GameScreen, LevelListReplaysLevelOneAndRefusesWhatIsOutOfReach) {
+  auto* c = GameController::instance;
+  WinCurrentLevel();
+  Click("ButtonNextLevel");
+  ASSERT_EQ(c->CurrentLevelIndex(), 2);
+  ASSERT_EQ(Prefs::GetInt("LevelCounts", 1), 3);
+
+  Click("ButtonLevels");
+  ASSERT_TRUE(Active("LevelListWidget"));
+  EXPECT_FALSE(c->currentLevel->gameObject()->activeSelf()) << "the level hides behind the list";
+  auto buttons = [] { return GameObject::Find("LevelListWidget")->GetComponentsInChildren<LevelCollectionItem>(false); };
+  auto button = [&](int level) -> LevelCollectionItem* {
+    for (auto* b : buttons())
+      if (b->Level() == level) return b;
+    return nullptr;
+  };
+  ASSERT_TRUE(button(1) && button(3) && button(4));
+  EXPECT_TRUE(button(1)->levelComplete->activeSelf()) << "level 1 is done";
+  EXPECT_TRUE(button(2)->current->activeSelf());
+  EXPECT_TRUE(button(4)->deActiveObject->activeSelf()) << "level 4 is locked";
+  // A tap on a level that is reached but not won only sounds the error; beyond "LevelCounts"
+  // nothing happens at all.
+  auto tap = [&](int level) {
+    button(level)->gameObject()->name = "Tap" + std::to_string(level);
+    Click("Tap" + std::to_string(level));
+  };
+  log.Clear();
+  tap(3);
+  EXPECT_TRUE(log.ContainsInfo("Sound ErrorElement"));
+  EXPECT_FALSE(log.ContainsInfo("Sound TapButton"));
+  EXPECT_FALSE(log.ContainsInfo("Load level"));
+  log.Clear();
+  tap(4);
+  EXPECT_FALSE(log.ContainsInfo("Sound"));
+  EXPECT_TRUE(Active("LevelListWidget"));
+
+  tap(1);
+  EXPECT_FALSE(Active("LevelListWidget"));
+  EXPECT_TRUE(log.ContainsInfo("Sound TapButton"));
+  EXPECT_EQ(c->CurrentLevelIndex(), 1);
+  EXPECT_TRUE(log.ContainsInfo("Load level " + GameController::LevelAssetName(1)));
+  EXPECT_EQ(c->startType, "replay_game") << "level 1 was won before";
+  EXPECT_TRUE(c->currentLevel->gameObject()->activeSelf());
+  EXPECT_EQ(FieldOf(Db(), "User", 1, "lastLoadedLevel"), "2") << "a replay does not move the progress back";
+
+  // Skipping the replayed level moves on without counting it again.
+  Click("ButtonSkip");
+  WatchVideo();
+  ASSERT_TRUE(StepUntil([&] { return c->CurrentLevelIndex() == 2; }, 10));
+  EXPECT_EQ(FieldOf(Db(), "User", 1, "levelCompleteCount"), "1");
+}
+
+TEST_F(GameScreen, RestartIsReportedAndReloadsTheLevel) {
+  auto* c = GameController::instance;
+  const std::string first = c->currentLevel->gameObject()->name;
+  log.Clear();
+  Click("ButtonReset");
+  EXPECT_TRUE(log.ContainsInfo("Sound TapButton"));
+  EXPECT_TRUE(log.ContainsInfo("Load level " + first));
+  EXPECT_NE(Analytics().find(R"("result": "restart")"), std::string::npos) << Analytics();
+  EXPECT_EQ(c->currentLevel->gameObject()->name, first);
+}
+
+}  // namespace
+}  // namespace df

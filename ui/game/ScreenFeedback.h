@@ -1,0 +1,19 @@
+#pragma once
+// The sounds and the vibration the game screen asks for. Every request is logged as
+// "Sound <name>" / "Vibrate" (tests and the e2e runs read the log), then handed to the sound
+// effects (AudioSettings, which honours the sound setting) and the vibration feedback.
+#include <string>
+
+namespace df {
+
+enum class ScreenSound { TapButton, Victory, PreComplete, ErrorElement };
+
+class ScreenFeedback {
+ public:
+  static void PlaySound(ScreenSound sound);
+  /// The short vibration and haptic pulse of a hint point, an error or the pre-complete panel.
+  static void Vibrate();
+  static const char* Name(ScreenSound sound);
+};
+
+}  // namespace df
