@@ -3,6 +3,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "gameplay/GameFlowBackend.h"
 #include "gameplay/GameLoader.h"
 #include "gameplay/GameSettings.h"
@@ -13,6 +14,7 @@ namespace df {
 AdsManager* AdsManager::Instance = nullptr;
 
 DF_REGISTER_COMPONENT(AdsManager);
+DF_WORLD_PART(AdsManager, WorldStage::Game) { AdsManager::Instance = nullptr; }
 
 namespace {
 TarnSDKManager* Bridge(const char* what) {

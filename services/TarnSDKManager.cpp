@@ -7,6 +7,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "platform/Platform.h"
 #include "platform/SceneMessages.h"
@@ -21,6 +22,13 @@ TarnSDKManager::Callback TarnSDKManager::musicResumeAction;
 bool TarnSDKManager::isFullShowTime = false;
 
 DF_REGISTER_COMPONENT(TarnSDKManager);
+
+// The bridge's object is gone by then; its callbacks and flags must not outlive the run.
+DF_WORLD_PART(TarnSDKManager, WorldStage::Game) {
+  TarnSDKManager::RewardAction = nullptr;
+  TarnSDKManager::musicResumeAction = nullptr;
+  TarnSDKManager::isFullShowTime = false;
+}
 
 namespace {
 // A clock that lands on its limit within rounding has reached it.

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 
 namespace df {
 namespace {
@@ -19,6 +20,9 @@ Registry& R() {
 }
 
 }  // namespace
+
+// A run without the library (--no-ad-library) leaves the next one with it again.
+DF_WORLD_PART(JavaStandIns, WorldStage::Platform) { JavaStandIns::SetEnabled(true); }
 
 void JavaStandIns::Register(const std::string& className, Factory factory) {
   R().factories[className] = std::move(factory);

@@ -23,6 +23,7 @@ struct TimingCase {
   bool fullScreen;
   std::vector<double> requestsAt;  // seconds after start
   size_t libraryCalls;
+  friend void PrintTo(const TimingCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class AdsTimings : public AdsTest, public ::testing::WithParamInterface<TimingCase> {};
