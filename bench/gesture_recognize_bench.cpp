@@ -1,6 +1,7 @@
 // Cost of one recognition: a finished stroke resampled and matched against every pattern of a
 // level, including the check whether it could begin a multi-line shape. Runs on the shipped
-// level with the most pattern lines (closed lines cost the most), and on a built-in set of six.
+// level with the most pattern lines (closed lines cost the most), and on a built-in set of six,
+// where a point-cloud matcher written from its paper does the same job as a yardstick.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,7 +13,8 @@
 
 #include "engine/gesture/GestureMatcher.h"
 #include "engine/gesture/GestureSession.h"
-#include "tests/engine/gesture_synth.h"
+#include "bench/PointCloudMatcher.h"
+#include "engine/gesture/HumanStroke.h"
 
 namespace df {
 namespace {
@@ -75,14 +77,12 @@ void Recognize(benchmark::State& state, const std::vector<GesturePattern>& patte
   }
   GestureMatcher matcher;
   matcher.SetPatterns(patterns);
-  // A pool of player strokes, one line of some pattern each, about 80 samples long.
+  // A pool of player strokes, one line of some pattern each.
   std::mt19937 rng(7);
-  gesture_synth::HandDef hand;
-  hand.minSamples = hand.maxSamples = 80;
   std::vector<GestureStroke> strokes;
   for (int i = 0; i < 64; ++i) {
     const GesturePattern& p = patterns[static_cast<size_t>(i) % patterns.size()];
-    strokes.push_back({gesture_synth::StrokeFromLine(p.lines[0], gesture_synth::PatternCentre(p), rng, hand), 0, 0.5});
+    strokes.push_back(HumanStrokes(p, rng).front());
   }
   size_t i = 0;
   for (auto _ : state) {
@@ -92,10 +92,28 @@ void Recognize(benchmark::State& state, const std::vector<GesturePattern>& patte
   state.counters["patterns"] = static_cast<double>(patterns.size());
 }
 
+// The same strokes against the same six shapes, one template each, with the point-cloud matcher.
+void BM_PointCloudBuiltInSet(benchmark::State& state) {
+  const auto patterns = BuiltInSet();
+  bench::PointCloudMatcher matcher;
+  for (const auto& p : patterns) {
+    std::vector<std::vector<Vec2>> lines;
+    for (const auto& l : p.lines) lines.push_back(TraceLine(l, 64));
+    matcher.Add(p.id, lines);
+  }
+  std::mt19937 rng(7);
+  std::vector<std::vector<std::vector<Vec2>>> strokes;
+  for (int i = 0; i < 64; ++i) strokes.push_back({HumanStrokes(patterns[static_cast<size_t>(i) % patterns.size()], rng).front().points});
+  size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(matcher.Recognize(strokes[i++ % strokes.size()]));
+  state.counters["patterns"] = static_cast<double>(patterns.size());
+}
+
 void BM_RecognizeShippedLevel(benchmark::State& state) { Recognize(state, HeaviestShippedLevel()); }
 void BM_RecognizeBuiltInSet(benchmark::State& state) { Recognize(state, BuiltInSet()); }
 BENCHMARK(BM_RecognizeShippedLevel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecognizeBuiltInSet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PointCloudBuiltInSet)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace df

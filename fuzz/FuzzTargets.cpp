@@ -1,5 +1,6 @@
 #include "fuzz/FuzzTargets.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -85,8 +86,10 @@ void FormatInput(std::string_view bytes) {
   std::vector<FormatArg> args;
   int64_t i = 0;
   double d = 0;
-  std::memcpy(&i, rest.data(), std::min(rest.size(), sizeof i));
-  std::memcpy(&d, rest.data(), std::min(rest.size(), sizeof d));
+  if (!rest.empty()) {
+    std::memcpy(&i, rest.data(), std::min(rest.size(), sizeof i));
+    std::memcpy(&d, rest.data(), std::min(rest.size(), sizeof d));
+  }
   args.emplace_back(i);
   args.emplace_back(d);
   args.emplace_back(std::string(rest));

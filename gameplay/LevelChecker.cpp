@@ -1,6 +1,7 @@
 #include "gameplay/LevelChecker.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "engine/gesture/DrawDetector.h"
 #include "engine/gesture/GestureMatcher.h"
 #include "engine/gesture/GestureRecognizer.h"
+#include "engine/gesture/HumanStroke.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -44,9 +46,8 @@ constexpr int RECOGNITION_FRAMES = 2 * 60 + 30;
 // Frames run after the win so that changes still under way finish (and log their errors).
 constexpr int AFTER_WIN_FRAMES = 4 * 60;
 
-// The shaky-hand trial: how many strokes, and how far their points stray (unit space).
-constexpr int SHAKY_TRIALS = 40;
-constexpr float SHAKY_JITTER = 0.02f;
+// The natural-hand trial: how many drawings of each pattern.
+constexpr int HAND_TRIALS = 40;
 
 using Severity = LevelIssue::Severity;
 
@@ -242,27 +243,46 @@ class Checker {
           Issue(Severity::Error, obj, field + ".lines[" + std::to_string(l) + "]",
                 "pattern '" + p.id + "': no end of this line lies inside the drawing area, so no stroke can start it");
     }
-    // Look-alikes: a pattern drawn exactly that the recognizer would also accept as another one.
+    // Look-alikes: a pattern drawn exactly that the recognizer would also accept as another one,
+    // and the first lines of a multi-line pattern that already make another, shorter one (the
+    // player drawing the long one gets the short one reported before the last line).
     GestureMatcher matcher{GestureRecognizer{}.Def()};
     matcher.SetPatterns(level.gesturePatterns);
     for (size_t a = 0; a < level.gesturePatterns.size(); ++a) {
       const auto& pa = level.gesturePatterns[a];
       std::vector<PreparedStroke> strokes;
-      for (const auto& line : pa.lines) {
-        auto pts = PointsAlongLine(line, 64);
-        strokes.push_back(GestureMatcher::Prepare(pts));
-      }
+      for (const auto& line : pa.lines) strokes.push_back(GestureMatcher::Prepare(PointsAlongLine(line, 64)));
       for (size_t b = 0; b < level.gesturePatterns.size(); ++b) {
         const auto& pb = level.gesturePatterns[b];
-        if (a == b || pb.lines.size() != pa.lines.size() || pb.id == pa.id) continue;
-        const float s = matcher.Score(b, strokes);
-        if (s >= _settings.scoreToAccept)
-          Issue(Severity::Warning, obj, "BaseLevel.gesturePatterns[" + std::to_string(b) + "]",
-                "patterns '" + pa.id + "' and '" + pb.id + "' look alike: '" + pa.id + "' drawn exactly scores " + Fmt2(s) +
-                    " as '" + pb.id + "'");
+        if (a == b || pb.id == pa.id || pb.lines.empty() || pb.lines.size() > pa.lines.size()) continue;
+        const std::string field = "BaseLevel.gesturePatterns[" + std::to_string(b) + "]";
+        if (pb.lines.size() == pa.lines.size()) {
+          const float s = matcher.Score(b, strokes);
+          if (s >= _settings.scoreToAccept)
+            Issue(Severity::Warning, obj, field,
+                  "patterns '" + pa.id + "' and '" + pb.id + "' look alike: '" + pa.id + "' drawn exactly scores " +
+                      Fmt2(s) + " as '" + pb.id + "'");
+          continue;
+        }
+        // Every choice of pb's line count of pa's lines, as the first ones drawn.
+        const size_t k = pb.lines.size(), n = pa.lines.size();
+        if (n > 12) continue;
+        float worst = 0;
+        for (uint32_t mask = 0; mask < (1u << n); ++mask) {
+          if (static_cast<size_t>(std::popcount(mask)) != k) continue;
+          std::vector<PreparedStroke> part;
+          for (size_t l = 0; l < n; ++l)
+            if (mask & (1u << l)) part.push_back(strokes[l]);
+          worst = std::max(worst, matcher.Score(b, part));
+        }
+        if (worst >= _settings.scoreToAccept)
+          Issue(Severity::Warning, obj, field,
+                "pattern '" + pb.id + "' is part of '" + pa.id + "': " + std::to_string(k) + " of the " +
+                    std::to_string(n) + " lines of '" + pa.id + "' drawn exactly score " + Fmt2(worst) + " as '" +
+                    pb.id + "', so it is reported before '" + pa.id + "' is finished");
       }
     }
-    // A pattern only recognised when drawn perfectly is no fun: try it with a shaky hand.
+    // A pattern only recognised when drawn perfectly is no fun: try it with a natural hand.
     GestureRecognizer rec;
     rec.SetPatterns(level.gesturePatterns);
     for (size_t a = 0; a < level.gesturePatterns.size(); ++a) {
@@ -270,15 +290,16 @@ class Checker {
       if (p.lines.empty()) continue;
       std::mt19937 rng(static_cast<uint32_t>(a + 1));
       int accepted = 0;
-      for (int trial = 0; trial < SHAKY_TRIALS; ++trial) {
-        const auto strokes = ShakyStrokes(p, rng, SHAKY_JITTER, trial % 2 == 1);
+      for (int trial = 0; trial < HAND_TRIALS; ++trial) {
+        std::vector<std::vector<Vec2>> strokes;
+        for (auto& s : HumanStrokes(p, rng)) strokes.push_back(std::move(s.points));
         const GestureResult r = rec.Recognize(strokes, _settings.scoreToAccept);
         if (!r.IsEmpty() && r.id == p.id) ++accepted;
       }
-      if (accepted < SHAKY_TRIALS * 9 / 10)
+      if (accepted < HAND_TRIALS * 9 / 10)
         Issue(Severity::Warning, obj, "BaseLevel.gesturePatterns[" + std::to_string(a) + "]",
-              "pattern '" + p.id + "' drawn with a shaky hand (2 % of its area, either direction) is recognised only " +
-                  std::to_string(accepted) + " times in " + std::to_string(SHAKY_TRIALS));
+              "pattern '" + p.id + "' drawn by a natural hand (size, turn and place a little off, corners rounded) is recognised only " +
+                  std::to_string(accepted) + " times in " + std::to_string(HAND_TRIALS));
     }
   }
 

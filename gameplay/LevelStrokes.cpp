@@ -52,33 +52,6 @@ std::optional<GestureLine> LineStartingInside(const GestureLine& line) {
   return std::nullopt;
 }
 
-// Strokes a player might make for `pattern`: shaky (points off by up to `jitter` of the area),
-// half of them drawn backwards, closed lines begun somewhere else.
-std::vector<std::vector<Vec2>> ShakyStrokes(const GesturePattern& pattern, std::mt19937& rng, float jitter, bool reverse) {
-  std::uniform_real_distribution<float> off(-jitter, jitter);
-  std::vector<std::vector<Vec2>> strokes;
-  for (const auto& line : pattern.lines) {
-    GestureLine l = line;
-    if (l.closed && l.points.size() > 1) {
-      std::uniform_int_distribution<size_t> start(0, l.points.size() - 1);
-      std::rotate(l.points.begin(), l.points.begin() + static_cast<std::ptrdiff_t>(start(rng)), l.points.end());
-    }
-    if (reverse) std::reverse(l.points.begin(), l.points.end());
-    std::vector<Vec2> pts;
-    // The same number of samples on every segment: long segments are drawn faster, as people do.
-    std::vector<Vec2> path = l.points;
-    if (l.closed && !path.empty()) path.push_back(path.front());
-    for (size_t i = 0; i + 1 < path.size(); ++i)
-      for (int k = 0; k < 8; ++k) {
-        Vec2 p = Vec2::Lerp(path[i], path[i + 1], static_cast<float>(k) / 8.f);
-        pts.push_back({p.x + off(rng), p.y + off(rng)});
-      }
-    if (!path.empty()) pts.push_back({path.back().x + off(rng), path.back().y + off(rng)});
-    strokes.push_back(std::move(pts));
-  }
-  return strokes;
-}
-
 std::vector<std::vector<PointerEvent>> PatternStrokeFrames(const GesturePattern& pattern, const Rect& r,
                                                            const Camera& camera, int framesPerLine, int pauseFrames) {
   std::vector<std::vector<PointerEvent>> frames;

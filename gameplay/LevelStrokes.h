@@ -1,10 +1,8 @@
 #pragma once
 // Strokes drawn along a level's patterns, for the level checker, the end-to-end test and
-// autoplay: pointer events frame by frame on a detector's rectangle, and shaky variants of the
-// kind a player's hand makes.
+// autoplay: pointer events frame by frame on a detector's rectangle.
 #include <functional>
 #include <optional>
-#include <random>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -21,10 +19,6 @@ std::vector<Vec2> PointsAlongLine(const GestureLine& line, int segments);
 /// The line reordered so that drawing starts on a point inside the unit square (an open line may
 /// be reversed, a closed one begun elsewhere); none when no usable point lies inside.
 std::optional<GestureLine> LineStartingInside(const GestureLine& line);
-
-/// Unit-space strokes a player might draw for `pattern`: every point off by up to `jitter`,
-/// closed lines begun at a random point, all lines backwards when `reverse`.
-std::vector<std::vector<Vec2>> ShakyStrokes(const GesturePattern& pattern, std::mt19937& rng, float jitter, bool reverse);
 
 /// Pointer events, one list per frame, that draw every line of `pattern` on a detector whose
 /// world rectangle is `detectorRect`: a press, one move per frame along the line, a release;

@@ -1,5 +1,7 @@
 #include "engine/gesture/DrawDetector.h"
 
+#include <algorithm>
+
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -122,13 +124,17 @@ void DrawDetector::End(Vec2 world) {
   GestureStroke stroke{std::move(_stroke), _strokeStart, Time::time};
   _stroke.clear();
   float length = 0;
+  Vec2 mean{};
   for (size_t i = 1; i < stroke.points.size(); ++i) length += Vec2::Distance(stroke.points[i - 1], stroke.points[i]);
-  // A tap is no drawing: neither a miss nor a line of a multi-line shape.
-  if (length < MIN_STROKE_LENGTH) {
+  for (Vec2 p : stroke.points) mean += p;
+  GestureRecognizer* rec = Recognizer();
+  // A tap is no drawing, neither a miss nor a line of a multi-line shape, unless it lands
+  // where some pattern has a dot.
+  if (length < MIN_STROKE_LENGTH &&
+      (!rec || !rec->Matcher().TapMatters(mean / static_cast<float>(std::max<size_t>(1, stroke.points.size()))))) {
     _session.StrokeDropped();
     return;
   }
-  GestureRecognizer* rec = Recognizer();
   if (!rec) {
     // Nothing to match against: every stroke is a miss.
     Report({GestureOutcome::Kind::Empty, {}});

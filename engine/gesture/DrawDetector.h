@@ -4,7 +4,7 @@
 // game allows drawing (SetCanDraw), and follows the pointer, inside or outside, until release.
 // Points are kept in the rectangle's unit space: (0, 0) lower-left, (1, 1) upper-right.
 //
-// After each stroke (a tap is no stroke) OnRecognition is raised with the recognised pattern, or with the shared
+// After each stroke (a tap is no stroke, unless some pattern has a dot there) OnRecognition is raised with the recognised pattern, or with the shared
 // empty result when nothing reached scoreToAccept; while the strokes so far could be the first
 // lines of a multi-line pattern the detector waits for the next one instead, and reports the
 // empty result if none starts within the recognizer's time-out.
@@ -15,6 +15,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
+#include "engine/gesture/GestureMatcher.h"
 #include "engine/gesture/GestureResult.h"
 #include "engine/gesture/GestureSession.h"
 
@@ -24,8 +25,9 @@ class GestureRecognizer;
 
 class DrawDetector : public Component {
  public:
-  /// Strokes shorter than this (unit-space length) are taps and are not reported.
-  static constexpr float MIN_STROKE_LENGTH = 0.02f;
+  /// Strokes shorter than this (unit-space length) are taps: matched only when a pattern has a
+  /// dot near them, otherwise not reported.
+  static constexpr float MIN_STROKE_LENGTH = GESTURE_TAP_LENGTH;
 
   /// The recognizer matched against; null uses GestureRecognizer::instance.
   Ref<GestureRecognizer> recognizer;

@@ -1,25 +1,65 @@
 #include "engine/gesture/GestureMatcher.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace df {
 namespace {
 
 constexpr int N = GESTURE_SAMPLES;
-// Beyond this many lines the exhaustive assignment search gets slow; fall back to greedy.
-constexpr size_t EXHAUSTIVE_LINES = 8;
+constexpr float IMPOSSIBLE = 1e9f;
 // A closed stroke may run past its start by at most this share of its length before the rest
 // is taken as overshoot and trimmed.
 constexpr float MAX_OVERSHOOT = 0.25f;
-// Share of an open line's distance that comes from its two ends.
-constexpr float ENDPOINT_WEIGHT = 0.5f;
+// How much of a stretch the fit may absorb: 0 fits any affine map, large values only turns and
+// sizes. At 0.1 an evenly spread shape keeps about five sixths of a stretch out of its error.
+constexpr float RIDGE = 0.1f;
+// How far the pairing of samples may slip, in samples.
+constexpr int WARP_BAND = 4;
+// Turning is measured over this many samples either side.
+constexpr int TURN_SPAN = 2;
+// A corner: turning this much around one sample. A stroke may turn this much less there for free,
+// looking this many samples either side, and costs the whole score over the scale.
+constexpr float CORNER_TURN = 55.f;
+constexpr float CORNER_ALLOWANCE = 35.f;
+constexpr float EXTRA_CORNER_ALLOWANCE = 25.f;
+constexpr float CORNER_SCALE = 40.f;
+constexpr int CORNER_REACH = 2;
+constexpr int END_SAMPLES = 3;
+// Each full turn of corners in a line widens its shape tolerance by this share.
+constexpr float CORNER_TOLERANCE = 0.45f;
+// And lets the drawing fit this much smaller (ln units) for free.
+constexpr float CORNER_SHRINK = 0.12f;
+// Beyond its allowance, each placement or posture term costs the whole score over this much.
+constexpr float ROTATION_SCALE_DEG = 30.f;
+constexpr float SIZE_SCALE = 0.6f;     // ln units
+constexpr float OFFSET_SCALE = 0.3f;   // share of the pattern's diagonal
+constexpr float ASPECT_ALLOWANCE = 0.34f;  // ln(1.4)
+constexpr float ASPECT_SCALE = 0.6f;
+// A loop may be left open by this share of its length before the gap counts.
+constexpr float GAP_ALLOWANCE = 0.12f;
+constexpr float GAP_SCALE = 0.2f;
+// Lines of one shape against each other: each stroke is placed and sized a little on its own.
+constexpr float LINE_OFFSET_ALLOWANCE = 0.1f;
+constexpr float LINE_SIZE_ALLOWANCE = 0.26f;  // ln(1.3)
+// Floors: a pattern is never taken as smaller than this (diagonal), a line's radius never below
+// this share of its pattern's diagonal, and a dot is hit within this reach whatever its pattern.
+constexpr float MIN_PATTERN_SIZE = 0.06f;
+constexpr float MIN_RADIUS_SHARE = 0.1f;
+constexpr float DOT_REACH = 0.035f;
 
 float Dist(Vec2 a, Vec2 b) {
   float dx = a.x - b.x, dy = a.y - b.y;
   return std::sqrt(dx * dx + dy * dy);
 }
+float Dist2(Vec2 a, Vec2 b) {
+  float dx = a.x - b.x, dy = a.y - b.y;
+  return dx * dx + dy * dy;
+}
+float Excess(float v, float allowance) { return std::max(0.f, v - allowance); }
 
 // The stroke up to the point, in its last quarter, that comes closest to where it began: a
 // player closing a loop rarely lifts exactly at the start.
@@ -39,42 +79,155 @@ std::vector<Vec2> TrimOvershoot(std::span<const Vec2> pts) {
   return out;
 }
 
-struct Assignment {
-  float worst = std::numeric_limits<float>::infinity();
-  float sum = std::numeric_limits<float>::infinity();
-};
-
-// Smallest worst distance (then smallest sum) over maps of strokes to distinct lines.
-void SearchAssignment(const std::vector<std::vector<float>>& d, size_t stroke, std::vector<bool>& used, float worst,
-                      float sum, Assignment& best) {
-  if (worst > best.worst) return;
-  if (stroke == d[0].size()) {
-    if (worst < best.worst || (worst == best.worst && sum < best.sum)) best = {worst, sum};
-    return;
-  }
-  for (size_t line = 0; line < d.size(); ++line) {
-    if (used[line]) continue;
-    used[line] = true;
-    SearchAssignment(d, stroke + 1, used, std::max(worst, d[line][stroke]), sum + d[line][stroke], best);
-    used[line] = false;
+// How far the line turns around each sample, looking TURN_SPAN samples back and ahead; ends
+// of open lines look as far as they can.
+void Turning(const GestureSamples& pts, bool closed, std::array<float, N>& out) {
+  for (int i = 0; i < N; ++i) {
+    int a = i - TURN_SPAN, b = i + TURN_SPAN;
+    if (closed) a = (a + N) % N, b %= N;
+    else a = std::max(a, 0), b = std::min(b, N - 1);
+    const Vec2 d1 = pts[i] - pts[a], d2 = pts[b] - pts[i];
+    const bool ok = (d1.x != 0 || d1.y != 0) && (d2.x != 0 || d2.y != 0);
+    out[i] = ok ? std::atan2(d1.x * d2.y - d1.y * d2.x, d1.x * d2.x + d1.y * d2.y) * (180.f / std::numbers::pi_v<float>) : 0.f;
   }
 }
 
-Assignment GreedyAssignment(const std::vector<std::vector<float>>& d) {
-  const size_t lines = d.size(), strokes = d[0].size();
-  std::vector<bool> lineUsed(lines), strokeUsed(strokes);
-  Assignment a{0, 0};
-  for (size_t n = 0; n < strokes; ++n) {
-    size_t bl = 0, bs = 0;
-    float bd = std::numeric_limits<float>::infinity();
-    for (size_t l = 0; l < lines; ++l)
-      for (size_t s = 0; s < strokes; ++s)
-        if (!lineUsed[l] && !strokeUsed[s] && d[l][s] < bd) bd = d[l][s], bl = l, bs = s;
-    lineUsed[bl] = strokeUsed[bs] = true;
-    a.worst = std::max(a.worst, bd);
-    a.sum += bd;
+// Samples where the turning peaks at a corner.
+void Corners(const std::array<float, N>& turning, bool closed, std::array<bool, N>& out) {
+  for (int i = 0; i < N; ++i) {
+    const float a = std::abs(turning[i]);
+    // The ends of an open line are no corners: a pen landing or lifting often hooks there.
+    bool peak = a >= CORNER_TURN && (closed || (i > END_SAMPLES && i < N - 1 - END_SAMPLES));
+    for (int d = -TURN_SPAN; d <= TURN_SPAN && peak; ++d) {
+      const int j = closed ? (i + d + N) % N : std::clamp(i + d, 0, N - 1);
+      if (j != i && (std::abs(turning[j]) > a || (std::abs(turning[j]) == a && j < i))) peak = false;
+    }
+    out[i] = peak;
   }
-  return a;
+}
+
+void Describe(StrokeSamples& s, bool closed) {
+  Turning(s.pts, closed, s.turning);
+  Corners(s.turning, closed, s.corner);
+  Vec2 c{};
+  for (Vec2 p : s.pts) c += p;
+  c = c / static_cast<float>(N);
+  float ss = 0;
+  for (Vec2 p : s.pts) ss += Dist2(p, c);
+  const float r = std::max(std::sqrt(ss / N), 1e-6f);
+  s.centroid = c;
+  for (int i = 0; i < N; ++i) s.unit[i] = (s.pts[i] - c) / r;
+}
+
+// Length of the allowance and of the cost ramp for a placement error, unit-space lengths.
+struct Reach {
+  float allowance, scale;
+};
+Reach OffsetReach(float size, float allowanceShare, bool dot) {
+  Reach r{allowanceShare * size, OFFSET_SCALE * size};
+  if (dot) r = {std::max(r.allowance, DOT_REACH), std::max(r.scale, DOT_REACH)};
+  return r;
+}
+float OffsetCost(float distance, Reach r) { return Excess(distance, r.allowance) / r.scale; }
+
+
+// A map of pattern points onto stroke points: about the pattern's centre, a 2x2 matrix, then
+// onto the stroke's centre.
+struct Affine {
+  float a11 = 1, a12 = 0, a21 = 0, a22 = 1;
+  Vec2 pc{}, qc{};
+  float scale = 0, turnDeg = 0, aspect = 0, det = 0;
+  float residual = 0;  ///< mean squared distance left
+  bool ok = false;
+  Vec2 Map(Vec2 p) const {
+    const Vec2 d = p - pc;
+    return qc + Vec2{a11 * d.x + a12 * d.y, a21 * d.x + a22 * d.y};
+  }
+};
+
+// Least squares: a turn and size first, then a stretch held back towards that (ridge).
+Affine FitPairs(const Vec2* P, const Vec2* Q, int n) {
+  Affine f;
+  for (int i = 0; i < n; ++i) f.pc += P[i], f.qc += Q[i];
+  f.pc = f.pc / static_cast<float>(n), f.qc = f.qc / static_cast<float>(n);
+  float a = 0, b = 0, cxx = 0, cxy = 0, cyx = 0, cyy = 0, sqq = 0, mxx = 0, mxy = 0, myy = 0;
+  for (int i = 0; i < n; ++i) {
+    const Vec2 p = P[i] - f.pc, q = Q[i] - f.qc;
+    a += p.x * q.x + p.y * q.y;
+    b += p.x * q.y - p.y * q.x;
+    cxx += q.x * p.x, cxy += q.x * p.y, cyx += q.y * p.x, cyy += q.y * p.y;
+    sqq += q.x * q.x + q.y * q.y;
+    mxx += p.x * p.x, mxy += p.x * p.y, myy += p.y * p.y;
+  }
+  const float spp = mxx + myy;
+  if (!(spp > 1e-12f)) return f;
+  const float sc = a / spp, ss = b / spp;
+  f.scale = std::sqrt(sc * sc + ss * ss);
+  if (!(f.scale > 1e-6f)) return f;
+  f.turnDeg = std::abs(std::atan2(ss, sc)) * (180.f / std::numbers::pi_v<float>);
+  const float lam = RIDGE * spp;
+  const float n11 = cxx + lam * sc, n12 = cxy - lam * ss, n21 = cyx + lam * ss, n22 = cyy + lam * sc;
+  const float d11 = mxx + lam, d12 = mxy, d22 = myy + lam;
+  const float det = d11 * d22 - d12 * d12;
+  const float i11 = d22 / det, i12 = -d12 / det, i22 = d11 / det;
+  f.a11 = n11 * i11 + n12 * i12, f.a12 = n11 * i12 + n12 * i22;
+  f.a21 = n21 * i11 + n22 * i12, f.a22 = n21 * i12 + n22 * i22;
+  const float cross = f.a11 * cxx + f.a12 * cxy + f.a21 * cyx + f.a22 * cyy;
+  const float quad = f.a11 * f.a11 * mxx + 2 * f.a11 * f.a12 * mxy + f.a12 * f.a12 * myy + f.a21 * f.a21 * mxx +
+                     2 * f.a21 * f.a22 * mxy + f.a22 * f.a22 * myy;
+  f.residual = std::max(0.f, sqq - 2 * cross + quad) / static_cast<float>(n);
+  f.det = f.a11 * f.a22 - f.a12 * f.a21;
+  const float e = (f.a11 + f.a22) / 2, fm = (f.a11 - f.a22) / 2, g = (f.a21 + f.a12) / 2, h = (f.a21 - f.a12) / 2;
+  const float qn = std::sqrt(e * e + h * h), rn = std::sqrt(fm * fm + g * g);
+  f.aspect = std::log((qn + rn) / std::max(qn - rn, 1e-6f));
+  f.ok = true;
+  return f;
+}
+
+// Pairs stroke sample i with pattern sample j along the cheapest monotone path from the first
+// pair to the last, never more than WARP_BAND samples off the diagonal (dynamic time warping).
+// Writes the pattern's (unmapped) and the stroke's points of each pair; returns their count.
+int WarpPairs(const Vec2* stroke, const Vec2* mapped, const Vec2* pattern, Vec2* P, Vec2* Q, int* I, int* J) {
+  constexpr float INF = std::numeric_limits<float>::infinity();
+  constexpr int W = 2 * WARP_BAND + 1;
+  // Row i + 1, column o + 1 holds stroke sample i against pattern sample i + o - WARP_BAND; the
+  // border rows and columns stay infinite so no neighbour needs a bounds check.
+  float D[N + 1][W + 2];
+  for (float& d : D[0]) d = INF;
+  for (int i = 0; i < N; ++i) {
+    float* row = D[i + 1];
+    const float* up = D[i];
+    row[0] = row[W + 1] = INF;
+    for (int o = 0; o < W; ++o) {
+      const int j = i + o - WARP_BAND;
+      if (j < 0 || j >= N) {
+        row[o + 1] = INF;
+        continue;
+      }
+      const float d = Dist2(stroke[i], mapped[j]);
+      // (i - 1, j) is column o + 1 of the row above; (i, j - 1) column o - 1 here; (i - 1, j - 1) column o above.
+      const float prev = (i == 0 && j == 0) ? 0.f : std::min({up[o + 2], row[o], up[o + 1]});
+      row[o + 1] = d + prev;
+    }
+  }
+  auto at = [&](int i, int j) { return (i < 0 || j < 0) ? INF : D[i + 1][j - i + WARP_BAND + 1]; };
+  int i = N - 1, j = N - 1, n = 0;
+  int revI[2 * N], revJ[2 * N];
+  while (true) {
+    revI[n] = i, revJ[n] = j, ++n;
+    if (i == 0 && j == 0) break;
+    const float diag = at(i - 1, j - 1);
+    const float up = j - (i - 1) <= WARP_BAND ? at(i - 1, j) : INF;
+    const float left = (j - 1) - i >= -WARP_BAND ? at(i, j - 1) : INF;
+    if (diag <= up && diag <= left) --i, --j;
+    else if (up <= left) --i;
+    else --j;
+  }
+  for (int k = 0; k < n; ++k) {
+    I[k] = revI[n - 1 - k], J[k] = revJ[n - 1 - k];
+    P[k] = pattern[J[k]], Q[k] = stroke[I[k]];
+  }
+  return n;
 }
 
 }  // namespace
@@ -108,55 +261,111 @@ void ResamplePolyline(std::span<const Vec2> points, bool closed, GestureSamples&
   while (filled < N) out[filled++] = closed ? path[path.size() - 2] : path.back();
 }
 
-float CloseGapPenalty(float gap, float lineLength) { return std::max(0.f, gap - CLOSE_GAP_ALLOWANCE * lineLength); }
-
-float OrderedDistance(const GestureSamples& line, bool closed, const GestureSamples& stroke) {
-  if (!closed) {
-    // Open lines: the mean distance alone forgives a stroke that is too short or too long about
-    // the line's middle, so where the stroke begins and ends counts as much as the rest.
-    float best = std::numeric_limits<float>::infinity();
-    for (int dir = 0; dir < 2; ++dir) {
-      float sum = 0;
-      for (int i = 0; i < N; ++i) sum += Dist(line[dir == 0 ? i : N - 1 - i], stroke[i]);
-      const float ends = dir == 0 ? Dist(line[0], stroke[0]) + Dist(line[N - 1], stroke[N - 1])
-                                  : Dist(line[N - 1], stroke[0]) + Dist(line[0], stroke[N - 1]);
-      best = std::min(best, (1 - ENDPOINT_WEIGHT) * sum / N + ENDPOINT_WEIGHT * ends / 2);
+std::vector<int> AssignStrokes(const std::vector<std::vector<float>>& cost) {
+  const size_t lines = cost.size();
+  const size_t strokes = lines ? cost[0].size() : 0;
+  std::vector<int> lineOf(strokes, -1);
+  if (strokes == 0 || strokes > lines) return lineOf;
+  if (lines > GESTURE_EXACT_LINES) {
+    // Cheapest pair first, again and again.
+    std::vector<bool> lineUsed(lines), strokeUsed(strokes);
+    for (size_t n = 0; n < strokes; ++n) {
+      size_t bl = 0, bs = 0;
+      float bd = std::numeric_limits<float>::infinity();
+      for (size_t l = 0; l < lines; ++l)
+        for (size_t s = 0; s < strokes; ++s)
+          if (!lineUsed[l] && !strokeUsed[s] && cost[l][s] < bd) bd = cost[l][s], bl = l, bs = s;
+      lineUsed[bl] = strokeUsed[bs] = true;
+      lineOf[bs] = static_cast<int>(bl);
     }
-    return best;
+    return lineOf;
   }
-  float best = std::numeric_limits<float>::infinity();
-  for (int dir = 0; dir < 2; ++dir) {
-    for (int shift = 0; shift < N; ++shift) {
-      float sum = 0;
-      for (int i = 0; i < N && sum < best; ++i) sum += Dist(line[dir == 0 ? (shift + i) % N : (shift - i + N) % N], stroke[i]);
-      best = std::min(best, sum);
+  // best[mask]: cheapest way to give the first popcount(mask) strokes the lines in mask.
+  const size_t masks = size_t{1} << lines;
+  std::vector<float> best(masks, std::numeric_limits<float>::infinity());
+  std::vector<int8_t> last(masks, -1);
+  best[0] = 0;
+  float bestAll = std::numeric_limits<float>::infinity();
+  size_t bestMask = 0;
+  for (size_t mask = 0; mask < masks; ++mask) {
+    if (!std::isfinite(best[mask])) continue;
+    const size_t j = static_cast<size_t>(std::popcount(mask));
+    if (j == strokes) {
+      if (best[mask] < bestAll) bestAll = best[mask], bestMask = mask;
+      continue;
+    }
+    for (size_t l = 0; l < lines; ++l) {
+      if (mask & (size_t{1} << l)) continue;
+      const size_t next = mask | (size_t{1} << l);
+      const float c = best[mask] + cost[l][j];
+      if (c < best[next]) best[next] = c, last[next] = static_cast<int8_t>(l);
     }
   }
-  return best / N;
+  for (size_t mask = bestMask, j = strokes; j > 0; --j) {
+    const int l = last[mask];
+    lineOf[j - 1] = l;
+    mask &= ~(size_t{1} << l);
+  }
+  return lineOf;
 }
 
 void GestureMatcher::SetPatterns(std::vector<GesturePattern> patterns) {
   _patterns = std::move(patterns);
   _prepared.clear();
   _maxLines = 0;
+  _anyDots = false;
   for (const GesturePattern& p : _patterns) {
     PreparedPattern pp;
+    pp.anywhere = p.anywhere;
     Vec2 lo{std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
     Vec2 hi{-lo.x, -lo.y};
-    for (const GestureLine& line : p.lines) {
-      PreparedLine pl;
-      pl.closed = line.closed;
-      ResamplePolyline(line.points, line.closed, pl.samples);
-      for (size_t i = 1; i < line.points.size(); ++i) pl.length += Dist(line.points[i - 1], line.points[i]);
-      if (line.closed && line.points.size() > 1) pl.length += Dist(line.points.back(), line.points.front());
-      pp.lines.push_back(pl);
+    for (const GestureLine& line : p.lines)
       for (Vec2 v : line.points) {
         lo = {std::min(lo.x, v.x), std::min(lo.y, v.y)};
         hi = {std::max(hi.x, v.x), std::max(hi.y, v.y)};
       }
+    if (p.lines.empty()) lo = hi = {};
+    pp.boxMin = lo, pp.boxMax = hi;
+    pp.size = std::max(Dist(lo, hi), MIN_PATTERN_SIZE);
+
+    float totalWeight = 0;
+    Vec2 weighted{};
+    for (const GestureLine& line : p.lines) {
+      PreparedLine pl;
+      pl.closed = line.closed;
+      GestureSamples& samples = pl.samples;
+      ResamplePolyline(line.points, line.closed, samples);
+      for (size_t i = 1; i < line.points.size(); ++i) pl.length += Dist(line.points[i - 1], line.points[i]);
+      if (line.closed && line.points.size() > 1) pl.length += Dist(line.points.back(), line.points.front());
+      pl.dot = pl.length < GESTURE_TAP_LENGTH;
+      if (pl.dot) {
+        Vec2 c{};
+        for (Vec2 v : line.points) c += v;
+        pl.centroid = line.points.empty() ? Vec2{} : c / static_cast<float>(line.points.size());
+        _anyDots = true;
+      } else {
+        Vec2 c{};
+        for (Vec2 v : samples) c += v;
+        pl.centroid = c / static_cast<float>(N);
+        float spp = 0;
+        for (Vec2 v : samples) spp += Dist2(v, pl.centroid);
+        const float gyration = std::sqrt(spp / N);
+        for (int i = 0; i < N; ++i) pl.unit[i] = (samples[i] - pl.centroid) / std::max(gyration, 1e-6f);
+        Turning(samples, line.closed, pl.turning);
+        Corners(pl.turning, line.closed, pl.corner);
+        float cornerTurn = 0;
+        for (int i = 0; i < N; ++i)
+          if (pl.corner[i]) cornerTurn += std::abs(pl.turning[i]);
+        pl.tolerance = _def.shapeTolerance * (1 + CORNER_TOLERANCE * cornerTurn / 360.f);
+        pp.shrinkSlack = std::max(pp.shrinkSlack, CORNER_SHRINK * cornerTurn / 360.f);
+        pl.radius = std::max(gyration, MIN_RADIUS_SHARE * pp.size);
+      }
+      pl.weight = std::max(pl.length, 0.1f * pp.size);
+      totalWeight += pl.weight;
+      weighted += pl.centroid * pl.weight;
+      pp.lines.push_back(pl);
     }
-    const float size = pp.lines.empty() ? 0.f : Dist(lo, hi);
-    pp.tolerance = std::clamp(size * _def.toleranceFactor, _def.minTolerance, _def.maxTolerance);
+    pp.centre = totalWeight > 0 ? weighted / totalWeight : Vec2{};
     _maxLines = std::max(_maxLines, pp.lines.size());
     _prepared.push_back(std::move(pp));
   }
@@ -164,43 +373,257 @@ void GestureMatcher::SetPatterns(std::vector<GesturePattern> patterns) {
 
 PreparedStroke GestureMatcher::Prepare(std::span<const Vec2> points) {
   PreparedStroke s;
-  ResamplePolyline(points, false, s.open);
+  for (size_t i = 1; i < points.size(); ++i) s.length += Dist(points[i - 1], points[i]);
+  Vec2 mean{};
+  for (Vec2 p : points) mean += p;
+  if (!points.empty()) s.tapPoint = mean / static_cast<float>(points.size());
+  s.tap = s.length < GESTURE_TAP_LENGTH;
+  ResamplePolyline(points, false, s.open.pts);
+  Describe(s.open, false);
   const std::vector<Vec2> loop = TrimOvershoot(points);
-  ResamplePolyline(loop, true, s.closed);
+  ResamplePolyline(loop, true, s.closed.pts);
+  Describe(s.closed, true);
   if (!loop.empty()) s.closeGap = Dist(loop.front(), loop.back());
   return s;
 }
 
-float GestureMatcher::AssignmentScore(const PreparedPattern& p, std::span<const PreparedStroke> strokes) const {
-  if (p.lines.empty() || strokes.empty() || strokes.size() > p.lines.size()) return 0;
-  std::vector<std::vector<float>> d(p.lines.size(), std::vector<float>(strokes.size()));
+bool GestureMatcher::TapMatters(Vec2 p) const {
+  if (!_anyDots) return false;
+  for (const PreparedPattern& pp : _prepared)
+    for (const PreparedLine& l : pp.lines) {
+      if (!l.dot) continue;
+      if (pp.anywhere) return true;
+      // Generous: the rest of the shape may be drawn off its place as well.
+      const Reach r = OffsetReach(pp.size, _def.offsetAllowance, true);
+      if (Dist(p, l.centroid) <= 2 * (r.allowance + r.scale)) return true;
+    }
+  return false;
+}
+
+GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const PreparedStroke& s) const {
+  LineFit f;
+  if (line.dot || s.tap) {
+    if (line.dot && s.tap) f = {0, 0, s.tapPoint};
+    return f;
+  }
+  const StrokeSamples& v = line.closed ? s.closed : s.open;
+  // Which sample of the line goes with which of the stroke: the direction (and, on a loop, the
+  // starting point) that makes the two alike once position and size are set aside.
+  int bestDir = 1, bestShift = 0;
+  float best = std::numeric_limits<float>::infinity();
+  auto tryAlignment = [&](int dir, int shift) {
+    float sum = 0;
+    int k = shift;
+    for (int i = 0; i < N && sum < best; ++i) {
+      sum += Dist2(v.unit[i], line.unit[k]);
+      k += dir;
+      if (k == N) k = 0;
+      if (k < 0) k = N - 1;
+    }
+    if (sum < best) best = sum, bestDir = dir, bestShift = shift;
+  };
+  if (!line.closed) {
+    tryAlignment(1, 0);
+    tryAlignment(-1, N - 1);
+  } else {
+    // Every start in both directions on every fourth sample, then the few best in full.
+    constexpr int COARSE = 4, KEEP = 4;
+    float coarse[KEEP];
+    int cand[KEEP];
+    std::fill(coarse, coarse + KEEP, std::numeric_limits<float>::infinity());
+    std::fill(cand, cand + KEEP, 0);
+    for (int dir = -1; dir <= 1; dir += 2)
+      for (int shift = 0; shift < N; ++shift) {
+        float sum = 0;
+        for (int i = 0; i < N; i += COARSE) sum += Dist2(v.unit[i], line.unit[((shift + dir * i) % N + N) % N]);
+        if (sum >= coarse[KEEP - 1]) continue;
+        int at = KEEP - 1;
+        for (; at > 0 && coarse[at - 1] > sum; --at) coarse[at] = coarse[at - 1], cand[at] = cand[at - 1];
+        coarse[at] = sum, cand[at] = dir * (shift + 1);
+      }
+    for (int c : cand)
+      if (c != 0) tryAlignment(c > 0 ? 1 : -1, std::abs(c) - 1);
+  }
+
+  // Fit the line onto the stroke, then let the pairing of samples give a little (a corner cut
+  // short or an end run on moves every later sample along) and fit again.
+  Vec2 ordered[N], P[2 * N], Q[2 * N];
+  float orderedTurn[N];
+  bool orderedCorner[N];
+  int I[2 * N], J[2 * N];
+  for (int i = 0, k = bestShift; i < N; ++i) {
+    ordered[i] = line.samples[k];
+    orderedTurn[i] = bestDir > 0 ? line.turning[k] : -line.turning[k];
+    orderedCorner[i] = line.corner[k];
+    k += bestDir;
+    if (k == N) k = 0;
+    if (k < 0) k = N - 1;
+  }
+  Affine fit = FitPairs(ordered, v.pts.data(), N);
+  if (!fit.ok) return f;
+  Vec2 mapped[N];
+  for (int j = 0; j < N; ++j) mapped[j] = fit.Map(ordered[j]);
+  const int pairs = WarpPairs(v.pts.data(), mapped, ordered, P, Q, I, J);
+  // Every corner of the line wants a turn as sharp, the same way, near where it falls.
+  float deficit = 0;
+  for (int k = 0; k < pairs; ++k) {
+    const int j = J[k];
+    if (!orderedCorner[j] || (k > 0 && J[k - 1] == j)) continue;
+    const float want = orderedTurn[j];
+    float got = 0;
+    for (int d = -CORNER_REACH; d <= CORNER_REACH; ++d) {
+      int i = I[k] + d;
+      if (line.closed) i = (i + N) % N;
+      else if (i < 0 || i >= N) continue;
+      got = std::max(got, want > 0 ? v.turning[i] : -v.turning[i]);
+    }
+    deficit = std::max(deficit, std::abs(want) - got);
+  }
+  // And the stroke turns sharply only where the line does.
+  float extra = 0;
+  for (int k = 0; k < pairs; ++k) {
+    const int i = I[k];
+    if (!v.corner[i] || (k > 0 && I[k - 1] == i)) continue;
+    const float have = v.turning[i];
+    float lineTurn = 0;
+    for (int d = -CORNER_REACH; d <= CORNER_REACH; ++d) {
+      int j = J[k] + d;
+      if (line.closed) j = (j + N) % N;
+      else if (j < 0 || j >= N) continue;
+      lineTurn = std::max(lineTurn, have > 0 ? orderedTurn[j] : -orderedTurn[j]);
+    }
+    extra = std::max(extra, std::abs(have) - lineTurn);
+  }
+  fit = FitPairs(P, Q, pairs);
+  if (!fit.ok) return f;
+  const float shape = std::sqrt(fit.residual) / (fit.scale * line.radius);
+  const float aspect = fit.aspect, turn = fit.turnDeg, scale = fit.scale;
+  if (!(fit.det > 0)) return f;  // a mirror image is another shape
+
+  f.cost = shape / line.tolerance + Excess(turn, _def.rotationAllowance) / ROTATION_SCALE_DEG +
+           Excess(aspect, ASPECT_ALLOWANCE) / ASPECT_SCALE + Excess(deficit, CORNER_ALLOWANCE) / CORNER_SCALE + Excess(extra, EXTRA_CORNER_ALLOWANCE) / CORNER_SCALE;
+  if (line.closed) f.cost += Excess(s.closeGap / (line.length * scale), GAP_ALLOWANCE) / GAP_SCALE;
+  f.logScale = std::log(scale);
+  f.centroid = v.centroid;
+  return f;
+}
+
+float GestureMatcher::PairCost(const PreparedPattern& p, const PreparedLine& line, const LineFit& f, Vec2 shift,
+                               float logScale, bool placed, bool lenient) const {
+  if (f.cost >= IMPOSSIBLE) return IMPOSSIBLE;
+  if (!placed) return f.cost;
+  const float g = std::exp(logScale);
+  const Vec2 expected = p.centre + shift + (line.centroid - p.centre) * g;
+  // Until every line is drawn the shape's own placement is unknown: a line far from its centre
+  // moves further when the whole shape is turned or sized, so give that room.
+  const float allowance = _def.offsetAllowance * (lenient ? (line.dot ? 3.f : 2.f) : 1.f);
+  float c = f.cost + OffsetCost(Dist(f.centroid, expected), OffsetReach(p.size * g, allowance, line.dot));
+  if (!line.dot) {
+    const float d = f.logScale - logScale;
+    c += Excess(std::abs(d), std::log(_def.sizeAllowance) + (d < 0 ? p.shrinkSlack : 0.f)) / SIZE_SCALE;
+  }
+  return c;
+}
+
+float GestureMatcher::Combine(const PreparedPattern& p, std::span<const LineFit> fits) const {
+  // The shape's own size: the lines' sizes, longer lines counting more.
+  float wsum = 0, lsum = 0;
+  for (size_t l = 0; l < p.lines.size(); ++l)
+    if (!p.lines[l].dot) wsum += p.lines[l].length, lsum += p.lines[l].length * fits[l].logScale;
+  const float logScale = wsum > 0 ? lsum / wsum : 0.f;
+  const float g = std::exp(logScale);
+  // Its shift: where the lines are against where they would be at that size.
+  Vec2 shift{};
+  float total = 0;
   for (size_t l = 0; l < p.lines.size(); ++l) {
     const PreparedLine& line = p.lines[l];
-    for (size_t s = 0; s < strokes.size(); ++s)
-      d[l][s] = line.closed ? OrderedDistance(line.samples, true, strokes[s].closed) +
-                                  CloseGapPenalty(strokes[s].closeGap, line.length)
-                            : OrderedDistance(line.samples, false, strokes[s].open);
+    shift += (fits[l].centroid - p.centre - (line.centroid - p.centre) * g) * line.weight;
+    total += line.weight;
   }
-  Assignment best;
-  if (p.lines.size() <= EXHAUSTIVE_LINES) {
-    std::vector<bool> used(p.lines.size());
-    SearchAssignment(d, 0, used, 0, 0, best);
-  } else {
-    best = GreedyAssignment(d);
+  if (total > 0) shift = shift / total;
+
+  float worst = 0;
+  for (size_t l = 0; l < p.lines.size(); ++l) {
+    const PreparedLine& line = p.lines[l];
+    if (fits[l].cost >= IMPOSSIBLE) return 0;
+    float c = fits[l].cost;
+    if (p.lines.size() > 1) {
+      const Vec2 expected = p.centre + shift + (line.centroid - p.centre) * g;
+      c += OffsetCost(Dist(fits[l].centroid, expected), OffsetReach(p.size * g, LINE_OFFSET_ALLOWANCE, line.dot));
+      if (!line.dot) c += Excess(std::abs(fits[l].logScale - logScale), LINE_SIZE_ALLOWANCE) / SIZE_SCALE;
+    }
+    worst = std::max(worst, c);
   }
-  return std::clamp(1.f - best.worst / p.tolerance, 0.f, 1.f);
+  if (!p.anywhere) {
+    const bool allDots = wsum <= 0;
+    worst += OffsetCost(Dist(shift, {}), OffsetReach(p.size, _def.offsetAllowance, allDots)) +
+             Excess(std::abs(logScale), std::log(_def.sizeAllowance) + (logScale < 0 ? p.shrinkSlack : 0.f)) / SIZE_SCALE;
+  }
+  return std::clamp(1.f - worst, 0.f, 1.f);
+}
+
+float GestureMatcher::AssignmentScore(const PreparedPattern& p, std::span<const PreparedStroke> strokes,
+                                      bool complete) const {
+  const size_t k = p.lines.size(), m = strokes.size();
+  if (k == 0 || m == 0 || m > k) return 0;
+  if (k == 1) {
+    // One line, one stroke: nothing to assign, the line is the shape.
+    const LineFit fit = FitLine(p.lines[0], strokes[0]);
+    if (!p.anywhere) return Combine(p, std::span<const LineFit>(&fit, 1));
+    return fit.cost >= IMPOSSIBLE ? 0.f : std::clamp(1.f - fit.cost, 0.f, 1.f);
+  }
+  std::vector<std::vector<LineFit>> fits(k, std::vector<LineFit>(m));
+  for (size_t l = 0; l < k; ++l)
+    for (size_t s = 0; s < m; ++s) fits[l][s] = FitLine(p.lines[l], strokes[s]);
+
+  // Where the strokes should lie: in place, or for a shape drawn anywhere, where the whole
+  // drawing's box says (known only once every line is there).
+  Vec2 shift{};
+  float logScale = 0;
+  bool placed = true;
+  if (p.anywhere) {
+    placed = complete;
+    if (complete) {
+      Vec2 lo{std::numeric_limits<float>::max(), std::numeric_limits<float>::max()}, hi{-lo.x, -lo.y};
+      for (const PreparedStroke& s : strokes) {
+        auto grow = [&](Vec2 v) { lo = {std::min(lo.x, v.x), std::min(lo.y, v.y)}, hi = {std::max(hi.x, v.x), std::max(hi.y, v.y)}; };
+        if (s.tap) grow(s.tapPoint);
+        else
+          for (Vec2 v : s.open.pts) grow(v);
+      }
+      const float patternDiag = Dist(p.boxMin, p.boxMax);
+      const float g = patternDiag > 1e-6f ? std::max(Dist(lo, hi), 1e-6f) / patternDiag : 1.f;
+      logScale = std::log(g);
+      const Vec2 boxCentre = (p.boxMin + p.boxMax) * 0.5f, drawnCentre = (lo + hi) * 0.5f;
+      shift = drawnCentre + (p.centre - boxCentre) * g - p.centre;
+    }
+  }
+  std::vector<std::vector<float>> cost(k, std::vector<float>(m));
+  for (size_t l = 0; l < k; ++l)
+    for (size_t s = 0; s < m; ++s) cost[l][s] = PairCost(p, p.lines[l], fits[l][s], shift, logScale, placed, !complete);
+  const std::vector<int> lineOf = AssignStrokes(cost);
+
+  if (complete) {
+    std::vector<LineFit> chosen(k);
+    for (size_t s = 0; s < m; ++s) chosen[static_cast<size_t>(lineOf[s])] = fits[static_cast<size_t>(lineOf[s])][s];
+    return Combine(p, chosen);
+  }
+  float worst = 0;
+  for (size_t s = 0; s < m; ++s) worst = std::max(worst, cost[static_cast<size_t>(lineOf[s])][s]);
+  return std::clamp(1.f - worst, 0.f, 1.f);
 }
 
 float GestureMatcher::Score(size_t index, std::span<const PreparedStroke> recent) const {
   if (index >= _prepared.size()) return 0;
   const PreparedPattern& p = _prepared[index];
   if (p.lines.empty() || recent.size() < p.lines.size()) return 0;
-  return AssignmentScore(p, recent.last(p.lines.size()));
+  return AssignmentScore(p, recent.last(p.lines.size()), true);
 }
 
 float GestureMatcher::PartialScore(size_t index, std::span<const PreparedStroke> strokes) const {
   if (index >= _prepared.size()) return 0;
-  return AssignmentScore(_prepared[index], strokes);
+  const PreparedPattern& p = _prepared[index];
+  return AssignmentScore(p, strokes, strokes.size() == p.lines.size());
 }
 
 GestureMatcher::Match GestureMatcher::Best(std::span<const PreparedStroke> recent) const {

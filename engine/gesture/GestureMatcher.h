@@ -1,9 +1,10 @@
 #pragma once
-// Pure matching of strokes against line patterns, all in the detector rectangle's unit space.
-// Both sides are resampled to GESTURE_SAMPLES points evenly spaced along their length; a line's
-// distance to a stroke is the mean distance between corresponding points (open lines weigh their
-// two ends in as well), taken at the best direction and, for closed lines, the best starting point. A pattern of k lines is matched
-// against k strokes under the assignment whose worst line is best. See README.md.
+// Pure matching of strokes against line patterns, in the detector rectangle's unit space.
+// Every line is compared with a stroke after both are resampled to GESTURE_SAMPLES points: the
+// pattern line is fitted onto the stroke (shift, size, turn and a little stretch), and what the
+// fit cannot explain, measured against the line's own size, is the shape error. Where the fit
+// had to move, grow, turn or stretch the line beyond what a hand does is added on top. So a
+// small pattern is as strict about its shape as a large one. See README.md.
 #include <array>
 #include <cstddef>
 #include <span>
@@ -14,26 +15,49 @@
 
 namespace df {
 
-inline constexpr int GESTURE_SAMPLES = 64;
+inline constexpr int GESTURE_SAMPLES = 32;
 using GestureSamples = std::array<Vec2, GESTURE_SAMPLES>;
 
-/// Tuning of the score. A line whose mean distance is d scores 1 - d / tolerance (clamped to
-/// 0..1); the tolerance grows with the pattern's size so small shapes ask for more care.
+/// A stroke shorter than this (unit-space length) is a tap; a pattern line shorter than this is a
+/// dot, drawn with a tap.
+inline constexpr float GESTURE_TAP_LENGTH = 0.02f;
+
+/// Tuning of the score. A drawing's cost is the sum of the terms below; score = 1 - cost,
+/// clamped to 0..1. The allowances are what people vary by when they mean the right shape.
 struct GestureMatcherDef {
-  /// Tolerance as a fraction of the diagonal of the pattern's bounding box.
-  float toleranceFactor = 0.25f;
-  /// Bounds of the tolerance, unit-space lengths.
-  float minTolerance = 0.2f;
-  float maxTolerance = 0.3f;
+  /// Shape error (root-mean-square distance left after the fit, as a share of the line's radius
+  /// of gyration) that costs the whole score.
+  float shapeTolerance = 0.65f;
+  /// Shift of the shape's centre, share of the pattern's diagonal, that costs nothing.
+  float offsetAllowance = 0.15f;
+  /// Size error (either way, as a factor) that costs nothing.
+  float sizeAllowance = 1.35f;
+  /// Turn, degrees, that costs nothing.
+  float rotationAllowance = 15.f;
+};
+
+/// One side of a stroke resampled, with what the fit needs of it.
+struct StrokeSamples {
+  GestureSamples pts{};
+  /// Signed turn, degrees, over a few samples either side of each sample.
+  std::array<float, GESTURE_SAMPLES> turning{};
+  std::array<bool, GESTURE_SAMPLES> corner{};  ///< a sharp local peak of turning
+  GestureSamples unit{};  ///< about the centroid, scaled to a radius of gyration of 1
+  Vec2 centroid{};
 };
 
 /// A stroke resampled once for both kinds of line.
 struct PreparedStroke {
-  GestureSamples open{};
+  StrokeSamples open;
   /// Closed up to its own start, after trimming the overshoot past the start point.
-  GestureSamples closed{};
+  StrokeSamples closed;
   /// How far the trimmed stroke ends from its start: what the closing resample papers over.
   float closeGap = 0;
+  float length = 0;
+  /// Shorter than GESTURE_TAP_LENGTH: only a dot line takes it.
+  bool tap = false;
+  /// Where a tap was (the mean of its points).
+  Vec2 tapPoint{};
 };
 
 class GestureMatcher {
@@ -47,9 +71,12 @@ class GestureMatcher {
   size_t MaxLineCount() const { return _maxLines; }
   const GestureMatcherDef& Def() const { return _def; }
 
-  /// Resamples a stroke (unit-space points, in drawing order). An empty stroke reads as one point
-  /// at (0, 0).
+  /// Resamples a stroke (unit-space points, in drawing order). An empty stroke reads as a tap at
+  /// (0, 0).
   static PreparedStroke Prepare(std::span<const Vec2> points);
+
+  /// Whether a tap at `p` could be a dot of some pattern; other taps are nothing.
+  bool TapMatters(Vec2 p) const;
 
   /// Score 0..1 of pattern `index` against the last k strokes of `recent` (oldest first), k the
   /// pattern's line count; 0 when there are fewer strokes or the index is out of range.
@@ -66,37 +93,62 @@ class GestureMatcher {
   /// last strokes; on a tie the earlier pattern wins.
   Match Best(std::span<const PreparedStroke> recent) const;
 
-  /// The tolerance of pattern `index` (unit-space length at which a line scores 0).
-  float Tolerance(size_t index) const { return _prepared.at(index).tolerance; }
+  /// What one line's fit found, before the lines of a pattern are put together.
+  struct LineFit {
+    float cost = 1e9f;    ///< shape, turn, stretch and loop gap; no placement
+    float logScale = 0;   ///< ln(stroke size / line size)
+    Vec2 centroid{};      ///< of the stroke
+  };
 
  private:
   struct PreparedLine {
     GestureSamples samples{};
-    bool closed = false;
+    std::array<float, GESTURE_SAMPLES> turning{};
+    std::array<bool, GESTURE_SAMPLES> corner{};  ///< a sharp local peak of turning
+    GestureSamples unit{};  ///< about the centroid, scaled to a radius of gyration of 1
+    Vec2 centroid{};
+    float radius = 0;  ///< radius of gyration, with a floor
+    float tolerance = 1;  ///< shape error that costs the whole score: hands round and overshoot corners
     float length = 0;  ///< around the loop for closed lines
+    float weight = 0;  ///< share in the shape's placement
+    bool closed = false;
+    bool dot = false;
   };
   struct PreparedPattern {
     std::vector<PreparedLine> lines;
-    float tolerance = 1;
+    Vec2 centre{};    ///< weighted mean of the line centroids
+    float size = 0;   ///< bounding-box diagonal, with a floor
+    Vec2 boxMin{}, boxMax{};
+    /// Rounded corners make a drawing fit smaller: this much more shrinking (ln units) is free.
+    float shrinkSlack = 0;
+    bool anywhere = false;
   };
-  float AssignmentScore(const PreparedPattern& p, std::span<const PreparedStroke> strokes) const;
+
+  LineFit FitLine(const PreparedLine& line, const PreparedStroke& s) const;
+  /// Cost of a line on its own: its fit plus its placement against `shift` and `logScale` (the
+  /// shape's expected placement); `lenient` while the shape is drawn in part.
+  float PairCost(const PreparedPattern& p, const PreparedLine& line, const LineFit& f, Vec2 shift,
+                 float logScale, bool placed, bool lenient) const;
+  /// The score of a complete assignment: one fit of the whole shape's placement.
+  float Combine(const PreparedPattern& p, std::span<const LineFit> fits) const;
+  float AssignmentScore(const PreparedPattern& p, std::span<const PreparedStroke> strokes, bool complete) const;
 
   GestureMatcherDef _def;
   std::vector<GesturePattern> _patterns;
   std::vector<PreparedPattern> _prepared;
   size_t _maxLines = 0;
+  bool _anyDots = false;
 };
 
 /// Points evenly spaced along the polyline (closed: around the loop, not repeating the start).
 void ResamplePolyline(std::span<const Vec2> points, bool closed, GestureSamples& out);
-/// What a closed line adds to a stroke's distance for the gap the stroke left open: nothing up to
-/// CLOSE_GAP_ALLOWANCE of the line's length, then the excess itself.
-float CloseGapPenalty(float gap, float lineLength);
-inline constexpr float CLOSE_GAP_ALLOWANCE = 0.12f;
 
-/// Distance of a stroke to a line at the best direction: for open lines the mean of (mean distance
-/// of corresponding samples) and (mean distance of the two ends); for closed lines the mean
-/// distance of corresponding samples at the best starting point.
-float OrderedDistance(const GestureSamples& line, bool closed, const GestureSamples& stroke);
+/// Lines up to this count are assigned to strokes exactly; beyond it greedily.
+inline constexpr size_t GESTURE_EXACT_LINES = 8;
+
+/// The assignment of strokes to distinct lines with the smallest total cost; cost[l][s] is line l
+/// against stroke s (strokes <= lines). Exact up to GESTURE_EXACT_LINES lines (over subsets of
+/// lines, so 2^lines steps), greedy beyond. Returns the line of each stroke.
+std::vector<int> AssignStrokes(const std::vector<std::vector<float>>& cost);
 
 }  // namespace df

@@ -55,6 +55,12 @@ bool GesturePatternFromJson(const json& value, std::string_view source, GestureP
     out = std::move(pattern);
     return true;
   }
+  if (auto a = value.find("anywhere"); a != value.end()) {
+    if (a->is_boolean())
+      pattern.anywhere = a->get<bool>();
+    else
+      Log::Error(where + ": \"anywhere\" is not a bool; the shape is matched in place");
+  }
   for (size_t li = 0; li < linesIt->size(); ++li) {
     const json& lj = (*linesIt)[li];
     const std::string lineWhere = where + ": line " + std::to_string(li);
@@ -81,8 +87,8 @@ bool GesturePatternFromJson(const json& value, std::string_view source, GestureP
       else
         Log::Error(lineWhere + ": point " + std::to_string(pi) + " is not [x, y] with finite numbers; skipped");
     }
-    if (line.points.size() < 2) {
-      Log::Error(lineWhere + ": fewer than two usable points; skipped");
+    if (line.points.empty()) {
+      Log::Error(lineWhere + ": no usable point; skipped");
       continue;
     }
     pattern.lines.push_back(std::move(line));
@@ -160,7 +166,9 @@ json GesturePatternToJson(const GesturePattern& pattern) {
     for (Vec2 p : line.points) pts.push_back({p.x, p.y});
     lines.push_back({{"points", std::move(pts)}, {"closed", line.closed}});
   }
-  return {{"id", pattern.id}, {"lines", std::move(lines)}};
+  json out = {{"id", pattern.id}, {"lines", std::move(lines)}};
+  if (pattern.anywhere) out["anywhere"] = true;
+  return out;
 }
 
 }  // namespace df

@@ -19,10 +19,14 @@ struct GestureLine {
   bool operator==(const GestureLine&) const = default;
 };
 
-/// A shape the player may draw: a text id and one line per stroke the player makes.
+/// A shape the player may draw: a text id and one line per stroke the player makes. A line
+/// shorter than a tap (one point, or points on top of each other) is a dot, drawn with a tap.
 struct GesturePattern {
   std::string id;
   std::vector<GestureLine> lines;
+  /// Match the shape wherever and however large it is drawn (all lines together, aspect kept),
+  /// not only where its points lie.
+  bool anywhere = false;
 
   bool operator==(const GesturePattern&) const = default;
 };
@@ -36,10 +40,10 @@ inline constexpr size_t MAX_PATTERN_LINES = 16;
 inline constexpr size_t MAX_PATTERN_POINTS = 256;
 
 /// Reads one pattern: {"id": "roof", "lines": [{"points": [[x, y], ...], "closed": false}]}.
-/// Points may also be written {"x": .., "y": ..}. Malformed points and lines with fewer than two
-/// usable points are skipped with an error naming `source`; false (and `out` untouched) when the
-/// value is not an object or has no string id, or when the pattern breaks one of the bounds above
-/// (refused whole, with an error).
+/// Points may also be written {"x": .., "y": ..}; "anywhere": true is optional. Malformed points
+/// and lines without a usable point are skipped with an error naming `source`; false (and `out`
+/// untouched) when the value is not an object or has no string id, or when the pattern breaks
+/// one of the bounds above (refused whole, with an error).
 bool GesturePatternFromJson(const nlohmann::json& value, std::string_view source, GesturePattern& out);
 
 /// Reads an array of patterns, skipping the unusable ones with an error; empty when `value` is not

@@ -9,8 +9,9 @@ DF_REGISTER_COMPONENT(GestureRecognizer);
 GestureRecognizer* GestureRecognizer::instance = nullptr;
 
 void GestureRecognizer::Describe(Fields<GestureRecognizer>& f) {
-  f("toleranceFactor", &GestureRecognizer::toleranceFactor)("minTolerance", &GestureRecognizer::minTolerance)(
-      "maxTolerance", &GestureRecognizer::maxTolerance)("multiStrokeTimeout", &GestureRecognizer::multiStrokeTimeout);
+  f("shapeTolerance", &GestureRecognizer::shapeTolerance)("offsetAllowance", &GestureRecognizer::offsetAllowance)(
+      "sizeAllowance", &GestureRecognizer::sizeAllowance)("rotationAllowance", &GestureRecognizer::rotationAllowance)(
+      "multiStrokeTimeout", &GestureRecognizer::multiStrokeTimeout);
 }
 
 void GestureRecognizer::Awake() {

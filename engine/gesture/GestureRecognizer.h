@@ -20,9 +20,10 @@ class GestureRecognizer : public Component {
   static GestureRecognizer* instance;
 
   /// Score tuning (see GestureMatcherDef); takes effect at the next SetPatterns.
-  float toleranceFactor = GestureMatcherDef{}.toleranceFactor;
-  float minTolerance = GestureMatcherDef{}.minTolerance;
-  float maxTolerance = GestureMatcherDef{}.maxTolerance;
+  float shapeTolerance = GestureMatcherDef{}.shapeTolerance;
+  float offsetAllowance = GestureMatcherDef{}.offsetAllowance;
+  float sizeAllowance = GestureMatcherDef{}.sizeAllowance;
+  float rotationAllowance = GestureMatcherDef{}.rotationAllowance;
   /// Seconds a multi-line shape waits after a stroke for its next line.
   float multiStrokeTimeout = static_cast<float>(GestureSession::MULTI_STROKE_TIMEOUT);
 
@@ -40,7 +41,7 @@ class GestureRecognizer : public Component {
   void Awake() override;
   void OnDestroy() override;
 
-  GestureMatcherDef Def() const { return {toleranceFactor, minTolerance, maxTolerance}; }
+  GestureMatcherDef Def() const { return {shapeTolerance, offsetAllowance, sizeAllowance, rotationAllowance}; }
 
   static void Describe(Fields<GestureRecognizer>& f);
 

@@ -249,6 +249,39 @@ TEST_F(DrawDetectorTest, TapIsNoStroke) {
   EXPECT_EQ(reports[0].id, "cross");
 }
 
+TEST_F(DrawDetectorTest, DotIsDrawnWithATapWhereItBelongs) {
+  // "!": a stroke down and a dot below it, either first; a tap elsewhere is still nothing.
+  recognizer->SetPatterns({{"bang", {{{{0.5f, 0.85f}, {0.5f, 0.35f}}, false}, {{{0.5f, 0.15f}}, false}}}});
+  struct Case {
+    const char* name;
+    bool dotFirst;
+    Vec2 tap;
+    const char* expected;  // "" for the shared empty result, nullptr for no report at all
+  };
+  const Case cases[] = {
+      {"dot after the stroke", false, {0.52f, 0.16f}, "bang"},
+      {"dot before the stroke", true, {0.49f, 0.13f}, "bang"},
+      {"tap far from the dot", false, {0.95f, 0.9f}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reports.clear();
+    Frames(200);  // any wait from the case before has run out
+    reports.clear();
+    auto tap = [&] { Stroke({c.tap}, 1); };
+    if (c.dotFirst) tap();
+    Stroke({{0.5f, 0.85f}, {0.5f, 0.35f}});
+    if (!c.dotFirst) tap();
+    if (!c.expected) {
+      EXPECT_TRUE(reports.empty());
+      EXPECT_TRUE(detector->Waiting());  // the stroke still waits for its dot
+      continue;
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].id, c.expected);
+  }
+}
+
 TEST_F(DrawDetectorTest, WorldRectServesWithoutRectTransform) {
   GameObject* bare = GameObject::Create("Bare");
   auto* d = bare->AddComponent<DrawDetector>();  // no recognizer set: the shared one

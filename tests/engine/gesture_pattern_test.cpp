@@ -30,8 +30,9 @@ TEST(GesturePatternJson, ReadsWhatItCanAndNamesWhatItSkips) {
       {"well formed", R"({"id":"a","lines":[{"points":[[0,0],[1,1]],"closed":true}]})", true, 1, 2, ""},
       {"object points", R"({"id":"a","lines":[{"points":[{"x":0,"y":0},{"x":1,"y":0.5}]}]})", true, 1, 2, ""},
       {"bad point skipped", R"({"id":"a","lines":[{"points":[[0,0],"x",[1,1],[2]]}]})", true, 1, 2, "point 1"},
-      {"line of one point", R"({"id":"a","lines":[{"points":[[0,0]]},{"points":[[0,0],[1,0]]}]})", true, 1, 2,
-       "fewer than two"},
+      {"line of one point is a dot", R"({"id":"a","lines":[{"points":[[0,0]]},{"points":[[0,0],[1,0]]}]})", true, 2, 1, ""},
+      {"line without a usable point", R"({"id":"a","lines":[{"points":["x"]},{"points":[[0,0],[1,0]]}]})", true, 1, 2,
+       "no usable point"},
       {"closed not a bool", R"({"id":"a","lines":[{"points":[[0,0],[1,0]],"closed":"yes"}]})", true, 1, 2,
        "treated as open"},
       {"no lines kept by id", R"({"id":"a"})", true, 0, 0, "missing array \"lines\""},
@@ -176,21 +177,21 @@ TEST_F(GestureMatching, ShapesAreFoundWhereverTheyStartAndHoweverTheyAreSampled)
   for (const Case& c : cases) EXPECT_EQ(Recognize(c.stroke), c.expected) << c.name;
 }
 
-TEST_F(GestureMatching, ScoreFallsAsTheStrokeDriftsAway) {
-  float previous = 2;
-  for (float shift : {0.f, 0.03f, 0.06f, 0.12f, 0.25f}) {
-    SCOPED_TRACE(shift);
+TEST_F(GestureMatching, ScoreHoldsWhileTheStrokeIsAsFarOffAsAHandStraysThenFalls) {
+  auto score = [&](float shift) {
     const std::vector<PreparedStroke> s{GestureMatcher::Prepare(Polyline({{0.1f, 0.5f + shift}, {0.9f, 0.5f + shift}}))};
-    const float score = recognizer.Matcher().Score(0, s);
-    EXPECT_GE(score, 0.f);
-    EXPECT_LE(score, 1.f);
-    EXPECT_LT(score, previous);
-    if (shift == 0) {
-      EXPECT_GT(score, 0.99f);
-    }
-    previous = score;
+    return recognizer.Matcher().Score(0, s);
+  };
+  EXPECT_GT(score(0), 0.99f);
+  EXPECT_FLOAT_EQ(score(0.06f), score(0));  // a tenth of the line's length is a hand's error
+  float previous = score(0.12f);
+  for (float shift : {0.18f, 0.25f, 0.35f}) {
+    SCOPED_TRACE(shift);
+    EXPECT_LT(score(shift), previous);
+    previous = score(shift);
   }
-  EXPECT_EQ(previous, 0.f);  // a quarter of the rectangle away is nothing like it
+  EXPECT_LT(score(0.25f), 0.7f);
+  EXPECT_EQ(score(0.45f), 0.f);  // more than half the line's length away is nothing like it
 }
 
 TEST_F(GestureMatching, MultiLinePatternTakesItsLinesInAnyOrderFromTheLastStrokes) {
