@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"RobotPowersUpThenCheers", "Level0030",
                     {{"AntennaTrigger", 0.5f, {{"Antenna", true}, {"Eyes", true}, {"SmileTrigger", true}, {"ArmsUp", false}}},
                      {"SmileTrigger", 0.4f, {{"Smile", true}, {"ArmsUp", true}, {"ArmsDown", false}}}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 // The bird is moved onto the roof's apex, where its changer stands.
 TEST_F(LevelContent, HouseBirdLandsOnTheRoof) {
