@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/assets/Assets.h"
@@ -206,6 +207,11 @@ void GameApp::Step() {
       ++_failures;
     }
   }
+  // A window without vsync would spin a core: wait out the rest of the frame the loader asked
+  // for. Headless runs go as fast as they can.
+  if (!_options.headless && !_impl->backend.VSync() && Time::targetFrameRate > 0)
+    std::this_thread::sleep_until(now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                            std::chrono::duration<double>(1.0 / Time::targetFrameRate)));
 }
 
 bool GameApp::QuitRequested() const {

@@ -17,6 +17,7 @@
 #include "gameplay/BaseLevel.h"
 #include "gameplay/GameFlowBackend.h"
 #include "gameplay/GameSettings.h"
+#include "services/AnalyticsService.h"
 #include "ui/game/GameWindow.h"
 #include "ui/game/WindowManager.h"
 #include "engine/core/World.h"
@@ -29,6 +30,15 @@ int32_t GameController::startLevel = 0;
 Vec3 GameController::touchWorldPosition{};
 
 DF_REGISTER_COMPONENT(GameController);
+
+namespace {
+// Analytics sits below gameplay; it finds the level-loaded event through this source.
+const bool levelLoadedHandedToAnalytics = [] {
+  AnalyticsService::SetGameLevelLoadedSource(
+      [] { return GameController::instance ? &GameController::instance->onLevelLoaded : nullptr; });
+  return true;
+}();
+}  // namespace
 
 void GameController::Describe(Fields<GameController>& f) {
   f("recognizer", &GameController::recognizer)("gameWindow", &GameController::gameWindow);

@@ -5,9 +5,29 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Text.h"
 #include "localisation/LocaleService.h"
+#include "persistence/PlayerSettings.h"
 
 namespace df {
-
+namespace {
+// The player tables sit below gameplay: they read these values through their own hook.
+const bool handedToPlayerTables = [] {
+  PlayerSettings::SetSource({
+      [] {
+        auto* s = GameSettings::Instance();
+        return s ? s->startHintCount : 3;
+      },
+      [] {
+        auto* s = GameSettings::Instance();
+        return s ? s->keyCountOnStart : 2;
+      },
+      [](int32_t levelNumber) {
+        auto* s = GameSettings::Instance();
+        return s ? s->GetIndexByLevelNumber(levelNumber) : -1;
+      },
+  });
+  return true;
+}();
+}  // namespace
 
 void GameFontSetting::Describe(Fields<GameFontSetting>& f) {
   f("fontAsset", &GameFontSetting::fontAsset)("material", &GameFontSetting::material)(

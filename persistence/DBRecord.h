@@ -32,9 +32,9 @@ class DBRecord;
 /// Storage declaration of one field.
 struct DBFieldAttribute {
   /// Unprotected, empty rollback text.
-  explicit DBFieldAttribute(std::string name) : name(std::move(name)) {}
-  DBFieldAttribute(std::string name, bool cheatProtected, std::string rollbackValue)
-      : name(std::move(name)), cheatProtected(cheatProtected), rollbackValue(std::move(rollbackValue)) {}
+  explicit DBFieldAttribute(std::string storedName) : name(std::move(storedName)) {}
+  DBFieldAttribute(std::string storedName, bool isProtected, std::string rollback)
+      : name(std::move(storedName)), cheatProtected(isProtected), rollbackValue(std::move(rollback)) {}
 
   /// Stored field name (may differ from the member's own name).
   std::string name;
@@ -45,7 +45,11 @@ struct DBFieldAttribute {
 };
 
 /// Field types a record may store; a string field without a value is std::nullopt ("no string").
+// The Safe* kinds are named after the masked types they store.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 enum class DBFieldType { Bool, Int32, Int64, Float, Double, String, DateTime, SafeInt, SafeLong, SafeFloat };
+#pragma GCC diagnostic pop
 using DBString = std::optional<std::string>;
 using DBFieldValue =
     std::variant<bool, int32_t, int64_t, float, double, DBString, DateTime, SafeInt, SafeLong, SafeFloat>;

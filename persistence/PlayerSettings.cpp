@@ -1,22 +1,21 @@
 #include "persistence/PlayerSettings.h"
 
-#include "gameplay/GameSettings.h"
-
 namespace df::PlayerSettings {
-
-int32_t StartHintCount() {
-  auto* s = GameSettings::Instance();
-  return s ? s->startHintCount : 3;
+namespace {
+Source& S() {
+  static Source s;
+  return s;
 }
+}  // namespace
 
-int32_t KeyCountOnStart() {
-  auto* s = GameSettings::Instance();
-  return s ? s->keyCountOnStart : 2;
-}
+void SetSource(Source source) { S() = source; }
+
+int32_t StartHintCount() { return S().startHintCount ? S().startHintCount() : 3; }
+
+int32_t KeyCountOnStart() { return S().keyCountOnStart ? S().keyCountOnStart() : 2; }
 
 int32_t GetIndexByLevelNumber(int32_t levelNumber) {
-  auto* s = GameSettings::Instance();
-  return s ? s->GetIndexByLevelNumber(levelNumber) : -1;
+  return S().indexByLevelNumber ? S().indexByLevelNumber(levelNumber) : -1;
 }
 
 }  // namespace df::PlayerSettings

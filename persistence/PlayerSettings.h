@@ -1,9 +1,17 @@
 #pragma once
-// The few GameSettings values the player tables read, with the asset's defaults when the
-// settings asset is missing.
+// The few game settings the player tables read. The game hands them over (the tables sit
+// below it); until it does, and when its settings asset is missing, the asset's defaults hold.
 #include <cstdint>
 
 namespace df::PlayerSettings {
+
+/// Where the values come from; a null entry keeps its default.
+struct Source {
+  int32_t (*startHintCount)() = nullptr;
+  int32_t (*keyCountOnStart)() = nullptr;
+  int32_t (*indexByLevelNumber)(int32_t levelNumber) = nullptr;
+};
+void SetSource(Source source);
 
 /// GameSettings.startHintCount (3 without the asset).
 int32_t StartHintCount();

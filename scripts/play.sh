@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDF_BUILD_TESTS=OFF -DDF_BUILD_BENCH=OFF
-cmake --build build -j"$(nproc)"
-exec build/bin/doodlefix "$@"
+# Its own build folder: build/ keeps the tests that scripts/test.sh and the README's steps use.
+cmake -S . -B build-play -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDF_BUILD_TESTS=OFF -DDF_BUILD_BENCH=OFF
+cmake --build build-play -j"$(nproc)"
+exec build-play/bin/doodlefix "$@"

@@ -6,6 +6,10 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 dir=build
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DDF_BUILD_TESTS=ON -DDF_BUILD_BENCH=ON)
+# CI builds fail on any compiler warning.
+if [ "${CI:-}" = "true" ]; then
+  flags+=(-DDF_WERROR=ON)
+fi
 if [ "${DF_SANITIZE:-0}" = "1" ]; then
   dir=build-asan
   flags+=(-DDF_SANITIZE=ON -DDF_BUILD_BENCH=OFF)

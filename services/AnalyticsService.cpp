@@ -5,7 +5,6 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Log.h"
-#include "gameplay/GameController.h"
 #include "persistence/AnalyticsHooks.h"
 #include "platform/Platform.h"
 #include "platform/WebRequests.h"
@@ -26,9 +25,14 @@ AnalyticsService::LevelLoadedSource& Source() {
   return source;
 }
 
+AnalyticsService::LevelLoadedSource& GameSource() {
+  static AnalyticsService::LevelLoadedSource source;
+  return source;
+}
+
 Event<>* LevelLoadedEvent() {
   if (Source()) return Source()();
-  return GameController::instance ? &GameController::instance->onLevelLoaded : nullptr;
+  return GameSource() ? GameSource()() : nullptr;
 }
 
 }  // namespace
@@ -53,6 +57,7 @@ void AnalyticsService::AddProvider(std::unique_ptr<IAnalyticsProvider> provider)
 void AnalyticsService::ClearProviders() { Added().clear(); }
 
 void AnalyticsService::SetLevelLoadedSource(LevelLoadedSource source) { Source() = std::move(source); }
+void AnalyticsService::SetGameLevelLoadedSource(LevelLoadedSource source) { GameSource() = std::move(source); }
 
 bool AnalyticsService::AddJsonLinesProvider(const std::string& path) {
   auto provider = std::make_unique<JsonLinesAnalyticsProvider>(path);

@@ -11,7 +11,8 @@
 //
 // Wiring: a build adds its providers with AddProvider before (or after) the service starts.
 // The service subscribes OnLevelLoaded to GameController's onLevelLoaded once a controller
-// exists (SetLevelLoadedSource replaces where that event comes from, for tests). While it
+// exists; the game hands that event over through SetGameLevelLoadedSource (gameplay sits above
+// this folder), and SetLevelLoadedSource replaces it for tests. While it
 // lives it also receives the player tables' completed-level totals (persistence/AnalyticsHooks.h).
 #include <cstdint>
 #include <functional>
@@ -51,8 +52,10 @@ class AnalyticsService : public Component {
   /// Yields the controller's level-loaded event, or null while there is no controller.
   using LevelLoadedSource = std::function<Event<>*()>;
   /// Where the service finds the level-loaded event to subscribe its probe to (null: the
-  /// running GameController's onLevelLoaded).
+  /// game's source below). Tests; the world's reset drops it.
   static void SetLevelLoadedSource(LevelLoadedSource source);
+  /// The game's own source, the running GameController's onLevelLoaded; set once at start-up.
+  static void SetGameLevelLoadedSource(LevelLoadedSource source);
 
   static void LevelStart(const std::string& diff, const std::string& levelName, int32_t levelNumber,
                          const std::string& startType);

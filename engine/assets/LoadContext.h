@@ -14,7 +14,7 @@ class Object;
 
 class LoadContext {
  public:
-  explicit LoadContext(std::string assetPath) : assetPath(std::move(assetPath)) {}
+  explicit LoadContext(std::string path) : assetPath(std::move(path)) {}
 
   std::string assetPath;
   std::string objectName;     // object being read, for messages

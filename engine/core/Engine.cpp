@@ -21,7 +21,9 @@ struct EngineState {
   std::vector<Component*> registry;
   bool registryHoles = false;
   std::vector<Ref<Object>> destroyQueue;
-  std::map<int, std::pair<FramePhase, std::function<void()>>> hooks;
+  std::map<int, std::pair<FramePhase, std::shared_ptr<std::function<void()>>>> hooks;
+  // The hooks of the phase being run, kept between frames so running them allocates nothing.
+  std::vector<std::pair<int, std::shared_ptr<std::function<void()>>>> running;
   int nextHook = 1;
   Ref<Component> longLivedHost;
 };
@@ -32,10 +34,17 @@ EngineState& S() {
 }
 
 void RunHooks(FramePhase phase) {
-  if (S().hooks.empty()) return;
-  auto copy = S().hooks;
-  for (auto& [id, h] : copy)
-    if (h.first == phase && S().hooks.count(id)) h.second();
+  auto& s = S();
+  if (s.hooks.empty()) return;
+  // Over a snapshot: a hook may add or remove hooks, itself included.
+  auto running = std::move(s.running);
+  running.clear();
+  for (auto& [id, h] : s.hooks)
+    if (h.first == phase) running.emplace_back(id, h.second);
+  for (auto& [id, fn] : running)
+    if (s.hooks.count(id)) (*fn)();
+  running.clear();
+  s.running = std::move(running);
 }
 
 // Index loop over the components that existed when the pass began.
@@ -154,7 +163,7 @@ Scene& Engine::NewActiveScene(const std::string& name, int buildIndex) {
 
 int Engine::AddFrameHook(FramePhase phase, std::function<void()> hook) {
   int id = S().nextHook++;
-  S().hooks.emplace(id, std::make_pair(phase, std::move(hook)));
+  S().hooks.emplace(id, std::make_pair(phase, std::make_shared<std::function<void()>>(std::move(hook))));
   return id;
 }
 

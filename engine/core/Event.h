@@ -71,7 +71,7 @@ class Event {
       e.alive = static_cast<const Object*>(target)->AliveToken();
       e.watched = true;
     }
-    e.fn = [target, method](Args... a) { (target->*method)(a...); };
+    e.fn = std::make_shared<const Fn>([target, method](Args... a) { (target->*method)(a...); });
     return Push(std::move(e));
   }
 
@@ -93,7 +93,7 @@ class Event {
   /// Adds a free callback; the connection removes it.
   Connection Add(Fn fn) {
     Entry e;
-    e.fn = std::move(fn);
+    e.fn = std::make_shared<const Fn>(std::move(fn));
     return Push(std::move(e));
   }
   void Remove(Connection c) { c.Disconnect(); }
@@ -112,11 +112,21 @@ class Event {
     // touched again, since a handler may free the object that holds it.
     auto& entries = _core->entries;
     std::erase_if(entries, [](const Entry& e) { return e.watched && e.alive.expired(); });
-    auto snapshot = entries;
+    // The snapshot lives in a spare buffer of this event type, not in the event: no allocation
+    // per raise, and nothing of the event is used once handlers run. Raises may nest.
+    auto& spare = Spares();
+    std::vector<Entry> snapshot;
+    if (!spare.empty()) {
+      snapshot = std::move(spare.back());
+      spare.pop_back();
+    }
+    snapshot.assign(entries.begin(), entries.end());
     for (auto& e : snapshot) {
       if (e.watched && e.alive.expired()) continue;  // died earlier in this raise
-      e.fn(args...);
+      (*e.fn)(args...);
     }
+    snapshot.clear();
+    Spares().push_back(std::move(snapshot));
   }
   void operator()(Args... args) { Invoke(args...); }
 
@@ -128,7 +138,7 @@ class Event {
     uint64_t id = 0;
     bool watched = false;
     std::weak_ptr<char> alive;
-    Fn fn;
+    std::shared_ptr<const Fn> fn;  // shared: copying an entry into a snapshot allocates nothing
 
     template <class M>
     void SetMethod(M m) {
@@ -140,6 +150,11 @@ class Event {
       return methodSize != 0 && methodSize == o.methodSize && std::memcmp(method, o.method, methodSize) == 0;
     }
   };
+  static std::vector<std::vector<Entry>>& Spares() {
+    // Never freed: events may be raised during static destruction.
+    static auto* spares = new std::vector<std::vector<Entry>>();
+    return *spares;
+  }
   struct Core final : detail::EventCore {
     std::vector<Entry> entries;
     uint64_t nextId = 0;

@@ -10,7 +10,7 @@ class GameObject;
 
 class Scene {
  public:
-  explicit Scene(std::string name = {}, int buildIndex = -1) : name(std::move(name)), buildIndex(buildIndex) {}
+  explicit Scene(std::string sceneName = {}, int index = -1) : name(std::move(sceneName)), buildIndex(index) {}
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;

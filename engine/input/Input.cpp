@@ -17,6 +17,8 @@ Event<> Input::onBack;
 namespace {
 struct State {
   std::vector<PointerEvent> queue;
+  std::vector<PointerEvent> applying;  // the queue being applied (kept for its room)
+  std::vector<Finger> fingersCopy, gestureFingers;
   int backQueued = 0;
 
   // Primary pointer.
@@ -49,9 +51,18 @@ Listeners& L() {
 }
 
 void RunAll(const std::map<int, std::function<void()>>& list) {
-  auto copy = list;  // a listener may remove itself
-  for (auto& [id, fn] : copy)
-    if (list.count(id)) fn();
+  // Over a snapshot of the ids, in a kept buffer (no allocation per frame): a listener may
+  // remove itself or others. Each runs from a copy, so removing itself does not free it mid-call.
+  static std::vector<int> ids;
+  const size_t base = ids.size();
+  for (auto& entry : list) ids.push_back(entry.first);
+  for (size_t i = base; i < ids.size(); ++i) {
+    auto it = list.find(ids[i]);
+    if (it == list.end()) continue;
+    auto fn = it->second;
+    fn();
+  }
+  ids.resize(base);
 }
 
 Finger* FindFinger(int index) {
@@ -171,9 +182,11 @@ void Input::BeginFrame() {
 
   RunAll(L().feeders);
 
-  auto queue = std::move(s.queue);
+  // Applied from a kept buffer (an event may queue more for the next frame).
+  std::swap(s.queue, s.applying);
   s.queue.clear();
-  for (auto& e : queue) Apply(e);
+  for (auto& e : s.applying) Apply(e);
+  s.applying.clear();
   if (s.backQueued > 0) {
     s.back = true;
     s.backQueued = 0;
@@ -186,18 +199,23 @@ void Input::BeginFrame() {
   }
 
   // Events over a copy: a handler may queue input or reset the state.
-  auto fingers = s.fingers;
+  // (Kept buffers: assigning reuses their room, so a drag allocates nothing per frame.)
+  auto fingers = std::move(s.fingersCopy);
+  fingers = s.fingers;
   for (auto& f : fingers)
     if (f.down) onFingerDown.Invoke(f);
   if (!fingers.empty()) {
     Gesture g;
+    g.fingers = std::move(s.gestureFingers);
     g.fingers = fingers;
     for (auto& f : fingers) g.screenDelta += f.ScreenDelta();
     g.screenDelta = g.screenDelta / static_cast<float>(fingers.size());
     if (!(g.screenDelta == Vec2{})) onGesture.Invoke(g);
+    s.gestureFingers = std::move(g.fingers);
   }
   for (auto& f : fingers)
     if (f.up) onFingerUp.Invoke(f);
+  s.fingersCopy = std::move(fingers);
   if (s.back) onBack.Invoke();
 
   RunAll(L().processors);

@@ -37,6 +37,9 @@ void StrokeMesh::Build(Chunk& c, size_t index, std::span<const Vec2> pts) {
   ++_builds;
   c.vertices.clear();
   c.indices.clear();
+  // Room for the strip and a few discs up front: a growing chunk does not reallocate each point.
+  c.vertices.reserve(2 * CHUNK + 2 + 4 * (DISC_SEGMENTS + 2));
+  c.indices.reserve(6 * CHUNK + 4 * 3 * DISC_SEGMENTS);
   const float r = _thickness / 2;
   const size_t n = pts.size();
   const size_t first = index * CHUNK, last = std::min(n, first + CHUNK);  // points [first, last)

@@ -21,7 +21,11 @@ struct Entry {
 };
 
 struct SpriteInfo {
-  TextureId texture;
+  TextureId texture;  // PNG: the picture
+  // SVG: one raster per size it is shown at (the same art may be drawn at several sizes at once).
+  static constexpr size_t MAX_SIZES = 4;
+  TextureId rasters[MAX_SIZES];
+  size_t next = 0;  // the slot replaced when every one is taken
   Vec2 native;
   bool probed = false;
   bool broken = false;
@@ -153,9 +157,11 @@ TextureId Textures::Sprite(std::string_view path, Vec2 pixelSize) {
   // A few pixels at least, and never more than a large screen's worth.
   int w = std::clamp(static_cast<int>(std::lround(pixelSize.x)), 1, 4096);
   int h = std::clamp(static_cast<int>(std::lround(pixelSize.y)), 1, 4096);
-  if (Entry* e = c.pool.Get(info.texture); e && CloseEnough(e->image, w, h)) {
-    e->lastUsed = Time::frameCount;
-    return info.texture;
+  for (TextureId id : info.rasters) {
+    if (Entry* e = c.pool.Get(id); e && CloseEnough(e->image, w, h)) {
+      e->lastUsed = Time::frameCount;
+      return id;
+    }
   }
   std::string error;
   PixelImage img = RasteriseSvg(info.file, info.native, w, h, &error);
@@ -165,9 +171,17 @@ TextureId Textures::Sprite(std::string_view path, Vec2 pixelSize) {
     return {};
   }
   ++c.rasters;
-  Remove(info.texture);
-  info.texture = Add(std::move(img));
-  return info.texture;
+  // A free or dropped slot, else the oldest size goes.
+  size_t slot = SpriteInfo::MAX_SIZES;
+  for (size_t i = 0; i < SpriteInfo::MAX_SIZES && slot == SpriteInfo::MAX_SIZES; ++i)
+    if (!c.pool.Get(info.rasters[i])) slot = i;
+  if (slot == SpriteInfo::MAX_SIZES) {
+    slot = info.next;
+    info.next = (info.next + 1) % SpriteInfo::MAX_SIZES;
+    Remove(info.rasters[slot]);
+  }
+  info.rasters[slot] = Add(std::move(img));
+  return info.rasters[slot];
 }
 
 Vec2 Textures::NativeSize(std::string_view path) { return Probe(path).native; }

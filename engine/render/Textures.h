@@ -23,7 +23,8 @@ class Textures {
   static constexpr float RESIZE_TOLERANCE = 0.1f;
 
   /// The picture at an asset path ("Art/Cup": .svg, else .png) for drawing `pixelSize` pixels
-  /// large. Null id when the picture is missing or broken (logged once per path).
+  /// large (an SVG keeps rasters of up to four sizes shown at once). Null id when the picture is
+  /// missing or broken (logged once per path).
   static TextureId Sprite(std::string_view path, Vec2 pixelSize);
   /// The picture's own size (SVG: its intrinsic size, PNG: pixels); zero when missing or broken.
   static Vec2 NativeSize(std::string_view path);

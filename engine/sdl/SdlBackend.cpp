@@ -295,7 +295,8 @@ bool SdlBackend::Init(bool headless, std::string* error) {
     if (!_impl->renderer) return fail("cannot create a renderer (SDL video driver " + driver + ")");
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(_impl->renderer, &info);
-    _impl->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    // The software renderer claims vsync but presents at once: it needs pacing like no vsync.
+    _impl->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
     SDL_GetRendererOutputSize(_impl->renderer, &w, &h);
     _impl->MakeTarget(w, h);
     Log::Info(std::string("Renderer ") + info.name + (_impl->vsync ? ", vsync" : ", no vsync"));

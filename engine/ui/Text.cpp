@@ -91,12 +91,11 @@ float Text::ResolvedFontSize() const {
   const auto& measure = CurrentMeasurer();
   // Searching shapes the text a few times: keep the answer while nothing it depends on changes.
   if (!measure) {
-    TextStyle key;
-    FillStyle(key, 0, r.width);
-    if (_autoSize >= 0 && key == _autoKey && _autoRect == Vec2{r.width, r.height} && _autoMin == fontSizeMin &&
+    FillStyle(_autoScratch, 0, r.width);  // a kept buffer: no allocation while the text stays
+    if (_autoSize >= 0 && _autoScratch == _autoKey && _autoRect == Vec2{r.width, r.height} && _autoMin == fontSizeMin &&
         _autoMax == fontSizeMax)
       return _autoSize;
-    _autoKey = std::move(key);
+    _autoKey = _autoScratch;
     _autoRect = {r.width, r.height};
     _autoMin = fontSizeMin;
     _autoMax = fontSizeMax;

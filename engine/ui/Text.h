@@ -65,7 +65,7 @@ class Text : public Graphic {
  private:
   void FillStyle(TextStyle& s, float size, float wrapWidth) const;
   // Auto-size is searched again only when what it depends on changes.
-  mutable TextStyle _autoKey;
+  mutable TextStyle _autoKey, _autoScratch;
   mutable Vec2 _autoRect;
   mutable float _autoMin = 0, _autoMax = 0, _autoSize = -1;
   TextStyle _style;  // reused each frame: no allocation while the text stays

@@ -86,6 +86,11 @@ size_t DesktopJavaBridge::QueuedCount() const {
 }
 
 void DesktopJavaBridge::Poll() {
+  {
+    // Most frames bring nothing: leave before making a queue (a deque allocates when made).
+    std::lock_guard lock(_queueMutex);
+    if (_queue.empty()) return;
+  }
   std::deque<Item> items;
   {
     std::lock_guard lock(_queueMutex);

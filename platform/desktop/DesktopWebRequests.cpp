@@ -67,6 +67,11 @@ void DesktopWebRequests::Get(const std::string& url, double timeoutSeconds, Call
 }
 
 void DesktopWebRequests::Poll() {
+  {
+    // Most frames have no results: leave before making a queue (a deque allocates when made).
+    std::lock_guard lock(_mutex);
+    if (_ready.empty()) return;
+  }
   std::deque<Done> ready;
   {
     std::lock_guard lock(_mutex);

@@ -82,6 +82,14 @@ TEST_F(Pictures, SnapshotWritesAnIconPerLevelAndCountsAMissingOne) {
   }
 }
 
+TEST_F(Pictures, WindowedRunWithoutADisplaySaysSoAndExitsTwo) {
+  // The dummy driver opens "windows" nobody can see: a windowed game there would play unseen.
+  auto r = df::test::Shell("SDL_VIDEODRIVER=dummy " + Quote(std::string(DF_TEST_BIN_DIR) + "/doodlefix") +
+                           " --frames 5 --data-dir " + Quote(dir / "data"));
+  EXPECT_EQ(r.code, 2) << r.output;
+  EXPECT_NE(r.output.find("no usable display (SDL video driver in use: dummy)"), std::string::npos) << r.output;
+}
+
 TEST_F(Pictures, EveryShippedLevelHasItsIcon) {
   std::ifstream in(fs::path(DF_SOURCE_ASSETS) / "Settings/GameSettings.json");
   std::vector<int> order = nlohmann::json::parse(in)["levelOrders"];

@@ -279,6 +279,7 @@ TEST_F(GameScreen, LevelListReplaysLevelOneAndRefusesWhatIsOutOfReach) {
   ASSERT_TRUE(button(1) && button(3) && button(4));
   EXPECT_TRUE(button(1)->levelComplete->activeSelf()) << "level 1 is done";
   EXPECT_TRUE(button(2)->current->activeSelf());
+  EXPECT_FALSE(button(2)->deActiveObject->activeSelf()) << "opened after the next-level button: level 2 is no longer locked";
   EXPECT_TRUE(button(4)->deActiveObject->activeSelf()) << "level 4 is locked";
   // A tap on a level that is reached but not won only sounds the error; beyond "LevelCounts"
   // nothing happens at all.

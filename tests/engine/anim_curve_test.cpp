@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{1, 10}, {.5f, 5}, {2, 4}, {3, -2}, {4, -2}}},
         // An infinite tangent is a step: the left key's value until the next key.
         CurveCase{"Step", {{0, 1, 0, INF}, {1, 5, 0, 0}}, {{0, 1}, {.5f, 1}, {.999f, 1}, {1, 5}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST(AnimationCurve, AddKeyKeepsTimeOrderAndTheShapeIsContinuousAtKeys) {
   AnimationCurve curve = AnimationCurve::Linear(0, 0, 2, 2);
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCurve{"MissingValue", R"([{"time": 0}])", "\"value\""},
                       BadCurve{"TangentText", R"([{"time": 0, "value": 1, "inTangent": "steep"}])", "inTangent"},
                       BadCurve{"InfiniteTime", R"([{"time": "Infinity", "value": 1}])", "finite"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 }  // namespace
 }  // namespace df

@@ -218,7 +218,7 @@ TEST(GestureAccuracy, HumanStrokesOfEachShapeAreAcceptedAndOtherShapesRefused) {
     rng.seed(static_cast<uint32_t>(std::hash<std::string>{}(target.name)));
     const GestureMatcher matcher = Alone(target.pattern);
     Tally genuine;
-    for (int n = 0; n < GENUINE_TRIALS; ++n) {
+    for (int trial = 0; trial < GENUINE_TRIALS; ++trial) {
       ++genuine.trials;
       if (RecognizedOnceAs(Play(matcher, HumanStrokes(target.pattern, rng)), target.pattern.id)) ++genuine.hits;
     }

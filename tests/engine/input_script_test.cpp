@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"MoveXAsText", R"([{"frame": 2, "type": "move", "x": "5", "y": 5}])", {"entry 0", "\"x\""}},
         BadScript{"ClickWithoutObject", R"([{"frame": 2, "type": "click"}])", {"entry 0", "\"object\""}},
         BadScript{"ClickObjectNotText", R"([{"frame": 2, "type": "click", "object": 7}])", {"entry 0", "\"object\""}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(UiTest, UnreadableScriptFileNamesThePath) {
   std::string error;

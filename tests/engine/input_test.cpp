@@ -54,7 +54,7 @@ TEST_P(PointerStream, DownHeldUpLastOneFrameEachAndPositionFollows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, PointerStream, ::testing::Values(PointerEvent::MOUSE_ID, 7),
-                         [](const auto& info) { return info.param == PointerEvent::MOUSE_ID ? "Mouse" : "Finger"; });
+                         [](const auto& tp) { return tp.param == PointerEvent::MOUSE_ID ? "Mouse" : "Finger"; });
 
 TEST_F(UiTest, PressAndReleaseInOneFrameAreBothSeenInOrder) {
   Mouse(PointerEventType::Down, {10, 10});

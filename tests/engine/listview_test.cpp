@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ListJump,
                                            JumpCase{"centred", 10, 0.5f, 0.5f, false, 1100 - 200 + 50},
                                            JumpCase{"pastTheEndClamps", 99, 0, 0, true, -1},
                                            JumpCase{"beyondTheData", 500, 0, 0, true, -1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(ListViewTest, TweenedJumpArrivesAndCallsBack) {
   bool done = false;

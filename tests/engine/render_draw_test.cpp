@@ -144,6 +144,7 @@ TEST_F(Render, StillFramesDrawNothingAndChangesRedrawOnlyTheirPlace) {
   Image* a = Panel("a", nullptr, {-300, 0}, {100, 100})->GetComponent<Image>();
   a->color = {1, 0, 0};
   Sprite("Test/Split", {200, 300}, {200, 100});
+  Sprite("Test/Split", {200, -300}, {100, 50});  // the same art at another size
   Text* label = Node("label", nullptr, {0, -500}, {600, 100})->AddComponent<Text>();
   label->text = "Still";
   label->color = Color::Black();
@@ -184,13 +185,16 @@ TEST_F(Render, ResourceIdsGoStaleInsteadOfDangling) {
   EXPECT_EQ(second.index, first.index) << "the slot is reused";
   EXPECT_EQ(Textures::Pixels(first), nullptr) << "with a new generation";
   EXPECT_NE(Textures::Pixels(second), nullptr);
-  // A sprite re-rasterised for a new size hands out a new id; the old one reads as null.
+  // A picture shown at a few sizes at once keeps a raster of each; past that the oldest goes.
   TextureId small = Textures::Sprite("Test/Split", {200, 100});
   EXPECT_EQ(Textures::Sprite("Test/Split", {205, 102}), small) << "within the tolerance: kept";
   TextureId large = Textures::Sprite("Test/Split", {400, 200});
   EXPECT_NE(large, small);
-  EXPECT_EQ(Textures::Pixels(small), nullptr);
   EXPECT_EQ(Textures::Pixels(large)->width, 400);
+  EXPECT_EQ(Textures::Sprite("Test/Split", {200, 100}), small) << "both sizes at once";
+  for (float w : {600.f, 800.f, 1000.f}) Textures::Sprite("Test/Split", {w, w / 2});
+  EXPECT_EQ(Textures::Pixels(small), nullptr) << "the oldest of five sizes is dropped";
+  EXPECT_NE(Textures::Pixels(large), nullptr);
 }
 
 TEST_F(Render, PlayersLineFollowsThePointerAndClearsAfterTheStroke) {

@@ -68,13 +68,13 @@ TEST_P(HitPassThrough, PointerReachesThePanelBelow) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, HitPassThrough,
     ::testing::Values(
-        PassCase{"NotARaycastTarget", [](GameObject* t) { t->GetComponent<Image>()->raycastTarget = false; }},
-        PassCase{"GraphicDisabled", [](GameObject* t) { t->GetComponent<Image>()->SetEnabled(false); }},
-        PassCase{"Inactive", [](GameObject* t) { t->SetActive(false); }},
-        PassCase{"GroupDoesNotBlock", [](GameObject* t) { t->AddComponent<CanvasGroup>()->blocksRaycasts = false; }},
-        PassCase{"RaycasterDisabled", [](GameObject* t) { t->AddComponent<GraphicRaycaster>()->SetEnabled(false); }},
-        PassCase{"DestroyedThisFrame", [](GameObject* t) { GameObject::Destroy(t->GetComponent<Image>()); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+        PassCase{"NotARaycastTarget", [](GameObject* g) { g->GetComponent<Image>()->raycastTarget = false; }},
+        PassCase{"GraphicDisabled", [](GameObject* g) { g->GetComponent<Image>()->SetEnabled(false); }},
+        PassCase{"Inactive", [](GameObject* g) { g->SetActive(false); }},
+        PassCase{"GroupDoesNotBlock", [](GameObject* g) { g->AddComponent<CanvasGroup>()->blocksRaycasts = false; }},
+        PassCase{"RaycasterDisabled", [](GameObject* g) { g->AddComponent<GraphicRaycaster>()->SetEnabled(false); }},
+        PassCase{"DestroyedThisFrame", [](GameObject* g) { GameObject::Destroy(g->GetComponent<Image>()); }}),
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(UiTest, GroupsAndRaycastersRuleTheirWholeSubtree) {
   GameObject* below = Panel("below", nullptr, {0, 0}, {400, 400});
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](Clickable& c) { c.obj->AddComponent<CanvasGroup>()->interactable = false; }},
                       RefuseCase{"ButtonDisabled", [](Clickable& c) { c.button->SetEnabled(false); }},
                       RefuseCase{"Inactive", [](Clickable& c) { c.obj->SetActive(false); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(ButtonClicks, AHandlerMayDestroyTheButtonItClicks) {
   Clickable ok;

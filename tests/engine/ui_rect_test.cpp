@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Anchors apart and a pivot off-centre: the anchor reference is lerped by the pivot.
         RectCase{"SplitAnchorsOffPivot", {.25f, .5f}, {.75f, .5f}, {1, .5f}, {0, 80}, {0, 0}, {270, 0}, {-540, -40, 540, 80},
                  {-270, -40, 540, 80}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(UiTest, NestedRectsMeasureFromTheParentsPivotAndScale) {
   // Parent 400 x 200 with its pivot at its lower-left corner, at (100, 50), scaled twice.
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CameraCase{"Tall", 1080, 2400, 1.f, {0, 240, 1080, 1920}},
                       // No size yet: the reference.
                       CameraCase{"ZeroSize", 0, 0, 1.f, {0, 0, 1080, 1920}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(UiTest, BarPixelsMapOutsideTheCanvas) {
   Camera::Main().SetWindowSize(1920, 1080);

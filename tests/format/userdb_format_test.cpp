@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"SqlChangesDeviceId", {},
                  "UPDATE UserDevice SET value='another-phone' WHERE id=1 AND field='deviceId';",
                  "User", "True", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 // Texts the tool writes, read by the game and written back unchanged when it saves the record:
 // the player record through a repeated first initialisation, completed levels through the

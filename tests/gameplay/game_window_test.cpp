@@ -157,9 +157,9 @@ TEST_F(GameSceneTest, PlaysALevelFromStartToTheNextLevelButton) {
   ASSERT_TRUE(c->currentLevel) << "the window's start loads the stored level";
   EXPECT_EQ(c->currentLevel->gameObject()->name, "Level0005");
   EXPECT_EQ(c->gameState, GameStates::InGame);
-  auto* window = WindowManager::GetWindowInstance<GameWindow>();
-  ASSERT_TRUE(window);
-  EXPECT_TRUE(window->gameObject()->activeSelf());
+  auto* gameWindow = WindowManager::GetWindowInstance<GameWindow>();
+  ASSERT_TRUE(gameWindow);
+  EXPECT_TRUE(gameWindow->gameObject()->activeSelf());
 
   Stroke({0, -250}, {0, 250});  // across the beam's line: matches nothing
   Frames(3);
@@ -181,16 +181,16 @@ TEST_F(GameSceneTest, PlaysALevelFromStartToTheNextLevelButton) {
   EXPECT_EQ(backend->finishes[0].mistakes, 1);
   EXPECT_EQ(backend->finishes[0].progress, 1);
 
-  for (int i = 0; i < 120 && !window->NextLevelReady(); ++i) Frames(1);
-  ASSERT_TRUE(window->NextLevelReady());
+  for (int i = 0; i < 120 && !gameWindow->NextLevelReady(); ++i) Frames(1);
+  ASSERT_TRUE(gameWindow->NextLevelReady());
   EXPECT_EQ(c->CurrentLevelIndex(), 2) << "the completion sequence chose the next level";
-  EXPECT_TRUE(window->buttonNextLevel->activeSelf());
+  EXPECT_TRUE(gameWindow->buttonNextLevel->activeSelf());
 
-  window->OnButtonNextLevelClicked();
+  gameWindow->OnButtonNextLevelClicked();
   EXPECT_EQ(c->currentLevel->gameObject()->name, "Level0002");
-  EXPECT_EQ(window->levelContainer->ChildCount(), 1u) << "the old level was taken out";
+  EXPECT_EQ(gameWindow->levelContainer->ChildCount(), 1u) << "the old level was taken out";
   EXPECT_EQ(Prefs::GetInt("LevelCounts", 1), 3);
-  EXPECT_FALSE(window->buttonNextLevel->activeSelf());
+  EXPECT_FALSE(gameWindow->buttonNextLevel->activeSelf());
   EXPECT_EQ(c->errorCount, 0);
 }
 
@@ -198,18 +198,18 @@ TEST_F(GameSceneTest, LoadingALevelFromAnotherWindowShowsTheGameWindow) {
   Frames(3);
   auto* c = GameController::instance;
   ASSERT_TRUE(c);
-  auto* window = WindowManager::GetWindowInstance<GameWindow>();
+  auto* gameWindow = WindowManager::GetWindowInstance<GameWindow>();
   auto* menu = GameObject::Create("Menu")->AddComponent<MenuProbe>();
   WindowManager::instance->windows.emplace_back(menu);
   WindowManager::ShowWindow<MenuProbe>();
-  ASSERT_FALSE(window->gameObject()->activeSelf());
+  ASSERT_FALSE(gameWindow->gameObject()->activeSelf());
 
   c->LoadLevel(2);
-  EXPECT_TRUE(window->gameObject()->activeSelf());
+  EXPECT_TRUE(gameWindow->gameObject()->activeSelf());
   EXPECT_FALSE(menu->gameObject()->activeSelf()) << "the other window closes";
-  EXPECT_EQ(WindowManager::CurrentWindow(), window);
+  EXPECT_EQ(WindowManager::CurrentWindow(), gameWindow);
   ASSERT_TRUE(c->currentLevel);
-  EXPECT_EQ(c->currentLevel->gameObject()->parent(), window->levelContainer.Get());
+  EXPECT_EQ(c->currentLevel->gameObject()->parent(), gameWindow->levelContainer.Get());
   EXPECT_EQ(c->currentLevel->gameObject()->name, "Level0002");
 }
 

@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"LevelWithoutGestureTrigger", Level(LINE, R"({ "name": "Nothing" })"),
                   {"no GestureTrigger"},
                   false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(LevelCheckerTest, PlaysTriggersThatAChangerRevealsAndEveryTriggerOfAnAnyLevel) {
   // The ring trigger only appears half a second after the line is drawn.

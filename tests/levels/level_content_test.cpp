@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"RobotPowersUpThenCheers", "Level0030",
                     {{"AntennaTrigger", 0.5f, {{"Antenna", true}, {"Eyes", true}, {"SmileTrigger", true}, {"ArmsUp", false}}},
                      {"SmileTrigger", 0.4f, {{"Smile", true}, {"ArmsUp", true}, {"ArmsDown", false}}}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 // The bird is moved onto the roof's apex, where its changer stands.
 TEST_F(LevelContent, HouseBirdLandsOnTheRoof) {
@@ -190,6 +190,26 @@ TEST_F(LevelContent, TreeTakesEitherStar) {
     GameObject::Destroy(root);
     Frames(1);
   }
+}
+
+// The sunflower's sky takes a sun drawn anywhere and at any size, not only where the hint shows it.
+TEST_F(LevelContent, SunflowerTakesASunAnywhereInTheSky) {
+  auto prefab = Assets::LoadPrefab("Levels/Level0024");
+  ASSERT_TRUE(prefab);
+  GameObject* root = Instantiate(*prefab, nullptr);
+  Ref<BaseLevel> level(root->GetComponent<BaseLevel>());
+  Frames(2);
+  auto* t = FindIn(root, "SunTrigger")->GetComponent<GestureTrigger>();
+  GesturePattern drawn = *t->HintPattern();
+  ASSERT_TRUE(drawn.anywhere);
+  // Half the size, over on the right of the sky.
+  for (auto& line : drawn.lines)
+    for (Vec2& p : line.points) p = {0.7f + (p.x - 0.3f) * 0.5f, 0.6f + (p.y - 0.6f) * 0.5f};
+  FeedStrokeFrames(PatternStrokeFrames(drawn, t->Detector()->DetectionRect(), Camera::Main()), [] { Frames(1); });
+  Frames(40);
+  EXPECT_TRUE(t->Complete());
+  EXPECT_TRUE(FindIn(root, "Up")->activeSelf()) << "the flower turned up to the sun";
+  EXPECT_TRUE(level->complete);
 }
 
 }  // namespace

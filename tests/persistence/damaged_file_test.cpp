@@ -85,7 +85,7 @@ TEST_P(DamagedFiles, StartCleanlyOrFailClearlyLeavingTheFileAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UserDb, DamagedFiles, ::testing::ValuesIn(kDamages),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tp) { return std::string(tp.param.name); });
 
 // Files that SQLite itself finds sound but that the game cannot use: each must be refused
 // before anything, the journal mode included, is written to it.
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "DROP TABLE UserHelpLevel; CREATE TABLE UserHelpLevel (id INTEGER, field TEXT, value TEXT)"},
         Misshapen{"ViewInPlaceOfATable",
                   "DROP TABLE UserHelpLevel; CREATE VIEW UserHelpLevel AS SELECT 1 AS id, 'a' AS field, 'b' AS value"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(GoodFile, ACorruptIndexIsFoundByTheFullCheck) {
   MakeGoodFile();

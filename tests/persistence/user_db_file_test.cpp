@@ -209,7 +209,7 @@ const HandEdit kHandEdits[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(UserDb, HandEdits, ::testing::ValuesIn(kHandEdits),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(UserDbFile, LocalBanStaysSetAndIsNotSavedAgain) {
   ASSERT_TRUE(StartUp());

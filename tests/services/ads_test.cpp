@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TimingCase{"FullAt100s", true, {100}, 0}, TimingCase{"FullAt240s", true, {240}, 1},
                       TimingCase{"FullAgainWithinCooldown", true, {240, 400}, 1},
                       TimingCase{"FullAgainAfterCooldown", true, {240, 480}, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(AdsTest, OneRewardPerRequestAndTheLatestCallbackWins) {
   Boot();

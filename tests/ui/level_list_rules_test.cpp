@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {false, false, true, true, true, false, false, false, true}},
         LookCase{"comingSoonLocked", {11, false, 0, ""}, {10, 9, 4, 11}, {true, true, false, false, false, false, true, false, false}},
         LookCase{"comingSoonOpen", {11, false, 0, ""}, {10, 10, 4, 11}, {true, true, false, false, false, true, false, false, false}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 struct TapCase {
   const char* name;
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LevelButtonTaps,
                                            TapCase{"comingSoonBeforeTheEnd", 11, {10, 9, 10, 11}, LevelTap::Refuse},
                                            TapCase{"comingSoonAfterTheEnd", 11, {10, 10, 10, 11}, LevelTap::Load},
                                            TapCase{"emptyOrder", 1, {0, 0, 0, 1}, LevelTap::Load}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST(LevelListJump, OpensOnTheRowOfTheCurrentLevel) {
   struct Case {

@@ -1,5 +1,6 @@
 #pragma once
-// The level list popup: each time it opens, its list jumps to the row of the current level.
+// The level list popup: each time it opens, its rows are rebuilt from the player's records and
+// the list jumps to the row of the current level.
 #include "engine/assets/Fields.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"

@@ -1,0 +1,91 @@
+// One frame of the first level (its art and its task line) at 1080 x 1920 through the software
+// renderer, against SDL alone clearing and presenting the same target. Compare, in one run:
+//   BM_LevelFrameStroke / BM_SdlClearPresent  (a stroke grows every frame)
+//   BM_LevelFrameStill  / BM_SdlClearPresent  (nothing changes: only changed regions are drawn)
+// The "rasters" counter is the SVGs and texts rasterised per frame (0 while nothing changes).
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "app/GameApp.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/TextLayout.h"
+#include "engine/render/Textures.h"
+
+namespace df {
+namespace {
+
+void BM_SdlClearPresent(benchmark::State& state) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+  for (auto _ : state) {
+    SDL_SetRenderDrawColor(r, 255, 255, 255, 255);
+    SDL_RenderClear(r);
+    SDL_RenderPresent(r);
+  }
+  SDL_DestroyRenderer(r);
+  SDL_FreeSurface(s);
+}
+BENCHMARK(BM_SdlClearPresent)->Unit(benchmark::kMicrosecond);
+
+// The game headless on a fresh data folder, run until level 1 shows.
+struct Game {
+  GameApp app;
+  std::filesystem::path data = std::filesystem::temp_directory_path() / ("df_render_bench_" + std::to_string(::getpid()));
+  Game() {
+    std::filesystem::remove_all(data);
+    Options o;
+    o.headless = o.fixedDt = true;
+    o.dataDir = data.string();
+    o.assetsDir = DF_SOURCE_ASSETS;
+    std::string error;
+    if (!app.Init(o, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+    for (int i = 0; i < 120; ++i) app.Step();
+  }
+  ~Game() {
+    app.Shutdown();
+    std::filesystem::remove_all(data);
+  }
+};
+
+uint64_t Rasters() { return Textures::RasterCount() + TextLayouts::LayoutCount(); }
+
+void BM_LevelFrameStill(benchmark::State& state) {
+  Game game;
+  const uint64_t before = Rasters();
+  for (auto _ : state) game.app.Step();
+  state.counters["rasters"] = benchmark::Counter(static_cast<double>(Rasters() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_LevelFrameStill)->Unit(benchmark::kMicrosecond);
+
+void BM_LevelFrameStroke(benchmark::State& state) {
+  Game game;
+  const Camera& cam = Camera::Main();
+  auto at = [&](int i) {
+    // A slow spiral over the picture: thousands of points, never the same twice.
+    float t = i * 0.02f, radius = 60 + std::fmod(i * 0.05f, 300.f);
+    return cam.WorldToScreenPoint(Vec3{radius * std::cos(t), radius * std::sin(t) - 60, 0});
+  };
+  Input::Queue({PointerEventType::Down, PointerEvent::MOUSE_ID, at(0)});
+  game.app.Step();
+  int i = 1;
+  const uint64_t before = Rasters();
+  for (auto _ : state) {
+    Input::Queue({PointerEventType::Move, PointerEvent::MOUSE_ID, at(i++)});
+    game.app.Step();
+  }
+  state.counters["points"] = i;
+  state.counters["rasters"] = benchmark::Counter(static_cast<double>(Rasters() - before), benchmark::Counter::kAvgIterations);
+  Input::Queue({PointerEventType::Up, PointerEvent::MOUSE_ID, at(i)});
+  game.app.Step();
+}
+BENCHMARK(BM_LevelFrameStroke)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+}  // namespace
+}  // namespace df
+
+BENCHMARK_MAIN();
