@@ -78,6 +78,11 @@ std::vector<Vec2> LayoutHintPoints(const GesturePattern& pattern, Vec2 size, flo
       if (!p.empty()) g.totalLength = p.back().totalLength + Vec2::Distance(p.back().point, g.point) * resultScale;
       p.push_back(g);
     }
+    // A dot (a line without length) is tapped, not traced: one marker shows where.
+    if (!p.empty() && p.back().totalLength <= 0) {
+      markers.push_back(p.front().point);
+      continue;
+    }
     if (p.size() < 2) continue;
 
     size_t s = 0;

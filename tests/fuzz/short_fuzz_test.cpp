@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                  for (const auto& row : table) texts.push_back(row.value("text", "") + "\n42");
                  return texts;
                }}),
-    [](const auto& tp) { return std::string(tp.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 }  // namespace
 }  // namespace df

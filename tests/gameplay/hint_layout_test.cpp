@@ -86,6 +86,17 @@ TEST(HintLayout, RepeatedPointIsKeyAndPlacesNothingForItsEmptyStretch) {
     ExpectNear(m[i], {-150 + 37.5f * static_cast<float>(i), 0}, 0.05f, "marker " + std::to_string(i));
 }
 
+TEST(HintLayout, ADotGetsOneMarkerWhereItIsTapped) {
+  const GestureLine stroke{{{0.5f, 0.9f}, {0.5f, 0.4f}}, false};
+  for (const GestureLine& dot : {GestureLine{{{0.5f, 0.2f}}, false}, GestureLine{{{0.5f, 0.2f}, {0.5f, 0.2f}}, false}}) {
+    const auto markers = LayoutHintPoints({"bang", {stroke, dot}}, {300, 300}, 1, 8);
+    ASSERT_FALSE(markers.empty());
+    EXPECT_NEAR(markers.back().x, 0, 1e-3);
+    EXPECT_NEAR(markers.back().y, -90, 1e-3);
+    EXPECT_EQ(markers.size(), LayoutHintPoints({"stroke", {stroke}}, {300, 300}, 1, 8).size() + 1);
+  }
+}
+
 TEST(HintLayout, ResamplingFollowsTheStepsAndGentleBendsAreNoCorners) {
   // 0.3 long at step 0.00015: 2000 new points plus the first.
   EXPECT_EQ(ResampleLine({{{0, 0}, {0.3f, 0}}, false}).size(), 2001u);
