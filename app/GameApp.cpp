@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/assets/Assets.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
@@ -172,6 +173,9 @@ bool GameApp::Init(const Options& options, std::string* error) {
 
   if (!_impl->backend.Init(options.headless, error)) return false;
   CheckFonts();
+  // Headless runs keep time with the silent backend; a failing device falls back to it too.
+  Audio::Open(!options.headless || options.audioDevice);
+  Log::Info("Audio output: " + Audio::BackendName());
   Input::Install();
   if (!options.scriptFile.empty() && !ScriptedInput::Load(options.scriptFile, error)) {
     _impl->backend.Shutdown();

@@ -48,6 +48,15 @@ class DatabaseFlowBackend : public GameFlowBackend {
     auto* p = Player();
     return p && p->isMusic;
   }
+  // A fresh player has sound and vibration on; so does the time before the database is ready.
+  bool IsSound() override {
+    auto* p = Player();
+    return !p || p->isSound;
+  }
+  bool IsVibration() override {
+    auto* p = Player();
+    return !p || p->isVibration;
+  }
   bool HasCompleteLevel(int32_t levelAssetNumber) override {
     auto* t = UserDBManager::userCompleteLevel;
     return t && t->GetRecordById(levelAssetNumber) != nullptr;

@@ -43,6 +43,8 @@ class GameFlowBackend {
   /// Changed in memory only; stored with the next save of the player record.
   virtual void SetRandomLevel(bool value) = 0;
   virtual bool IsMusic() = 0;
+  virtual bool IsSound() = 0;
+  virtual bool IsVibration() = 0;
 
   // The completed-level table, keyed by level asset number.
   virtual bool HasCompleteLevel(int32_t levelAssetNumber) = 0;

@@ -58,7 +58,9 @@ void GameLoader::Start() { StartRoutine(StartUp(Ref<GameLoader>(this)), "StartUp
 Routine GameLoader::StartUp(Ref<GameLoader> self) {
   instance = self.Get();
   Time::targetFrameRate = TARGET_FRAME_RATE;
-  // The engine's audio output has no buffer setting to tune; the music switch is what matters.
+  AudioConfig audio = Audio::Configuration();
+  audio.dspBufferSize = AUDIO_BUFFER_SAMPLES;
+  Audio::Reset(audio);
   if (self->music) self->music->SetEnabled(false);
   DBManager::Init(self.Get());
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/assets/Fields.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
@@ -26,7 +27,7 @@ class GameLoader : public Component {
   static GameLoader* instance;
 
   /// The background-music player: off during start-up, then the player's setting.
-  Ref<Component> music;
+  Ref<AudioSource> music;
   /// Switched on once the player database is ready.
   std::vector<Ref<GameObject>> activateOnLoad;
   /// Destroyed one frame after activateOnLoad was switched on.
@@ -37,6 +38,9 @@ class GameLoader : public Component {
 
   static constexpr int TARGET_FRAME_RATE = 60;
   static constexpr int REMINDER_COUNT = 12;
+  /// Mixing chunk the loader sets at start-up. Phones take 64 samples; a desktop mixer underruns
+  /// (crackles) below a few hundred, so this is SDL_mixer's own safe size.
+  static constexpr int AUDIO_BUFFER_SAMPLES = 1024;
 
   /// The twelve reminders for a start at local hour `hour` (0-23), in scheduling order.
   static std::vector<Reminder> Reminders(int hour);

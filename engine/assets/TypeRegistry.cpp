@@ -44,10 +44,4 @@ std::string TypeRegistry::NameOf(const Component& c) {
   return typeid(c).name();
 }
 
-std::vector<const TypeRegistry::Entry*> TypeRegistry::All() {
-  std::vector<const Entry*> out;
-  for (auto& e : S().entries) out.push_back(e.get());
-  return out;
-}
-
 }  // namespace df

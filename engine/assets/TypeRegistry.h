@@ -35,7 +35,6 @@ class TypeRegistry {
   static const Entry* Find(const std::string& name);
   static const Entry* Find(std::type_index type);
   static std::string NameOf(const Component& c);
-  static std::vector<const Entry*> All();
 
  private:
   static void Add(Entry e);

@@ -45,7 +45,9 @@ class Connection {
     auto core = _core.lock();
     return core && core->Holds(_id);
   }
-  bool operator==(const Connection& o) const { return _id == o._id && !_core.owner_before(o._core) && !o._core.owner_before(_core); }
+  bool operator==(const Connection& o) const {
+    return _id == o._id && !_core.owner_before(o._core) && !o._core.owner_before(_core);
+  }
 
  private:
   std::weak_ptr<detail::EventCore> _core;

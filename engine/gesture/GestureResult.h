@@ -16,7 +16,4 @@ struct GestureResult {
   static const GestureResult& Empty();
 };
 
-/// The name the game's code reads best with.
-using RecognitionResult = GestureResult;
-
 }  // namespace df

@@ -35,10 +35,4 @@ bool CanvasGroup::IsInteractable(const GameObject* obj) {
   return ok;
 }
 
-bool CanvasGroup::BlocksRaycasts(const GameObject* obj) {
-  bool ok = true;
-  ForGroups(obj, [&](const CanvasGroup& g) { ok &= g.blocksRaycasts; });
-  return ok;
-}
-
 }  // namespace df

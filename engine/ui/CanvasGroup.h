@@ -21,7 +21,6 @@ class CanvasGroup : public Component {
   /// Product of the alphas of the groups on `obj` and above it.
   static float EffectiveAlpha(const GameObject* obj);
   static bool IsInteractable(const GameObject* obj);
-  static bool BlocksRaycasts(const GameObject* obj);
 
   static void Describe(Fields<CanvasGroup>& f) {
     f("alpha", &CanvasGroup::alpha);

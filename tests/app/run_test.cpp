@@ -77,6 +77,19 @@ TEST_F(GameRun, HeadlessFramesThenCleanExitWithLog) {
     EXPECT_TRUE(line.rfind("I ", 0) == 0 || line.rfind("E ", 0) == 0) << line;
 }
 
+// On SDL's dummy audio driver the game takes the real mixer path, plays the music through it
+// and shuts it down cleanly.
+TEST_F(GameRun, DummyAudioDriverOpensTheRealMixer) {
+  fs::path log = dir / "game.log";
+  RunResult r = Game("--headless --audio-device --frames 120 --data-dir " + Quote(dir / "data") + " --log " + Quote(log),
+                     "SDL_AUDIODRIVER=dummy");
+  ASSERT_EQ(r.code, 0) << r.output;
+  const std::string text = ReadFile(log);
+  EXPECT_NE(text.find("I Audio output: SDL_mixer (dummy)"), std::string::npos) << text;
+  EXPECT_NE(text.find("1024-sample chunks"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\nE "), std::string::npos) << text;
+}
+
 TEST_F(GameRun, BadCommandLinesExitTwoNamingTheFault) {
   fs::path bad = dir / "bad.json";
   std::ofstream(bad) << "[{\"frame\": 1, \"type\": \"jump\"}]";

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameApp.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -297,6 +298,47 @@ TEST_F(PlayThrough, EveryLevelOfThePlayOrderThenRandomReplay) {
   EXPECT_EQ(restartLog.find("\nE "), std::string::npos) << text.str();
   EXPECT_EQ(FieldOf(Db(), "User", 1, "flag1"), "False") << "the local-ban flag stays off";
   EXPECT_EQ(FieldOf(Db(), "User", 1, "levelCompleteCount"), std::to_string(L));
+}
+
+// What a player hears: the music loops from the start, the pencil scratches while a stroke is
+// drawn, then the win plays Victory, the pre-complete chime and the next-level button's tap, in
+// that order, through the silent backend's record.
+TEST_F(PlayThrough, WinningALevelPlaysItsSoundsInOrder) {
+  ASSERT_TRUE(StepUntil([] { return GameController::instance && GameController::instance->currentLevel; }, 600));
+  const auto& history = Audio::History();
+  ASSERT_FALSE(history.empty());
+  EXPECT_EQ(history.front().clip, "Sounds/Music");
+  EXPECT_TRUE(history.front().loop);
+  EXPECT_FALSE(history.front().stoppedAt) << "the music plays on";
+  Audio::ClearHistory();
+
+  const Win w = WinCurrentLevel();
+  ASSERT_GE(w.completeFrame, 0);
+  ASSERT_TRUE(StepUntil([] {
+    auto* b = GameObject::Find("ButtonNextLevel");
+    return b && b->activeInHierarchy();
+  }, 600));
+  PressNextLevel();
+
+  std::vector<std::string> effects;
+  int scratches = 0;
+  for (const auto& p : history) {
+    if (p.source == "Pencil") {
+      ++scratches;
+      EXPECT_EQ(p.clip, "Sounds/PencilScratch");
+      EXPECT_LT(p.frame, w.completeFrame) << "the pencil scratches while drawing";
+      EXPECT_TRUE(p.stoppedAt) << "and stops when the stroke ends";
+    } else if (p.source == "AudioSource") {
+      effects.push_back(p.clip == "Sounds/Tap2" ? "Sounds/Tap" : p.clip);
+    }
+  }
+  EXPECT_GE(scratches, 1);
+  EXPECT_EQ(effects, (std::vector<std::string>{"Sounds/Victory", "Sounds/PreComplete", "Sounds/Tap"}));
+  const AudioPlay* victory = nullptr;
+  for (const auto& p : history)
+    if (p.clip == "Sounds/Victory") victory = &p;
+  ASSERT_TRUE(victory);
+  EXPECT_EQ(victory->frame, w.completeFrame) << "the win sounds on the frame the level is won";
 }
 
 void ExecSql(const fs::path& db, const std::string& sql) {

@@ -36,6 +36,8 @@ struct RecordingBackend : GameFlowBackend {
   int32_t levelCompleteCount = 0;
   bool randomLevel = false;
   bool music = false;
+  bool sound = true;
+  bool vibration = true;
   std::map<int32_t, float> completed;  // asset number -> time
   std::vector<Start> starts;
   std::vector<LevelFinishReport> finishes;
@@ -50,6 +52,8 @@ struct RecordingBackend : GameFlowBackend {
   bool RandomLevel() override { return randomLevel; }
   void SetRandomLevel(bool v) override { randomLevel = v; }
   bool IsMusic() override { return music; }
+  bool IsSound() override { return sound; }
+  bool IsVibration() override { return vibration; }
   bool HasCompleteLevel(int32_t n) override { return completed.count(n) > 0; }
   void SetCompleteLevel(int32_t n, float time, const std::string&) override {
     // As the completed-level table does: a win at or beyond the count advances it.

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -24,7 +26,13 @@ namespace {
 
 using Hours = std::chrono::duration<double, std::ratio<3600>>;
 
-struct MusicProbe : Component {};
+// The scene's music player: a looping source that plays when enabled.
+AudioSource* MakeMusic() {
+  auto* music = GameObject::Create("Music")->AddComponent<AudioSource>();
+  music->SetClip(AudioClip::Make("Sounds/Music", 30));
+  music->SetLoop(true);
+  return music;
+}
 
 double HoursOf(ILocalNotifications::Delay d) { return std::chrono::duration_cast<Hours>(d).count(); }
 
@@ -83,8 +91,7 @@ class LoaderTest : public test::EngineTest {
 TEST_F(LoaderTest, StartsTheDatabaseThenSchedulesAndSwitchesTheSceneOn) {
   auto* root = GameObject::Create("Loader");
   auto* loader = root->AddComponent<GameLoader>();
-  auto* musicObject = GameObject::Create("Music");
-  auto* music = musicObject->AddComponent<MusicProbe>();
+  auto* music = MakeMusic();
   loader->music.Reset(music);
   auto* game = GameObject::Create("Game");
   game->SetActive(false);
@@ -97,6 +104,8 @@ TEST_F(LoaderTest, StartsTheDatabaseThenSchedulesAndSwitchesTheSceneOn) {
   EXPECT_EQ(GameLoader::instance, loader);
   EXPECT_EQ(Time::targetFrameRate, 60);
   EXPECT_FALSE(music->enabled()) << "music is off while the game starts";
+  EXPECT_FALSE(music->isPlaying());
+  EXPECT_EQ(Audio::Configuration().dspBufferSize, GameLoader::AUDIO_BUFFER_SAMPLES);
   int frames = 1;
   while (!game->activeSelf() && frames < 30) {
     EXPECT_TRUE(notifications->calls.empty()) << "nothing is scheduled before the database is ready";
@@ -134,7 +143,7 @@ TEST_F(LoaderTest, MusicFollowsThePlayersSetting) {
     b->music = isMusic;
     GameFlowBackend::Install(std::move(b));
     auto* loader = GameObject::Create("Loader")->AddComponent<GameLoader>();
-    auto* music = GameObject::Create("Music")->AddComponent<MusicProbe>();
+    auto* music = MakeMusic();
     loader->music.Reset(music);
     auto* game = GameObject::Create("Game");
     game->SetActive(false);
@@ -142,6 +151,7 @@ TEST_F(LoaderTest, MusicFollowsThePlayersSetting) {
     for (int i = 0; i < 30 && !game->activeSelf(); ++i) Frames(1);
     ASSERT_TRUE(game->activeSelf()) << UserDBManager::LastError();
     EXPECT_EQ(music->enabled(), isMusic) << "music setting " << isMusic;
+    EXPECT_EQ(music->isPlaying(), isMusic) << "music setting " << isMusic;
   }
   GameFlowBackend::Install(nullptr);
 }

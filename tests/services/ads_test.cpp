@@ -8,6 +8,7 @@
 
 #include "ads_fixture.h"
 #include "engine/assets/Assets.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Image.h"
 #include "gameplay/GameLoader.h"
@@ -153,7 +154,7 @@ TEST_F(AdsTest, NativeMessagesResumeTheMusicAsThePlayerWants) {
   GameObject* loaderObj = GameObject::Create("Loader");
   loaderObj->SetActive(false);
   auto* loader = loaderObj->AddComponent<GameLoader>();
-  Image* music = GameObject::Create("Music")->AddComponent<Image>();
+  auto* music = GameObject::Create("Music")->AddComponent<AudioSource>();
   loader->music = music;
   GameLoader::instance = loader;
 

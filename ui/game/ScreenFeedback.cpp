@@ -1,6 +1,8 @@
 #include "ui/game/ScreenFeedback.h"
 
 #include "engine/core/Log.h"
+#include "gameplay/AudioSettings.h"
+#include "gameplay/Vibration.h"
 
 namespace df {
 
@@ -14,8 +16,21 @@ const char* ScreenFeedback::Name(ScreenSound sound) {
   return "?";
 }
 
-void ScreenFeedback::PlaySound(ScreenSound sound) { Log::Info(std::string("Sound ") + Name(sound)); }
+void ScreenFeedback::PlaySound(ScreenSound sound) {
+  Log::Info(std::string("Sound ") + Name(sound));
+  SoundTypes type = SoundTypes::TapButton;
+  switch (sound) {
+    case ScreenSound::TapButton: type = SoundTypes::TapButton; break;
+    case ScreenSound::Victory: type = SoundTypes::Victory; break;
+    case ScreenSound::PreComplete: type = SoundTypes::PreComplete; break;
+    case ScreenSound::ErrorElement: type = SoundTypes::ErrorElement; break;
+  }
+  AudioSettings::PlaySound(type);
+}
 
-void ScreenFeedback::Vibrate() { Log::Info("Vibrate"); }
+void ScreenFeedback::Vibrate() {
+  Log::Info("Vibrate");
+  Vibration::Feedback();
+}
 
 }  // namespace df

@@ -1,7 +1,7 @@
 #pragma once
 // The sounds and the vibration the game screen asks for. Every request is logged as
 // "Sound <name>" / "Vibrate" (tests and the e2e runs read the log), then handed to the sound
-// layer once there is one; until then the request is only logged.
+// effects (AudioSettings, which honours the sound setting) and the vibration feedback.
 #include <string>
 
 namespace df {

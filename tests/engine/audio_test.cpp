@@ -1,0 +1,160 @@
+// The audio layer: sources on the silent backend keep the same time as real sound, the history
+// says what played, when and for how long, shipped clips read their lengths from their headers,
+// and the real mixer opens on SDL's dummy driver.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/assets/Assets.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "support/EngineFixture.h"
+
+namespace df {
+namespace {
+
+class AudioTest : public test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    Audio::Open(false);
+    Audio::ClearHistory();
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    Audio::Close();
+    Audio::ClearHistory();
+  }
+  AudioSource* Source(const char* name, float length, bool loop) {
+    auto* s = GameObject::Create(name)->AddComponent<AudioSource>();
+    s->playOnAwake = false;
+    s->SetClip(AudioClip::Make(std::string("Sounds/") + name, length));
+    s->SetLoop(loop);
+    return s;
+  }
+};
+
+TEST_F(AudioTest, SilentSourcePlaysForItsClipsLengthOnTheFrameClock) {
+  auto* s = Source("Tap", 0.25f, false);
+  Frames(1);
+  s->Play();
+  EXPECT_TRUE(s->isPlaying());
+  Frames(14);  // 14/60 s < 0.25 s
+  EXPECT_TRUE(s->isPlaying());
+  Frames(1);  // 15/60 s = 0.25 s: over
+  EXPECT_FALSE(s->isPlaying());
+
+  ASSERT_EQ(Audio::History().size(), 1u);
+  const AudioPlay& p = Audio::History()[0];
+  EXPECT_EQ(p.clip, "Sounds/Tap");
+  EXPECT_EQ(p.source, "Tap");
+  EXPECT_EQ(p.frame, 1);
+  EXPECT_FALSE(p.stoppedAt);
+  EXPECT_DOUBLE_EQ(*p.Duration(), 0.25f);
+}
+
+TEST_F(AudioTest, LoopPlaysUntilStoppedAndDisablingStopsIt) {
+  auto* s = Source("Music", 0.5f, true);
+  s->SetVolume(0.4f);
+  s->Play();
+  Frames(120);
+  EXPECT_TRUE(s->isPlaying()) << "a loop outlasts its clip";
+  EXPECT_FALSE(Audio::History().back().Duration()) << "a loop still playing has no length yet";
+  s->SetEnabled(false);
+  EXPECT_FALSE(s->isPlaying());
+  const AudioPlay& first = Audio::History().back();
+  ASSERT_TRUE(first.Duration());
+  EXPECT_NEAR(*first.Duration(), 2.0, 1e-6);
+  EXPECT_FLOAT_EQ(first.volume, 0.4f);
+  EXPECT_TRUE(first.loop);
+
+  // Enabling a play-on-awake source starts it again; a disabled one refuses Play.
+  s->playOnAwake = true;
+  s->SetEnabled(true);
+  EXPECT_TRUE(s->isPlaying());
+  EXPECT_EQ(Audio::History().size(), 2u);
+  s->gameObject()->SetActive(false);
+  EXPECT_FALSE(s->isPlaying()) << "deactivating the object stops the sound";
+  LogCapture log;
+  s->Play();
+  EXPECT_FALSE(s->isPlaying());
+  EXPECT_TRUE(log.ContainsError("cannot play while disabled"));
+}
+
+TEST_F(AudioTest, PlayingAgainCutsTheSoundOffAndStartsOver) {
+  auto* s = Source("Victory", 1.f, false);
+  s->Play();
+  Frames(30);
+  s->Play();
+  ASSERT_EQ(Audio::History().size(), 2u);
+  ASSERT_TRUE(Audio::History()[0].stoppedAt);
+  EXPECT_NEAR(*Audio::History()[0].Duration(), 0.5, 1e-6);
+  Frames(59);
+  EXPECT_TRUE(s->isPlaying()) << "the second play runs its full second";
+  Frames(1);
+  EXPECT_FALSE(s->isPlaying());
+}
+
+TEST(AudioClips, ShippedSoundsReadTheirLengthsFromTheirHeaders) {
+  Assets::SetRoot(DF_SOURCE_ASSETS);
+  AudioClip::ClearCache();
+  struct Case {
+    const char* path;
+    float min, max;
+  };
+  for (const Case c : {Case{"Sounds/Tap", 0.05f, 0.2f}, Case{"Sounds/PencilScratch", 1.f, 3.f}, Case{"Sounds/Music", 20, 60}}) {
+    auto clip = AudioClip::Load(c.path);
+    ASSERT_TRUE(clip) << c.path;
+    EXPECT_EQ(clip->name(), c.path);
+    EXPECT_GE(clip->length(), c.min) << c.path;
+    EXPECT_LE(clip->length(), c.max) << c.path;
+    EXPECT_EQ(clip->frequency(), 44100) << c.path;
+  }
+}
+
+TEST(AudioClips, MissingOrBrokenFilesAreLoggedAndGiveNoClip) {
+  const auto dir = std::filesystem::temp_directory_path() / ("df_audio_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "Sounds");
+  std::ofstream(dir / "Sounds/Broken.ogg") << "OggS but not really a vorbis stream";
+  std::ofstream(dir / "Sounds/Short.wav") << "RIFF";
+  Assets::SetRoot(dir);
+  AudioClip::ClearCache();
+  LogCapture log;
+  for (const char* path : {"Sounds/Broken", "Sounds/Short", "Sounds/Nothing", "../Sounds/Tap"})
+    EXPECT_FALSE(AudioClip::Load(path)) << path;
+  EXPECT_EQ(log.ErrorCount(), 4);
+  std::filesystem::remove_all(dir);
+  Assets::SetRoot(DF_SOURCE_ASSETS);
+}
+
+// ctest runs with SDL_AUDIODRIVER=dummy: the real mixer path opens, decodes and plays.
+TEST_F(AudioTest, MixerOpensOnTheDummyDriverAndReopensForANewChunkSize) {
+  if (!getenv("SDL_AUDIODRIVER")) GTEST_SKIP() << "run with SDL_AUDIODRIVER=dummy";
+  ASSERT_TRUE(Audio::Open(true)) << "no mixer on the dummy driver";
+  EXPECT_EQ(Audio::BackendName(), "SDL_mixer (dummy)");
+  auto* s = GameObject::Create("Pencil")->AddComponent<AudioSource>();
+  s->SetClip(AudioClip::Load("Sounds/PencilScratch"));
+  s->SetLoop(true);
+  s->Play();
+  EXPECT_TRUE(s->isPlaying());
+  s->SetMute(true);
+  EXPECT_TRUE(s->isPlaying()) << "muted sources go on playing";
+
+  AudioConfig c = Audio::Configuration();
+  c.dspBufferSize = 2048;
+  EXPECT_TRUE(Audio::Reset(c));
+  EXPECT_EQ(Audio::Configuration().dspBufferSize, 2048);
+  EXPECT_FALSE(s->isPlaying()) << "reopening the device stops what played";
+  s->Play();
+  EXPECT_TRUE(s->isPlaying());
+  s->Stop();
+  EXPECT_FALSE(s->isPlaying());
+}
+
+}  // namespace
+}  // namespace df
