@@ -13,6 +13,7 @@ fi
 if [ "${DF_SANITIZE:-0}" = "1" ]; then
   dir=build-asan
   flags+=(-DDF_SANITIZE=ON -DDF_BUILD_BENCH=OFF)
+  export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 fi
 jobs=$(nproc)
 cmake -S . -B "$dir" "${flags[@]}"

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
@@ -23,9 +24,7 @@ struct Entry {
 struct SpriteInfo {
   TextureId texture;  // PNG: the picture
   // SVG: one raster per size it is shown at (the same art may be drawn at several sizes at once).
-  static constexpr size_t MAX_SIZES = 4;
-  TextureId rasters[MAX_SIZES];
-  size_t next = 0;  // the slot replaced when every one is taken
+  std::vector<TextureId> rasters;
   Vec2 native;
   bool probed = false;
   bool broken = false;
@@ -157,8 +156,11 @@ TextureId Textures::Sprite(std::string_view path, Vec2 pixelSize) {
   // A few pixels at least, and never more than a large screen's worth.
   int w = std::clamp(static_cast<int>(std::lround(pixelSize.x)), 1, 4096);
   int h = std::clamp(static_cast<int>(std::lround(pixelSize.y)), 1, 4096);
+  // Rasters the bound dropped leave stale ids behind; forget them.
+  std::erase_if(info.rasters, [&](TextureId id) { return !c.pool.Get(id); });
   for (TextureId id : info.rasters) {
-    if (Entry* e = c.pool.Get(id); e && CloseEnough(e->image, w, h)) {
+    Entry* e = c.pool.Get(id);
+    if (CloseEnough(e->image, w, h)) {
       e->lastUsed = Time::frameCount;
       return id;
     }
@@ -171,17 +173,23 @@ TextureId Textures::Sprite(std::string_view path, Vec2 pixelSize) {
     return {};
   }
   ++c.rasters;
-  // A free or dropped slot, else the oldest size goes.
-  size_t slot = SpriteInfo::MAX_SIZES;
-  for (size_t i = 0; i < SpriteInfo::MAX_SIZES && slot == SpriteInfo::MAX_SIZES; ++i)
-    if (!c.pool.Get(info.rasters[i])) slot = i;
-  if (slot == SpriteInfo::MAX_SIZES) {
-    slot = info.next;
-    info.next = (info.next + 1) % SpriteInfo::MAX_SIZES;
-    Remove(info.rasters[slot]);
+  // Past a few sizes the least recently shown goes, but never one shown this frame: its id is
+  // already in the frame's draw list (the cache's own bound still caps the total).
+  if (info.rasters.size() >= MAX_SIZES) {
+    auto oldest = info.rasters.end();
+    int64_t when = Time::frameCount;
+    for (auto it = info.rasters.begin(); it != info.rasters.end(); ++it)
+      if (int64_t used = c.pool.Get(*it)->lastUsed; used < when) {
+        when = used;
+        oldest = it;
+      }
+    if (oldest != info.rasters.end()) {
+      Remove(*oldest);
+      info.rasters.erase(oldest);
+    }
   }
-  info.rasters[slot] = Add(std::move(img));
-  return info.rasters[slot];
+  info.rasters.push_back(Add(std::move(img)));
+  return info.rasters.back();
 }
 
 Vec2 Textures::NativeSize(std::string_view path) { return Probe(path).native; }

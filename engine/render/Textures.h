@@ -21,9 +21,12 @@ class Textures {
   static constexpr size_t MAX_BYTES = size_t{96} << 20;
   /// An SVG is rasterised again when the wanted size is off by more than this fraction.
   static constexpr float RESIZE_TOLERANCE = 0.1f;
+  /// Sizes of one SVG kept at once; more only while all of them are shown in the same frame.
+  static constexpr size_t MAX_SIZES = 4;
 
   /// The picture at an asset path ("Art/Cup": .svg, else .png) for drawing `pixelSize` pixels
-  /// large (an SVG keeps rasters of up to four sizes shown at once). Null id when the picture is
+  /// large (an SVG keeps a raster per size shown: up to MAX_SIZES, more while
+  /// they are all shown in one frame). Null id when the picture is
   /// missing or broken (logged once per path).
   static TextureId Sprite(std::string_view path, Vec2 pixelSize);
   /// The picture's own size (SVG: its intrinsic size, PNG: pixels); zero when missing or broken.

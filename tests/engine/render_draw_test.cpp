@@ -185,16 +185,49 @@ TEST_F(Render, ResourceIdsGoStaleInsteadOfDangling) {
   EXPECT_EQ(second.index, first.index) << "the slot is reused";
   EXPECT_EQ(Textures::Pixels(first), nullptr) << "with a new generation";
   EXPECT_NE(Textures::Pixels(second), nullptr);
-  // A picture shown at a few sizes at once keeps a raster of each; past that the oldest goes.
+}
+
+TEST_F(Render, ArtAtSeveralSizesKeepsARasterOfEach) {
+  // Sizes shown in one frame all stay valid: their ids are already in that frame's list.
   TextureId small = Textures::Sprite("Test/Split", {200, 100});
   EXPECT_EQ(Textures::Sprite("Test/Split", {205, 102}), small) << "within the tolerance: kept";
   TextureId large = Textures::Sprite("Test/Split", {400, 200});
   EXPECT_NE(large, small);
   EXPECT_EQ(Textures::Pixels(large)->width, 400);
-  EXPECT_EQ(Textures::Sprite("Test/Split", {200, 100}), small) << "both sizes at once";
-  for (float w : {600.f, 800.f, 1000.f}) Textures::Sprite("Test/Split", {w, w / 2});
-  EXPECT_EQ(Textures::Pixels(small), nullptr) << "the oldest of five sizes is dropped";
+  std::vector<TextureId> shown{small, large};
+  for (float w : {600.f, 800.f, 1000.f}) shown.push_back(Textures::Sprite("Test/Split", {w, w / 2}));
+  for (TextureId id : shown) EXPECT_NE(Textures::Pixels(id), nullptr) << "five sizes in one frame";
+  const uint64_t rasters = Textures::RasterCount();
+  EXPECT_EQ(Textures::Sprite("Test/Split", {200, 100}), small);
+  EXPECT_EQ(Textures::RasterCount(), rasters);
+
+  // Later, only the large one is still shown: a new size drops the least recently shown.
+  Frames(1);
+  Textures::Sprite("Test/Split", {400, 200});
+  TextureId other = Textures::Sprite("Test/Split", {60, 30});
+  EXPECT_NE(Textures::Pixels(other), nullptr);
   EXPECT_NE(Textures::Pixels(large), nullptr);
+  int gone = 0;
+  for (TextureId id : shown) gone += Textures::Pixels(id) == nullptr;
+  EXPECT_GE(gone, 1);
+
+  // On screen: six copies at six sizes draw, and a still screen rasterises nothing.
+  Engine::Reset();
+  const float widths[] = {120, 160, 200, 260, 320, 400};
+  for (int i = 0; i < 6; ++i) Sprite("Test/Split", {-300.f + 120 * i, 600.f - 150 * i}, {widths[i], widths[i] / 2});
+  Frames(1);
+  backend.Present();
+  const uint64_t drawn = Textures::RasterCount();
+  for (int f = 0; f < 3; ++f) {
+    Frames(1);
+    backend.Present();
+  }
+  EXPECT_EQ(Textures::RasterCount(), drawn);
+  for (int i = 0; i < 6; ++i) {
+    Vec2 c{-300.f + 120 * i, 600.f - 150 * i};
+    ExpectColor(At({c.x - widths[i] / 4, c.y}), {0, 0, 1}, ("copy " + std::to_string(i)).c_str());
+    ExpectColor(At({c.x + widths[i] / 4, c.y}), {0, 1, 0}, ("copy " + std::to_string(i)).c_str());
+  }
 }
 
 TEST_F(Render, PlayersLineFollowsThePointerAndClearsAfterTheStroke) {

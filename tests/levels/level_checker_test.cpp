@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <unistd.h>
@@ -55,6 +56,8 @@ class LevelCheckerTest : public ::testing::Test {
     std::replace(name.begin(), name.end(), '/', '_');
     _dir = fs::temp_directory_path() / (Prefix() + name);
     fs::remove_all(_dir);
+    // A killed earlier run may have left a folder whose process id this run now has.
+    _before = Leftovers();
     Write("Settings/GameSettings.json", SETTINGS);
     Write("Levels/Shared/Dot.json", DOT);
     Write("Art/Pic.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"/>)");
@@ -73,10 +76,16 @@ class LevelCheckerTest : public ::testing::Test {
     Assets::SetRoot(DF_SOURCE_ASSETS);
     Assets::ClearCache();
     fs::remove_all(_dir);
-    for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
-      EXPECT_NE(e.path().filename().string().rfind(Prefix(), 0), 0u) << "left behind: " << e.path();
+    for (const auto& p : Leftovers())
+      EXPECT_TRUE(_before.count(p)) << "left behind: " << p;
   }
   static std::string Prefix() { return "df_levels_" + std::to_string(::getpid()) + "_"; }
+  static std::set<fs::path> Leftovers() {
+    std::set<fs::path> found;
+    for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
+      if (e.path().filename().string().rfind(Prefix(), 0) == 0) found.insert(e.path());
+    return found;
+  }
   void Write(const std::string& rel, const std::string& text) {
     fs::create_directories((_dir / rel).parent_path());
     std::ofstream(_dir / rel) << text;
@@ -92,6 +101,7 @@ class LevelCheckerTest : public ::testing::Test {
     return s;
   }
   fs::path _dir;
+  std::set<fs::path> _before;
 };
 
 TEST_F(LevelCheckerTest, AGoodLevelIsWonByDrawingItsPattern) {
