@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/ParticleSystem.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
@@ -57,10 +58,15 @@ bool Shown(const Ref<C>& c) {
 void Tap() { ScreenFeedback::PlaySound(ScreenSound::TapButton); }
 UserRecord* Player() { return UserDBManager::user ? UserDBManager::user->Current() : nullptr; }
 std::string LevelName(const GameController& c) { return Format("level_{0}", c.LevelIndex()); }
-// Plays every effect under the object: clips, and whatever answers "Play" (particles).
+// Plays every effect under the object: clips, whatever answers "Play", and particle systems,
+// which start over so that a win right after another gets a full shower.
 void PlayEffects(GameObject* g) {
   if (!g) return;
   g->SendMessage("Play", "");
+  if (auto* particles = g->GetComponent<ParticleSystem>()) {
+    particles->Stop(false, true);
+    particles->Play(false);
+  }
   for (auto& ch : g->children())
     if (ch->activeInHierarchy()) PlayEffects(ch.get());
 }
