@@ -5,8 +5,6 @@
 // what is out of reach, and a restart is reported. Each is checked in user.db, the log and the
 // analytics file.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,15 +12,12 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "app/GameApp.h"
+#include "e2e/GameRun.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Time.h"
 #include "engine/gesture/DrawDetector.h"
-#include "engine/input/ScriptedInput.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
@@ -43,83 +38,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string FieldOf(const fs::path& db, const std::string& table, int id, const std::string& field) {
-  std::string value;
-  sqlite3* h = nullptr;
-  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    const std::string sql = "SELECT value FROM " + table + " WHERE id = ? AND field = ?";
-    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-      sqlite3_bind_int(st, 1, id);
-      sqlite3_bind_text(st, 2, field.c_str(), -1, SQLITE_TRANSIENT);
-      if (sqlite3_step(st) == SQLITE_ROW) value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    }
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(h);
-  return value;
-}
+using test::FieldOf;
 
-class GameScreen : public ::testing::Test {
+class GameScreen : public test::GameRun {
  protected:
   void SetUp() override {
-    _dir = fs::temp_directory_path() / ("df_screen_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(_dir);
+    MakeFolder("df_screen_");
     // The player database opens once per process; ctest runs every test in a process of its own.
     static bool booted = false;
     if (booted) GTEST_SKIP() << "the game already ran in this process; run this test alone (ctest does)";
     booted = true;
-    Options o;
-    o.headless = true;
-    o.fixedDt = true;
-    o.dataDir = (_dir / "data").string();
-    o.assetsDir = DF_SOURCE_ASSETS;
+    Options o = GameOptions();
     o.analyticsFile = (_dir / "analytics.jsonl").string();
-    o.seed = 7;
-    std::string error;
-    ASSERT_TRUE(_app.Init(o, &error)) << error;
+    Boot(o);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(StepUntil([] { return GameController::instance && GameController::instance->currentLevel; }, 300));
     window = WindowManager::GetWindowInstance<GameWindow>();
     ASSERT_TRUE(window);
     Steps(30);  // the shroud fades, the level starts
   }
-  void TearDown() override {
-    _app.Shutdown();
-    GameSettings::ResetInstance();
-    fs::remove_all(_dir);
-  }
-
-  template <class Pred>
-  bool StepUntil(Pred done, int limit) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      _app.Step();
-    }
-    return done();
-  }
-  void Steps(int n) {
-    for (int i = 0; i < n; ++i) _app.Step();
-  }
-  void Script(const nlohmann::json& events, int limit = 60) {
-    std::string error;
-    ASSERT_TRUE(ScriptedInput::LoadFromString(events.dump(), &error, "screen script")) << error;
-    ASSERT_TRUE(StepUntil([] { return ScriptedInput::Finished(); }, limit));
-  }
-  void Click(const std::string& object) {
-    Script(nlohmann::json::array({{{"frame", Time::frameCount + 1}, {"type", "click"}, {"object", object}}}));
-    Steps(2);
-  }
-  void Play(const std::vector<std::vector<PointerEvent>>& frames) {
-    nlohmann::json script = nlohmann::json::array();
-    const int64_t first = Time::frameCount + 1;
-    for (size_t i = 0; i < frames.size(); ++i)
-      for (const auto& e : frames[i]) {
-        const char* type = e.type == PointerEventType::Down ? "down" : e.type == PointerEventType::Up ? "up" : "move";
-        script.push_back({{"frame", first + static_cast<int64_t>(i)}, {"type", type}, {"x", e.position.x}, {"y", e.position.y}});
-      }
-    Script(script, static_cast<int>(frames.size()) + 10);
-  }
+  void Click(const std::string& object) { GameRun::Click(object, 2); }
   /// Draws every trigger of the level on screen, in order, until it is won.
   void WinCurrentLevel() {
     auto* c = GameController::instance;
@@ -140,7 +78,6 @@ class GameScreen : public ::testing::Test {
     ASSERT_TRUE(StepUntil([] { return GameObject::Find(DesktopAdLibrary::REWARD_PANEL) == nullptr; }, 600));
     Steps(2);
   }
-  fs::path Db() const { return _dir / "data" / "user.db"; }
   std::string Analytics() const {
     std::ifstream in(_dir / "analytics.jsonl");
     std::stringstream s;
@@ -158,8 +95,6 @@ class GameScreen : public ::testing::Test {
     return n;
   }
 
-  GameApp _app;
-  fs::path _dir;
   GameWindow* window = nullptr;
   LogCapture log;
 };
