@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/GameRun.h"
+#include "engine/anim/ParticleSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -20,6 +21,7 @@
 #include "engine/gesture/DrawDetector.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "gameplay/BaseLevel.h"
 #include "gameplay/GameController.h"
@@ -30,6 +32,7 @@
 #include "ui/game/ErrorWidget.h"
 #include "ui/game/GameWindow.h"
 #include "ui/game/GameWindowAnimation.h"
+#include "ui/game/PreCompleteWidget.h"
 #include "ui/game/WindowManager.h"
 #include "ui/menu/LevelCollectionItem.h"
 
@@ -58,8 +61,8 @@ class GameScreen : public test::GameRun {
     Steps(30);  // the shroud fades, the level starts
   }
   void Click(const std::string& object) { GameRun::Click(object, 2); }
-  /// Draws every trigger of the level on screen, in order, until it is won.
-  void WinCurrentLevel() {
+  /// Draws every trigger of the level on screen, in order, until the level is won.
+  void DrawLevel() {
     auto* c = GameController::instance;
     Ref<BaseLevel> level = c->currentLevel;
     ASSERT_TRUE(StepUntil([&] { return level && !level->GestureTriggers().empty(); }, 10));
@@ -70,7 +73,18 @@ class GameScreen : public test::GameRun {
       Play(PatternStrokeFrames(*t->HintPattern(), t->Detector()->DetectionRect(), Camera::Main()));
       StepUntil([&] { return !t || t->Complete(); }, 200);
     }
+    ASSERT_TRUE(level && level->complete) << "the strokes did not win the level";
+  }
+  /// Wins the level and waits for the next-level button.
+  void WinCurrentLevel() {
+    DrawLevel();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(StepUntil([&] { return window->NextLevelReady(); }, 400)) << "no next-level button";
+  }
+  int ConfettiPieces() const {
+    int n = 0;
+    for (auto* ps : window->winnerParticleSystem->GetComponentsInChildren<ParticleSystem>(false)) n += ps->particleCount();
+    return n;
   }
   /// Waits for the desktop ad library's rewarded video to end and pay.
   void WatchVideo() {
@@ -246,6 +260,40 @@ TEST_F(GameScreen, LevelListReplaysLevelOneAndRefusesWhatIsOutOfReach) {
   WatchVideo();
   ASSERT_TRUE(StepUntil([&] { return c->CurrentLevelIndex() == 2; }, 10));
   EXPECT_EQ(FieldOf(Db(), "User", 1, "levelCompleteCount"), "1");
+}
+
+// The won screen: confetti for about two seconds, and nothing of the celebration over the
+// level's task line or its picture.
+TEST_F(GameScreen, TheWinCelebratesWithoutCoveringTheLevel) {
+  auto* c = GameController::instance;
+  int64_t wonAt = -1;
+  Connection won = c->onLevelComplete.Add([&] { wonAt = Time::frameCount; });
+  DrawLevel();
+  ASSERT_TRUE(StepUntil([&] { return wonAt >= 0; }, 5));
+  c->onLevelComplete.Remove(won);
+  Steps(10);
+  EXPECT_GT(ConfettiPieces(), 60) << "a shower of confetti";
+  ASSERT_TRUE(StepUntil([&] { return window->NextLevelReady(); }, 400));
+  ASSERT_GE(Time::frameCount - wonAt, 2 * 60) << "the sequence is shorter than the confetti";
+  EXPECT_EQ(ConfettiPieces(), 0) << "the confetti is gone within two seconds";
+
+  GameObject* level = c->currentLevel->gameObject();
+  auto rectOf = [](GameObject* g) { return g->GetComponent<RectTransform>()->WorldRect(); };
+  auto overlap = [](const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  };
+  const Rect task = rectOf(level->FindChild("Task"));
+  const Rect picture = rectOf(level->FindChild("Picture"));
+  const Rect banner = rectOf(window->preCompleteWidget->gameObject());
+  const Rect title = rectOf(window->currentWinLevelText->gameObject()->parent());
+  const Rect next = rectOf(window->buttonNextLevel.Get());
+  EXPECT_TRUE(window->preCompleteWidget->gameObject()->activeSelf());
+  EXPECT_FALSE(overlap(banner, task)) << "the banner covers the task line";
+  EXPECT_FALSE(overlap(title, picture)) << "the win title covers the picture";
+  EXPECT_FALSE(overlap(next, picture)) << "the next-level button covers the picture";
+  const Rect screen{-540, -960, 1080, 1920};
+  for (const Rect& r : {banner, title, next})
+    EXPECT_TRUE(screen.Contains(r.Min()) && screen.Contains(r.Max())) << "off screen: " << r.x << ", " << r.y;
 }
 
 TEST_F(GameScreen, RestartIsReportedAndReloadsTheLevel) {
