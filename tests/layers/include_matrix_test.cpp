@@ -52,8 +52,6 @@ Matrix Allowed() {
 // TEMPORARY, the one place for known upward includes, as "file -> included folder". Each is a
 // debt with an owner; delete the line when the include goes (a stale line fails the check too).
 const std::set<std::string> EXCEPTIONS = {
-    "gameplay/BaseLevel.cpp -> ui/game",
-    "gameplay/GameController.cpp -> ui/game",
     // Render area: the renderer's own rework removes these.
     "gameplay/SnapshotController.cpp -> engine/sdl",
 };
