@@ -16,8 +16,8 @@ GameScreen* installed = nullptr;
 }  // namespace
 
 GameScreen& GameScreen::Current() {
-  static NoScreen none;
-  return installed ? *installed : none;
+  static NoScreen* none = new NoScreen();  // never freed, as the installed one
+  return installed ? *installed : *none;
 }
 
 void GameScreen::Install(GameScreen* screen) { installed = screen; }

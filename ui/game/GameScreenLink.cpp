@@ -21,7 +21,7 @@ class GameWindowScreen : public GameScreen {
   }
 };
 
-GameWindowScreen screen;
-const bool installed [[maybe_unused]] = (GameScreen::Install(&screen), true);
+// Never freed: a level torn down during static destruction still asks it.
+const bool installed [[maybe_unused]] = (GameScreen::Install(new GameWindowScreen()), true);
 }  // namespace
 }  // namespace df
