@@ -67,7 +67,8 @@ void PlayEffects(GameObject* g) {
 }  // namespace
 
 void GameWindow::Describe(Fields<GameWindow>& f) {
-  f("isPermanent", &BaseWindow::isPermanent)("levelContainer", &GameWindow::levelContainer)("tutorialHand", &GameWindow::tutorialHand)(
+  BaseWindow::Describe(f);
+  f("levelContainer", &GameWindow::levelContainer)("tutorialHand", &GameWindow::tutorialHand)(
       "preCompleteWidget", &GameWindow::preCompleteWidget)("completeWidget", &GameWindow::completeWidget)(
       "delayToComplete", &GameWindow::delayToComplete)("delayToAds", &GameWindow::delayToAds)(
       "buttonNextLevel", &GameWindow::buttonNextLevel)("buttonWatchAd", &GameWindow::buttonWatchAd)(
