@@ -61,22 +61,79 @@ float Dist2(Vec2 a, Vec2 b) {
 }
 float Excess(float v, float allowance) { return std::max(0.f, v - allowance); }
 
-// The stroke up to the point, in its last quarter, that comes closest to where it began: a
-// player closing a loop rarely lifts exactly at the start.
-std::vector<Vec2> TrimOvershoot(std::span<const Vec2> pts) {
-  std::vector<Vec2> out(pts.begin(), pts.end());
-  if (pts.size() < 3) return out;
-  std::vector<float> cum(pts.size(), 0.f);
-  for (size_t i = 1; i < pts.size(); ++i) cum[i] = cum[i - 1] + Dist(pts[i - 1], pts[i]);
-  const float from = cum.back() * (1.f - MAX_OVERSHOOT);
-  size_t best = pts.size() - 1;
+// How many points of the stroke to keep as a loop: up to the point, in its last quarter, that
+// comes closest to where it began. A player closing a loop rarely lifts exactly at the start.
+// seg[i - 1] is the length from point i - 1 to point i.
+size_t LoopEnd(std::span<const Vec2> pts, std::span<const float> seg) {
+  const size_t n = pts.size();
+  if (n < 3) return n;
+  float total = 0;
+  for (size_t i = 1; i < n; ++i) total += seg[i - 1];
+  const float from = total * (1.f - MAX_OVERSHOOT);
+  // The first point whose length walked reaches `from`, summed as the walk goes.
+  size_t first = n - 1;
+  float cum = 0;
+  for (size_t i = 1; i < n; ++i) {
+    cum += seg[i - 1];
+    if (cum >= from) {
+      first = i;
+      break;
+    }
+  }
+  size_t best = n - 1;
   float bestD = Dist(pts.back(), pts.front());
-  for (size_t i = pts.size() - 1; i > 1 && cum[i] >= from; --i) {
-    float d = Dist(pts[i], pts.front());
+  for (size_t i = n - 1; i > 1 && i >= first; --i) {
+    const float d = Dist(pts[i], pts.front());
     if (d < bestD) bestD = d, best = i;
   }
-  out.resize(best + 1);
-  return out;
+  return best + 1;
+}
+
+// Points evenly spaced along the path, its segment lengths given (seg[i - 1] from point i - 1 to
+// i; a closed path's last segment, back to the start, is `closing`).
+void Resample(std::span<const Vec2> points, std::span<const float> seg, bool closed, float closing, GestureSamples& out) {
+  if (points.empty()) {
+    out.fill(Vec2{});
+    return;
+  }
+  const size_t n = points.size(), last = closed ? n : n - 1;
+  auto at = [&](size_t i) { return points[i == n ? 0 : i]; };
+  auto length = [&](size_t i) { return i == n ? closing : seg[i - 1]; };
+  double total = 0;
+  for (size_t i = 1; i <= last; ++i) total += length(i);
+  if (total < 1e-9) {
+    out.fill(points.front());
+    return;
+  }
+  const double step = closed ? total / N : total / (N - 1);
+  out[0] = points.front();
+  int filled = 1;
+  double walked = 0;  // length of the path before segment i
+  for (size_t i = 1; i <= last && filled < N; ++i) {
+    const Vec2 a = at(i - 1), b = at(i);
+    const double d = length(i);
+    while (filled < N && filled * step <= walked + d) {
+      const float t = d > 0 ? static_cast<float>((filled * step - walked) / d) : 0.f;
+      out[filled++] = Vec2::Lerp(a, b, t);
+    }
+    walked += d;
+  }
+  // Rounding can leave the last sample of an open line unset.
+  while (filled < N) out[filled++] = points.back();
+}
+
+// atan2 in degrees from a polynomial (error about 1e-3 degrees): the library call was a tenth of
+// a recognition.
+float Atan2Deg(float y, float x) {
+  const float ax = std::abs(x), ay = std::abs(y);
+  const float hi = std::max(ax, ay);
+  if (hi == 0) return 0;
+  const float z = std::min(ax, ay) / hi, z2 = z * z;
+  float a = z * (0.99997726f + z2 * (-0.33262347f + z2 * (0.19354346f + z2 * (-0.11643287f + z2 * (0.05265332f + z2 * -0.01172120f)))));
+  if (ay > ax) a = std::numbers::pi_v<float> / 2 - a;
+  if (x < 0) a = std::numbers::pi_v<float> - a;
+  if (y < 0) a = -a;
+  return a * (180.f / std::numbers::pi_v<float>);
 }
 
 // How far the line turns around each sample, looking TURN_SPAN samples back and ahead; ends
@@ -88,7 +145,7 @@ void Turning(const GestureSamples& pts, bool closed, std::array<float, N>& out) 
     else a = std::max(a, 0), b = std::min(b, N - 1);
     const Vec2 d1 = pts[i] - pts[a], d2 = pts[b] - pts[i];
     const bool ok = (d1.x != 0 || d1.y != 0) && (d2.x != 0 || d2.y != 0);
-    out[i] = ok ? std::atan2(d1.x * d2.y - d1.y * d2.x, d1.x * d2.x + d1.y * d2.y) * (180.f / std::numbers::pi_v<float>) : 0.f;
+    out[i] = ok ? Atan2Deg(d1.x * d2.y - d1.y * d2.x, d1.x * d2.x + d1.y * d2.y) : 0.f;
   }
 }
 
@@ -191,23 +248,25 @@ int WarpPairs(const Vec2* stroke, const Vec2* mapped, const Vec2* pattern, Vec2*
   constexpr float INF = std::numeric_limits<float>::infinity();
   constexpr int W = 2 * WARP_BAND + 1;
   // Row i + 1, column o + 1 holds stroke sample i against pattern sample i + o - WARP_BAND; the
-  // border rows and columns stay infinite so no neighbour needs a bounds check.
+  // border rows and columns stay infinite so no neighbour needs a bounds check. The running
+  // value of the row stays in a register: through memory, every cell waited on the one before.
   float D[N + 1][W + 2];
   for (float& d : D[0]) d = INF;
   for (int i = 0; i < N; ++i) {
     float* row = D[i + 1];
     const float* up = D[i];
+    const int oLo = std::max(0, WARP_BAND - i), oHi = std::min(W - 1, N - 1 - i + WARP_BAND);
+    for (int o = 0; o < oLo; ++o) row[o + 1] = INF;
+    for (int o = oHi + 1; o < W; ++o) row[o + 1] = INF;
     row[0] = row[W + 1] = INF;
-    for (int o = 0; o < W; ++o) {
+    float left = INF;
+    for (int o = oLo; o <= oHi; ++o) {
       const int j = i + o - WARP_BAND;
-      if (j < 0 || j >= N) {
-        row[o + 1] = INF;
-        continue;
-      }
       const float d = Dist2(stroke[i], mapped[j]);
-      // (i - 1, j) is column o + 1 of the row above; (i, j - 1) column o - 1 here; (i - 1, j - 1) column o above.
-      const float prev = (i == 0 && j == 0) ? 0.f : std::min({up[o + 2], row[o], up[o + 1]});
-      row[o + 1] = d + prev;
+      // (i - 1, j) is column o + 1 of the row above; (i, j - 1) the cell before; (i - 1, j - 1) column o above.
+      const float prev = (i == 0 && j == 0) ? 0.f : std::min(std::min(up[o + 2], up[o + 1]), left);
+      left = d + prev;
+      row[o + 1] = left;
     }
   }
   auto at = [&](int i, int j) { return (i < 0 || j < 0) ? INF : D[i + 1][j - i + WARP_BAND + 1]; };
@@ -233,32 +292,9 @@ int WarpPairs(const Vec2* stroke, const Vec2* mapped, const Vec2* pattern, Vec2*
 }  // namespace
 
 void ResamplePolyline(std::span<const Vec2> points, bool closed, GestureSamples& out) {
-  if (points.empty()) {
-    out.fill(Vec2{});
-    return;
-  }
-  std::vector<Vec2> path(points.begin(), points.end());
-  if (closed) path.push_back(points.front());
-  double total = 0;
-  for (size_t i = 1; i < path.size(); ++i) total += Dist(path[i - 1], path[i]);
-  if (total < 1e-9) {
-    out.fill(path.front());
-    return;
-  }
-  const double step = closed ? total / N : total / (N - 1);
-  out[0] = path.front();
-  int filled = 1;
-  double walked = 0;  // length of the path before segment i
-  for (size_t i = 1; i < path.size() && filled < N; ++i) {
-    const double seg = Dist(path[i - 1], path[i]);
-    while (filled < N && filled * step <= walked + seg) {
-      const float t = seg > 0 ? static_cast<float>((filled * step - walked) / seg) : 0.f;
-      out[filled++] = Vec2::Lerp(path[i - 1], path[i], t);
-    }
-    walked += seg;
-  }
-  // Rounding can leave the last sample of an open line unset.
-  while (filled < N) out[filled++] = closed ? path[path.size() - 2] : path.back();
+  std::vector<float> seg(points.size() > 1 ? points.size() - 1 : 0);
+  for (size_t i = 1; i < points.size(); ++i) seg[i - 1] = Dist(points[i - 1], points[i]);
+  Resample(points, seg, closed, points.empty() ? 0.f : Dist(points.back(), points.front()), out);
 }
 
 std::vector<int> AssignStrokes(const std::vector<std::vector<float>>& cost) {
@@ -351,6 +387,9 @@ void GestureMatcher::SetPatterns(std::vector<GesturePattern> patterns) {
         for (Vec2 v : samples) spp += Dist2(v, pl.centroid);
         const float gyration = std::sqrt(spp / N);
         for (int i = 0; i < N; ++i) pl.unit[i] = (samples[i] - pl.centroid) / std::max(gyration, 1e-6f);
+        // Twice round, forwards and backwards: backward[k] is unit[-k], so the samples from any
+        // start in either direction lie side by side.
+        for (int k = 0; k < 2 * N; ++k) pl.forward[k] = pl.unit[k % N], pl.backward[k] = pl.unit[(2 * N - k) % N];
         Turning(samples, line.closed, pl.turning);
         Corners(pl.turning, line.closed, pl.corner);
         float cornerTurn = 0;
@@ -373,17 +412,26 @@ void GestureMatcher::SetPatterns(std::vector<GesturePattern> patterns) {
 
 PreparedStroke GestureMatcher::Prepare(std::span<const Vec2> points) {
   PreparedStroke s;
-  for (size_t i = 1; i < points.size(); ++i) s.length += Dist(points[i - 1], points[i]);
+  // Each segment's length once, for both resamplings and the loop's end; on the stack for the
+  // strokes a touch screen makes.
+  constexpr size_t ON_STACK = 512;
+  float stackSeg[ON_STACK];
+  std::vector<float> heapSeg;
+  const size_t segs = points.size() > 1 ? points.size() - 1 : 0;
+  float* segData = stackSeg;
+  if (segs > ON_STACK) heapSeg.resize(segs), segData = heapSeg.data();
+  const std::span<float> seg(segData, segs);
+  for (size_t i = 1; i < points.size(); ++i) s.length += seg[i - 1] = Dist(points[i - 1], points[i]);
   Vec2 mean{};
   for (Vec2 p : points) mean += p;
   if (!points.empty()) s.tapPoint = mean / static_cast<float>(points.size());
   s.tap = s.length < GESTURE_TAP_LENGTH;
-  ResamplePolyline(points, false, s.open.pts);
+  Resample(points, seg, false, 0, s.open.pts);
   Describe(s.open, false);
-  const std::vector<Vec2> loop = TrimOvershoot(points);
-  ResamplePolyline(loop, true, s.closed.pts);
-  Describe(s.closed, true);
+  const std::span<const Vec2> loop = points.first(LoopEnd(points, seg));
   if (!loop.empty()) s.closeGap = Dist(loop.front(), loop.back());
+  Resample(loop, std::span<const float>(seg).first(loop.empty() ? 0 : loop.size() - 1), true, s.closeGap, s.closed.pts);
+  Describe(s.closed, true);
   return s;
 }
 
@@ -411,15 +459,15 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
   // starting point) that makes the two alike once position and size are set aside.
   int bestDir = 1, bestShift = 0;
   float best = std::numeric_limits<float>::infinity();
+  // The line's samples in the order of an alignment, as one run of the doubled arrays: no
+  // wrapping per sample.
+  auto window = [&](int dir, int shift) {
+    return dir > 0 ? line.forward.data() + shift : line.backward.data() + (N - shift) % N;
+  };
   auto tryAlignment = [&](int dir, int shift) {
+    const Vec2* w = window(dir, shift);
     float sum = 0;
-    int k = shift;
-    for (int i = 0; i < N && sum < best; ++i) {
-      sum += Dist2(v.unit[i], line.unit[k]);
-      k += dir;
-      if (k == N) k = 0;
-      if (k < 0) k = N - 1;
-    }
+    for (int i = 0; i < N && sum < best; ++i) sum += Dist2(v.unit[i], w[i]);
     if (sum < best) best = sum, bestDir = dir, bestShift = shift;
   };
   if (!line.closed) {
@@ -434,8 +482,9 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
     std::fill(cand, cand + KEEP, 0);
     for (int dir = -1; dir <= 1; dir += 2)
       for (int shift = 0; shift < N; ++shift) {
+        const Vec2* w = window(dir, shift);
         float sum = 0;
-        for (int i = 0; i < N; i += COARSE) sum += Dist2(v.unit[i], line.unit[((shift + dir * i) % N + N) % N]);
+        for (int i = 0; i < N; i += COARSE) sum += Dist2(v.unit[i], w[i]);
         if (sum >= coarse[KEEP - 1]) continue;
         int at = KEEP - 1;
         for (; at > 0 && coarse[at - 1] > sum; --at) coarse[at] = coarse[at - 1], cand[at] = cand[at - 1];
@@ -613,6 +662,27 @@ float GestureMatcher::AssignmentScore(const PreparedPattern& p, std::span<const 
   return std::clamp(1.f - worst, 0.f, 1.f);
 }
 
+float GestureMatcher::ScoreBound(const PreparedPattern& p, std::span<const PreparedStroke> strokes, bool complete) const {
+  // Only placement is known before a fit, and only where it does not depend on the fit: a single
+  // line in place, or each line of a shape drawn in part (whose place is judged on its own).
+  if (p.anywhere || p.lines.empty() || strokes.empty()) return 1;
+  if (complete && p.lines.size() > 1) return 1;
+  const float allowance = _def.offsetAllowance * (complete ? 1.f : 2.f);
+  float worst = 0;
+  for (const PreparedStroke& s : strokes) {
+    float cheapest = IMPOSSIBLE;
+    for (const PreparedLine& line : p.lines) {
+      if (line.dot != s.tap) continue;
+      const Vec2 at = s.tap ? s.tapPoint : line.closed ? s.closed.centroid : s.open.centroid;
+      const float a = complete ? allowance : allowance * (line.dot ? 1.5f : 1.f);
+      cheapest = std::min(cheapest, OffsetCost(Dist(at, line.centroid), OffsetReach(p.size, a, line.dot)));
+    }
+    worst = std::max(worst, cheapest);
+  }
+  // A little over, for the rounding of the full computation.
+  return std::max(0.f, 1.f - worst + 1e-4f);
+}
+
 float GestureMatcher::Score(size_t index, std::span<const PreparedStroke> recent) const {
   if (index >= _prepared.size()) return 0;
   const PreparedPattern& p = _prepared[index];
@@ -620,19 +690,44 @@ float GestureMatcher::Score(size_t index, std::span<const PreparedStroke> recent
   return AssignmentScore(p, recent.last(p.lines.size()), true);
 }
 
-float GestureMatcher::PartialScore(size_t index, std::span<const PreparedStroke> strokes) const {
+float GestureMatcher::PartialScore(size_t index, std::span<const PreparedStroke> strokes, float floor) const {
   if (index >= _prepared.size()) return 0;
   const PreparedPattern& p = _prepared[index];
-  return AssignmentScore(p, strokes, strokes.size() == p.lines.size());
+  const bool complete = strokes.size() == p.lines.size();
+  if (ScoreBound(p, strokes, complete) < floor) return 0;
+  return AssignmentScore(p, strokes, complete);
 }
 
-GestureMatcher::Match GestureMatcher::Best(std::span<const PreparedStroke> recent) const {
+GestureMatcher::Match GestureMatcher::Best(std::span<const PreparedStroke> recent, float floor) const {
   Match best;
-  for (size_t i = 0; i < _prepared.size(); ++i) {
+  auto scorable = [&](size_t i) {
     const size_t k = _prepared[i].lines.size();
-    if (k == 0 || k > recent.size()) continue;
+    return k > 0 && k <= recent.size();
+  };
+  auto bound = [&](size_t i) {
+    const PreparedPattern& p = _prepared[i];
+    return ScoreBound(p, recent.last(p.lines.size()), true);
+  };
+  // The earlier pattern wins a tie, whatever the order they are scored in.
+  auto better = [&](float s, size_t i) {
+    return best.patternIndex < 0 || s > best.score || (s == best.score && static_cast<int>(i) < best.patternIndex);
+  };
+  // The most promising pattern first, so that a good score early rules out the rest unscored.
+  size_t first = _prepared.size();
+  float firstBound = -1;
+  for (size_t i = 0; i < _prepared.size(); ++i)
+    if (scorable(i)) {
+      const float b = bound(i);
+      if (b > firstBound) firstBound = b, first = i;
+    }
+  if (first == _prepared.size()) return best;
+  if (firstBound >= floor) best = {static_cast<int>(first), Score(first, recent)};
+  for (size_t i = 0; i < _prepared.size(); ++i) {
+    if (i == first || !scorable(i)) continue;
+    const float b = bound(i);
+    if (b < floor || (best.patternIndex >= 0 && !better(b, i))) continue;
     const float s = Score(i, recent);
-    if (best.patternIndex < 0 || s > best.score) best = {static_cast<int>(i), s};
+    if (better(s, i)) best = {static_cast<int>(i), s};
   }
   return best;
 }
