@@ -90,8 +90,10 @@ size_t LoopEnd(std::span<const Vec2> pts, std::span<const float> seg) {
 }
 
 // Points evenly spaced along the path, its segment lengths given (seg[i - 1] from point i - 1 to
-// i; a closed path's last segment, back to the start, is `closing`).
-void Resample(std::span<const Vec2> points, std::span<const float> seg, bool closed, float closing, GestureSamples& out) {
+// i; a closed path's last segment, back to the start, is `closing`), the first `phase` of a step
+// from the start.
+void Resample(std::span<const Vec2> points, std::span<const float> seg, bool closed, float closing, GestureSamples& out,
+              float phase = 0) {
   if (points.empty()) {
     out.fill(Vec2{});
     return;
@@ -107,13 +109,13 @@ void Resample(std::span<const Vec2> points, std::span<const float> seg, bool clo
   }
   const double step = closed ? total / N : total / (N - 1);
   out[0] = points.front();
-  int filled = 1;
+  int filled = phase > 0 ? 0 : 1;
   double walked = 0;  // length of the path before segment i
   for (size_t i = 1; i <= last && filled < N; ++i) {
     const Vec2 a = at(i - 1), b = at(i);
     const double d = length(i);
-    while (filled < N && filled * step <= walked + d) {
-      const float t = d > 0 ? static_cast<float>((filled * step - walked) / d) : 0.f;
+    while (filled < N && (filled + phase) * step <= walked + d) {
+      const float t = d > 0 ? static_cast<float>(((filled + phase) * step - walked) / d) : 0.f;
       out[filled++] = Vec2::Lerp(a, b, t);
     }
     walked += d;
@@ -137,11 +139,18 @@ float Atan2Deg(float y, float x) {
 }
 
 // How far the line turns around each sample, looking TURN_SPAN samples back and ahead; ends
-// of open lines look as far as they can.
-void Turning(const GestureSamples& pts, bool closed, std::array<float, N>& out) {
+// of open lines look as far as they can. A loop left open is drawn only up to sample `drawn`:
+// the turn is taken around what was drawn, across the gap, and the samples the closing invents
+// on the gap turn nothing.
+void Turning(const GestureSamples& pts, bool closed, std::array<float, N>& out, int drawn = N) {
+  const int cycle = closed ? drawn : N;
   for (int i = 0; i < N; ++i) {
+    if (i >= cycle) {
+      out[i] = 0;
+      continue;
+    }
     int a = i - TURN_SPAN, b = i + TURN_SPAN;
-    if (closed) a = (a + N) % N, b %= N;
+    if (closed) a = (a + cycle) % cycle, b %= cycle;
     else a = std::max(a, 0), b = std::min(b, N - 1);
     const Vec2 d1 = pts[i] - pts[a], d2 = pts[b] - pts[i];
     const bool ok = (d1.x != 0 || d1.y != 0) && (d2.x != 0 || d2.y != 0);
@@ -164,7 +173,7 @@ void Corners(const std::array<float, N>& turning, bool closed, std::array<bool, 
 }
 
 void Describe(StrokeSamples& s, bool closed) {
-  Turning(s.pts, closed, s.turning);
+  Turning(s.pts, closed, s.turning, s.drawn);
   Corners(s.turning, closed, s.corner);
   Vec2 c{};
   for (Vec2 p : s.pts) c += p;
@@ -428,10 +437,27 @@ PreparedStroke GestureMatcher::Prepare(std::span<const Vec2> points) {
   s.tap = s.length < GESTURE_TAP_LENGTH;
   Resample(points, seg, false, 0, s.open.pts);
   Describe(s.open, false);
+  GestureSamples half;
+  Resample(points, seg, false, 0, half, 0.5f);
+  Turning(half, false, s.open.halfTurning);
   const std::span<const Vec2> loop = points.first(LoopEnd(points, seg));
   if (!loop.empty()) s.closeGap = Dist(loop.front(), loop.back());
-  Resample(loop, std::span<const float>(seg).first(loop.empty() ? 0 : loop.size() - 1), true, s.closeGap, s.closed.pts);
+  const std::span<const float> loopSeg = std::span<const float>(seg).first(loop.empty() ? 0 : loop.size() - 1);
+  Resample(loop, loopSeg, true, s.closeGap, s.closed.pts);
+  // Samples past the drawn length lie on the gap the closing bridges; too few drawn ones to turn
+  // around and the loop is taken as it is.
+  float drawnLength = 0;
+  for (float d : loopSeg) drawnLength += d;
+  const float step = (drawnLength + s.closeGap) / N;
+  if (step > 0 && s.closeGap > 0) {
+    const int drawn = std::min(N, static_cast<int>(drawnLength / step) + 1);
+    if (drawn > 2 * TURN_SPAN + 2) s.closed.drawn = drawn;
+  }
   Describe(s.closed, true);
+  Resample(loop, loopSeg, true, s.closeGap, half, 0.5f);
+  int drawnHalf = N;
+  if (s.closed.drawn < N) drawnHalf = std::clamp(static_cast<int>(drawnLength / step - 0.5f) + 1, 2 * TURN_SPAN + 2, N);
+  Turning(half, true, s.closed.halfTurning, drawnHalf);
   return s;
 }
 
@@ -518,13 +544,15 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
   for (int k = 0; k < pairs; ++k) {
     const int j = J[k];
     if (!orderedCorner[j] || (k > 0 && J[k - 1] == j)) continue;
+    // A corner that falls where a loop was left open was not drawn: the gap pays for it.
+    if (I[k] >= v.drawn) continue;
     const float want = orderedTurn[j];
     float got = 0;
     for (int d = -CORNER_REACH; d <= CORNER_REACH; ++d) {
       int i = I[k] + d;
       if (line.closed) i = (i + N) % N;
       else if (i < 0 || i >= N) continue;
-      got = std::max(got, want > 0 ? v.turning[i] : -v.turning[i]);
+      got = std::max({got, want > 0 ? v.turning[i] : -v.turning[i], want > 0 ? v.halfTurning[i] : -v.halfTurning[i]});
     }
     deficit = std::max(deficit, std::abs(want) - got);
   }

@@ -42,8 +42,13 @@ struct StrokeSamples {
   /// Signed turn, degrees, over a few samples either side of each sample.
   std::array<float, GESTURE_SAMPLES> turning{};
   std::array<bool, GESTURE_SAMPLES> corner{};  ///< a sharp local peak of turning
+  /// Turning at samples half a step further on: a sharp turn between two samples looks blunt at
+  /// both, so a corner of the line is looked for at either.
+  std::array<float, GESTURE_SAMPLES> halfTurning{};
   GestureSamples unit{};  ///< about the centroid, scaled to a radius of gyration of 1
   Vec2 centroid{};
+  /// Samples from here on lie on the gap a loop left open, bridged by the closing (closed side only).
+  int drawn = GESTURE_SAMPLES;
 };
 
 /// A stroke resampled once for both kinds of line.
