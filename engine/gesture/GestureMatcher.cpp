@@ -37,8 +37,19 @@ constexpr float CORNER_SHRINK = 0.12f;
 constexpr float ROTATION_SCALE_DEG = 30.f;
 constexpr float SIZE_SCALE = 0.6f;     // ln units
 constexpr float OFFSET_SCALE = 0.3f;   // share of the pattern's diagonal
-constexpr float ASPECT_ALLOWANCE = 0.34f;  // ln(1.4)
+constexpr float ASPECT_ALLOWANCE = 0.22f;  // ln(1.25)
 constexpr float ASPECT_SCALE = 0.6f;
+// The error a turn and a size alone leave (share of the line's radius) that is free, growing by
+// its own size per full turn of corners (hands round and overshoot them), and the excess that
+// costs the whole score.
+constexpr float RIGID_ALLOWANCE = 0.11f;
+constexpr float RIGID_SCALE = 0.12f;
+// The stretch of a fit without the ridge (ln units) that is free, doubling per half turn of
+// corners (the ends of a caret's arms, short or long, read as a stretch), and the excess that costs
+// the whole score; only for patterns that spread at least this much both ways (1 alike, 0 a line).
+constexpr float FREE_ASPECT_ALLOWANCE = 0.19f;
+constexpr float FREE_ASPECT_SCALE = 0.12f;
+constexpr float FREE_SPREAD = 0.4f;
 // A loop may be left open by this share of its length before the gap counts.
 constexpr float GAP_ALLOWANCE = 0.12f;
 constexpr float GAP_SCALE = 0.2f;
@@ -204,6 +215,10 @@ struct Affine {
   Vec2 pc{}, qc{};
   float scale = 0, turnDeg = 0, aspect = 0, det = 0;
   float residual = 0;  ///< mean squared distance left
+  float rigidResidual = 0;  ///< the same, after only a turn and a size
+  float turnRad = 0;
+  float spread = 0;      ///< 1 when the pattern's points spread alike every way, 0 on a line
+  float freeAspect = 0;  ///< the stretch of a fit without the ridge
   bool ok = false;
   Vec2 Map(Vec2 p) const {
     const Vec2 d = p - pc;
@@ -230,7 +245,9 @@ Affine FitPairs(const Vec2* P, const Vec2* Q, int n) {
   const float sc = a / spp, ss = b / spp;
   f.scale = std::sqrt(sc * sc + ss * ss);
   if (!(f.scale > 1e-6f)) return f;
-  f.turnDeg = std::abs(std::atan2(ss, sc)) * (180.f / std::numbers::pi_v<float>);
+  f.turnRad = std::atan2(ss, sc);
+  f.turnDeg = std::abs(f.turnRad) * (180.f / std::numbers::pi_v<float>);
+  f.rigidResidual = std::max(0.f, sqq - f.scale * f.scale * spp) / static_cast<float>(n);
   const float lam = RIDGE * spp;
   const float n11 = cxx + lam * sc, n12 = cxy - lam * ss, n21 = cyx + lam * ss, n22 = cyy + lam * sc;
   const float d11 = mxx + lam, d12 = mxy, d22 = myy + lam;
@@ -246,6 +263,16 @@ Affine FitPairs(const Vec2* P, const Vec2* Q, int n) {
   const float e = (f.a11 + f.a22) / 2, fm = (f.a11 - f.a22) / 2, g = (f.a21 + f.a12) / 2, h = (f.a21 - f.a12) / 2;
   const float qn = std::sqrt(e * e + h * h), rn = std::sqrt(fm * fm + g * g);
   f.aspect = std::log((qn + rn) / std::max(qn - rn, 1e-6f));
+  // The stretch a free fit would take, trusted as far as the pattern spreads both ways.
+  const float mdet = mxx * myy - mxy * mxy;
+  f.spread = 4 * mdet / (spp * spp);
+  if (mdet > 1e-12f) {
+    const float j11 = myy / mdet, j12 = -mxy / mdet, j22 = mxx / mdet;
+    const float b11 = cxx * j11 + cxy * j12, b12 = cxx * j12 + cxy * j22, b21 = cyx * j11 + cyy * j12, b22 = cyx * j12 + cyy * j22;
+    const float pe = (b11 + b22) / 2, pf = (b11 - b22) / 2, pg = (b21 + b12) / 2, ph = (b21 - b12) / 2;
+    const float pq = std::sqrt(pe * pe + ph * ph), pr = std::sqrt(pf * pf + pg * pg);
+    f.freeAspect = std::log((pq + pr) / std::max(pq - pr, 1e-6f));
+  }
   f.ok = true;
   return f;
 }
@@ -405,6 +432,8 @@ void GestureMatcher::SetPatterns(std::vector<GesturePattern> patterns) {
         for (int i = 0; i < N; ++i)
           if (pl.corner[i]) cornerTurn += std::abs(pl.turning[i]);
         pl.tolerance = _def.shapeTolerance * (1 + CORNER_TOLERANCE * cornerTurn / 360.f);
+        pl.rigidAllowance = RIGID_ALLOWANCE * (1 + cornerTurn / 360.f);
+        pl.freeAspectAllowance = FREE_ASPECT_ALLOWANCE * (1 + 2 * cornerTurn / 360.f);
         pp.shrinkSlack = std::max(pp.shrinkSlack, CORNER_SHRINK * cornerTurn / 360.f);
         pl.radius = std::max(gyration, MIN_RADIUS_SHARE * pp.size);
       }
@@ -576,9 +605,16 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
   const float shape = std::sqrt(fit.residual) / (fit.scale * line.radius);
   const float aspect = fit.aspect, turn = fit.turnDeg, scale = fit.scale;
   if (!(fit.det > 0)) return f;  // a mirror image is another shape
+  // What a turn and a size alone leave: a hand varies a shape's proportions a little, so a fit
+  // that needs a shear (a right angle made an apex, a dome made a half circle) is another shape.
+  const float rigid = std::sqrt(fit.rigidResidual) / (scale * line.radius);
 
   f.cost = shape / line.tolerance + Excess(turn, _def.rotationAllowance) / ROTATION_SCALE_DEG +
-           Excess(aspect, ASPECT_ALLOWANCE) / ASPECT_SCALE + Excess(deficit, CORNER_ALLOWANCE) / CORNER_SCALE + Excess(extra, EXTRA_CORNER_ALLOWANCE) / CORNER_SCALE;
+           Excess(aspect, ASPECT_ALLOWANCE) / ASPECT_SCALE + Excess(deficit, CORNER_ALLOWANCE) / CORNER_SCALE + Excess(extra, EXTRA_CORNER_ALLOWANCE) / CORNER_SCALE +
+           Excess(rigid, line.rigidAllowance) / RIGID_SCALE;
+  // A shape that spreads both ways has a stretch of its own, which the ridge hides: a deep U is
+  // no shallow smile.
+  if (fit.spread >= FREE_SPREAD) f.cost += Excess(fit.freeAspect, line.freeAspectAllowance) / FREE_ASPECT_SCALE;
   if (line.closed) f.cost += Excess(s.closeGap / (line.length * scale), GAP_ALLOWANCE) / GAP_SCALE;
   f.logScale = std::log(scale);
   f.centroid = v.centroid;

@@ -116,6 +116,8 @@ class GestureMatcher {
     std::array<Vec2, 2 * GESTURE_SAMPLES> forward{}, backward{};  ///< unit twice round, each way
     Vec2 centroid{};
     float radius = 0;  ///< radius of gyration, with a floor
+    float rigidAllowance = 0;  ///< error after a turn and a size alone that is free
+    float freeAspectAllowance = 0;  ///< stretch of a free fit that is free
     float tolerance = 1;  ///< shape error that costs the whole score: hands round and overshoot corners
     float length = 0;  ///< around the loop for closed lines
     float weight = 0;  ///< share in the shape's placement
