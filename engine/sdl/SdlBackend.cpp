@@ -22,6 +22,17 @@ namespace {
 
 Uint8 ToByte(float v) { return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
 
+SDL_Rect Union(SDL_Rect a, SDL_Rect b) {
+  SDL_Rect out{};
+  SDL_UnionRect(&a, &b, &out);
+  return out;
+}
+
+bool Contains(SDL_Rect outer, SDL_Rect inner) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
+}
+
 SDL_Rect Clamp(SDL_Rect a, SDL_Rect b) {
   SDL_Rect out{};
   if (!SDL_IntersectRect(&a, &b, &out)) return {a.x, a.y, 0, 0};
@@ -259,6 +270,8 @@ RenderView RenderView::Fit(Rect world, int w, int h) {
 struct SdlBackend::Impl {
   /// Commands that stayed put this many frames join the base (below).
   static constexpr size_t BASE_FRAMES = 30;
+  /// Margin (pixels) the base grows by beyond the changes that outgrew it.
+  static constexpr int BASE_MARGIN = 160;
 
   SDL_Window* window = nullptr;
   SDL_Surface* surface = nullptr;
@@ -280,6 +293,9 @@ struct SdlBackend::Impl {
     Rect bounds;
   };
   SDL_Texture* base = nullptr;
+  // Only the part of the canvas where frames change is kept (a stroke's neighbourhood, not the
+  // whole screen), grown with a margin when changes go beyond it.
+  SDL_Rect baseArea{};
   std::vector<Entry> baseEntries;  // what the base holds, in order
   std::vector<Entry> entries;      // this frame's drawing commands
   std::array<uint32_t, BASE_FRAMES> firstChanges{};  // of recent frames
@@ -311,11 +327,13 @@ struct SdlBackend::Impl {
     base = nullptr;
     baseEntries.clear();
   }
-  bool EnsureBase(int w, int h) {
-    if (base) return true;
-    base = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  // A base over `area` (target pixels), empty.
+  bool MakeBase(SDL_Rect area) {
+    DropBase();
+    base = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, area.w, area.h);
     if (!base) return false;
     SDL_SetTextureBlendMode(base, SDL_BLENDMODE_NONE);
+    baseArea = area;
     return true;
   }
 };
@@ -450,13 +468,36 @@ void SdlBackend::Present(const DrawList& list) {
   // The base may reach as far as nothing changed for BASE_FRAMES frames.
   uint32_t want = m.frame < m.firstChanges.size() ? 0 : n;
   for (uint32_t f : m.firstChanges) want = std::min(want, f);
+  SDL_Rect dirty{};
+  for (const Rect& world : rects) {
+    const SDL_Rect area = px(world);
+    if (area.w > 0 && area.h > 0) dirty = dirty.w > 0 ? Union(dirty, area) : area;
+  }
+  if (everything || want == 0) {
+    m.baseEntries.clear();  // nothing worth keeping; the texture stays for later
+    want = 0;
+  } else if (!m.base || !Contains(m.baseArea, dirty)) {
+    SDL_Rect grown = m.base ? Union(m.baseArea, dirty) : dirty;
+    grown = Clamp({grown.x - Impl::BASE_MARGIN, grown.y - Impl::BASE_MARGIN, grown.w + 2 * Impl::BASE_MARGIN,
+                   grown.h + 2 * Impl::BASE_MARGIN},
+                  canvas);
+    if (dirty.w > 0) m.MakeBase(grown);
+  }
+  if (!m.base) want = 0;
+  // The base draws with the view moved to its corner.
+  RenderView baseView = view;
+  baseView.offsetX -= static_cast<float>(m.baseArea.x);
+  baseView.offsetY -= static_cast<float>(m.baseArea.y);
+  auto inBase = [&](SDL_Rect area) {
+    area = Clamp(area, m.baseArea);
+    return SDL_Rect{area.x - m.baseArea.x, area.y - m.baseArea.y, area.w, area.h};
+  };
   const auto held = static_cast<uint32_t>(m.baseEntries.size());
   uint32_t same = 0;
   while (same < held && same < n && m.baseEntries[same].key == m.entries[same].key) ++same;
 
-  if (everything || want == 0) {
-    m.baseEntries.clear();  // nothing worth keeping; the texture stays for later
-    want = 0;
+  if (want == 0) {
+    m.baseEntries.clear();
   } else if (same < held) {
     // Commands in the base changed: take them out again, redrawing their places from the rest.
     want = std::min(want, same);
@@ -464,17 +505,14 @@ void SdlBackend::Present(const DrawList& list) {
     for (uint32_t k = want; k < held; ++k) m.repair.Add(m.baseEntries[k].bounds);
     SDL_SetRenderTarget(r, m.base);
     if (want > 0)
-      for (const Rect& world : m.repair.Rects()) m.exec->Draw(list, view, px(world), &background, _stats, 0, want);
+      for (const Rect& world : m.repair.Rects())
+        m.exec->Draw(list, baseView, inBase(px(world)), &background, _stats, 0, want);
     m.baseEntries.resize(want);
   } else if (want > held) {
     // Commands that stayed put join the base, drawn over what it holds.
-    if (m.EnsureBase(m.targetW > 0 ? m.targetW : HEADLESS_WIDTH, m.targetH > 0 ? m.targetH : HEADLESS_HEIGHT)) {
-      SDL_SetRenderTarget(r, m.base);
-      m.exec->Draw(list, view, canvas, held == 0 ? &background : nullptr, _stats, held, want);
-      m.baseEntries.assign(m.entries.begin(), m.entries.begin() + want);
-    } else {
-      want = 0;
-    }
+    SDL_SetRenderTarget(r, m.base);
+    m.exec->Draw(list, baseView, inBase(m.baseArea), held == 0 ? &background : nullptr, _stats, held, want);
+    m.baseEntries.assign(m.entries.begin(), m.entries.begin() + want);
   } else {
     want = held;  // the base is still a true beginning of the list
   }
@@ -489,9 +527,10 @@ void SdlBackend::Present(const DrawList& list) {
     }
     const SDL_Rect area = px(world);
     if (area.w <= 0 || area.h <= 0) continue;
-    if (want > 0) {
+    if (want > 0 && Contains(m.baseArea, area)) {
       SDL_RenderSetClipRect(r, &area);
-      SDL_RenderCopy(r, m.base, &area, &area);
+      const SDL_Rect from = inBase(area);
+      SDL_RenderCopy(r, m.base, &from, &area);
       m.exec->Draw(list, view, area, nullptr, _stats, want, n);
     } else {
       m.exec->Draw(list, view, area, &background, _stats);
