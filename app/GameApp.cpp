@@ -278,7 +278,10 @@ int RunGame(int argc, char** argv) {
       return 2;
     }
     CheckFonts();
-    int code = RunLevelSnapshots(*opt.snapshotLevels, std::cout);
+    int code = RunLevelSnapshots(*opt.snapshotLevels, std::cout,
+                                 [](const DrawList& list, Rect world, int w, int h, Color background) {
+                                   return SdlBackend::RenderToImage(list, RenderView::Fit(world, w, h), w, h, background);
+                                 });
     Log::CloseFile();
     return code;
   }

@@ -19,11 +19,10 @@
 #include "engine/ui/RectTransform.h"
 #include "gameplay/GameController.h"
 #include "gameplay/GameFlowBackend.h"
+#include "gameplay/GameScreen.h"
 #include "gameplay/GameSettings.h"
 #include "gameplay/GesturePatternField.h"
 #include "gameplay/GestureTrigger.h"
-#include "ui/game/GameWindow.h"
-#include "ui/game/WindowManager.h"
 
 namespace df {
 
@@ -131,9 +130,8 @@ Routine BaseLevel::Tutorial(Ref<BaseLevel> self) {
 
   // The window's own hand walks in the level's space; it stays under the window, so a level that
   // goes away cannot take it along.
-  Ref<GameObject> hand;
-  if (auto* window = WindowManager::GetWindowInstance<GameWindow>(); window && window->tutorialHand) {
-    hand = window->tutorialHand;
+  Ref<GameObject> hand(GameScreen::Current().TutorialHand());
+  if (hand) {
     hand->SetActive(true);
   } else {
     Log::Error("Tutorial: the game window has no tutorial hand");
@@ -210,8 +208,7 @@ void BaseLevel::OnDestroy() {
   _events.Disconnect();
   // A hand still walking for this level goes dark with it.
   if (_tutorialId != 0 && HandOwner() == _tutorialId)
-    if (auto* window = WindowManager::GetWindowInstance<GameWindow>(); window && window->tutorialHand)
-      window->tutorialHand->SetActive(false);
+    if (GameObject* hand = GameScreen::Current().TutorialHand()) hand->SetActive(false);
 }
 
 void BaseLevel::OnApplicationQuit() {

@@ -21,7 +21,9 @@ class BaseTrigger : public Component {
   /// Becomes complete and raises onComplete; nothing when already complete.
   virtual void SetComplete();
 
-  static void Describe(Fields<BaseTrigger>& f) {
+  /// Every trigger's Describe starts with this.
+  template <class Self>
+  static void Describe(Fields<Self>& f) {
     f("disableTopPanelOnComplete", &BaseTrigger::disableTopPanelOnComplete);
   }
 

@@ -12,7 +12,8 @@ namespace df {
 DF_REGISTER_COMPONENT(Changer);
 
 void Changer::Describe(Fields<Changer>& f) {
-  f("disableTopPanelOnComplete", &BaseTrigger::disableTopPanelOnComplete)("showInMyPosition", &Changer::showInMyPosition)(
+  BaseTrigger::Describe(f);
+  f("showInMyPosition", &Changer::showInMyPosition)(
       "showWithMyScale", &Changer::showWithMyScale)("waitForTriggers", &Changer::waitForTriggers)(
       "invert", &Changer::invert)("needToHide", &Changer::needToHide)("needToShow", &Changer::needToShow)(
       "delay", &Changer::delay)("completeDelay", &Changer::completeDelay)("resetOnDisable", &Changer::resetOnDisable)(

@@ -16,10 +16,9 @@
 #include "engine/gesture/GestureRecognizer.h"
 #include "gameplay/BaseLevel.h"
 #include "gameplay/GameFlowBackend.h"
+#include "gameplay/GameScreen.h"
 #include "gameplay/GameSettings.h"
 #include "services/AnalyticsService.h"
-#include "ui/game/GameWindow.h"
-#include "ui/game/WindowManager.h"
 #include "engine/core/World.h"
 
 namespace df {
@@ -85,9 +84,8 @@ std::string GameController::LevelAssetName(int32_t levelNumber) {
 int32_t GameController::LevelIndex() const { return LevelAssetNumber(_levelIndex); }
 
 GameObject* GameController::CreateLevel(const Prefab& prefab) {
-  GameObject* parent = nullptr;
-  if (gameWindow && gameWindow->levelContainer) parent = gameWindow->levelContainer.Get();
-  else Log::Error("GameController: no level container, the level is created at the scene root");
+  GameObject* parent = gameWindow ? GameScreen::Current().LevelContainer(*gameWindow) : nullptr;
+  if (!parent) Log::Error("GameController: no level container, the level is created at the scene root");
   GameObject* level = Instantiate(prefab, parent, false);
   currentLevel.Reset(level ? level->GetComponent<BaseLevel>() : nullptr);
   return level;
@@ -102,7 +100,7 @@ void GameController::LoadLevel(int32_t number) {
   const int32_t reached = Prefs::GetInt("LevelCounts", 1);
   _levelIndex = number;
 
-  if (gameWindow && !gameWindow->gameObject()->activeSelf()) WindowManager::ShowWindow<GameWindow>(true, false, nullptr);
+  if (gameWindow && !gameWindow->gameObject()->activeSelf()) GameScreen::Current().ShowGameWindow();
 
   hintUsed = 0;
   onLevelBeginLoad.Invoke();

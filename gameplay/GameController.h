@@ -24,7 +24,6 @@ namespace df {
 
 class BaseLevel;
 class GameSettings;
-class GameWindow;
 class GestureRecognizer;
 class Prefab;
 
@@ -57,8 +56,8 @@ class GameController : public Component {
   Event<> onLevelLoadError;
   Event<bool> onSetTopPanelActive;
 
-  /// Levels are created under its levelContainer.
-  Ref<GameWindow> gameWindow;
+  /// The game window; levels are created under its level container (GameScreen).
+  Ref<Component> gameWindow;
   /// The root component of the level on screen.
   Ref<BaseLevel> currentLevel;
 

@@ -20,8 +20,9 @@ namespace df {
 DF_REGISTER_COMPONENT(GestureTrigger);
 
 void GestureTrigger::Describe(Fields<GestureTrigger>& f) {
-  f("disableTopPanelOnComplete", &BaseTrigger::disableTopPanelOnComplete)("idGesture", &GestureTrigger::idGesture)(
-      "showObjects", &GestureTrigger::showObjects)("hideObjects", &GestureTrigger::hideObjects);
+  BaseTrigger::Describe(f);
+  f("idGesture", &GestureTrigger::idGesture)("showObjects", &GestureTrigger::showObjects)(
+      "hideObjects", &GestureTrigger::hideObjects);
 }
 
 BaseLevel* GestureTrigger::Level() {

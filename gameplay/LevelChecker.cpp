@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -73,9 +73,9 @@ struct Sandbox {
 };
 
 std::string Fmt2(float v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
-  return buf;
+  char buf[64];  // the widest float with two decimals fits
+  auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::fixed, 2);
+  return std::string(buf, r.ec == std::errc() ? r.ptr : buf);
 }
 
 // What is wrong with a picture asset, if anything: missing, or an SVG file that is no SVG.

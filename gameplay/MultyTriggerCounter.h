@@ -21,8 +21,8 @@ class MultyTriggerCounter : public BaseTrigger {
   void Start() override;
 
   static void Describe(Fields<MultyTriggerCounter>& f) {
-    f("disableTopPanelOnComplete", &BaseTrigger::disableTopPanelOnComplete)("targets", &MultyTriggerCounter::targets)(
-        "counter", &MultyTriggerCounter::counter);
+    BaseTrigger::Describe(f);
+    f("targets", &MultyTriggerCounter::targets)("counter", &MultyTriggerCounter::counter);
   }
 
  private:

@@ -10,7 +10,6 @@
 #include "engine/gesture/GestureLineDrawer.h"
 #include "engine/gesture/GestureRecognizer.h"
 #include "engine/render/DrawList.h"
-#include "engine/sdl/SdlBackend.h"
 #include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/RectTransform.h"
 #include "gameplay/BaseLevel.h"
@@ -42,6 +41,13 @@ SnapshotController::Result SnapshotController::Run(const std::string& folder, st
   if (!settings) {
     out << "error: no settings '" << GameSettings::SETTINGS_ASSET_PATH << "'\n";
     ++result.failed;
+    return result;
+  }
+  if (!render) {
+    Log::Error("Snapshot: nothing to draw the pictures with");
+    out << "error: nothing to draw the pictures with\n";
+    result.failed = static_cast<int>(settings->levelOrders.size());
+    out << "Screenshots done! 0 written, 0 missing, " << result.failed << " failed\n";
     return result;
   }
   std::error_code ec;
@@ -76,7 +82,7 @@ SnapshotController::Result SnapshotController::Run(const std::string& folder, st
     Rect frame = rt ? rt->WorldRect() : Rect{-450, -450, 900, 900};
     DrawList list;
     CanvasRenderer::CollectObject(*level, list, SIZE / std::max(frame.width, frame.height));
-    PixelImage img = SdlBackend::RenderToImage(list, RenderView::Fit(frame, SIZE, SIZE), SIZE, SIZE, Color::White());
+    PixelImage img = render(list, frame, SIZE, SIZE, Color::White());
     const std::string file = (std::filesystem::path(folder) / (name + ".png")).string();
     std::string error;
     if (img.Empty() || !img.WritePng(file, &error)) {
@@ -98,10 +104,11 @@ SnapshotController::Result SnapshotController::Run(const std::string& folder, st
   return result;
 }
 
-int RunLevelSnapshots(const std::string& folder, std::ostream& out) {
+int RunLevelSnapshots(const std::string& folder, std::ostream& out, PictureRenderer render) {
   const std::string dir = folder.empty() ? (Assets::Root() / SnapshotController::ICON_FOLDER).string() : folder;
   Engine::Reset();
   SnapshotController tool;
+  tool.render = std::move(render);
   SnapshotController::Result r = tool.Run(dir, out);
   Engine::Reset();
   return r.Ok() ? 0 : 1;

@@ -8,6 +8,8 @@
 #include <ostream>
 #include <string>
 
+#include "engine/render/PictureRenderer.h"
+
 namespace df {
 
 class GameObject;
@@ -19,6 +21,8 @@ class SnapshotController {
 
   /// Factor applied to each level's local scale before the shot.
   float scale = 1.f;
+  /// Draws the shots (the program's SDL backend); without it every level fails.
+  PictureRenderer render;
 
   struct Result {
     int written = 0;
@@ -34,7 +38,8 @@ class SnapshotController {
   static void PrepareLevel(GameObject& level);
 };
 
-/// `--snapshot-levels [DIR]`: the tool on the shipped settings; exit code 0 when every icon was written.
-int RunLevelSnapshots(const std::string& folder, std::ostream& out);
+/// `--snapshot-levels [DIR]`: the tool on the shipped settings, drawing with `render`; exit code 0
+/// when every icon was written.
+int RunLevelSnapshots(const std::string& folder, std::ostream& out, PictureRenderer render);
 
 }  // namespace df

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "engine/core/Log.h"
+#include "persistence/SQLiteDB2.h"
 #include "persistence/UserDBManager.h"
 #include "persistence/WriteableDBRecord.h"
 #include "persistence/WriteableDBTable2.h"
@@ -21,42 +23,55 @@ WriteableDBRecord* Find(const std::string& table, int32_t id) {
 }
 }  // namespace
 
-bool PendingSaves::TryOne(WriteableDBRecord& record) {
-  const std::string name = record.ParentTable().TableName();
-  std::pair<std::string, int32_t> key{name, record.id};
+bool PendingSaves::TryTogether(const std::vector<WriteableDBRecord*>& records) {
+  if (records.empty()) return true;
+  // Every player table shares the one connection.
+  SQLiteDB2& db = records.front()->ParentTable().Database();
   try {
-    record.Save();
-    std::erase(_pending, key);
-    return true;
+    std::optional<DBTransaction> together;
+    if (db.IsOpen() && records.size() > 1) together.emplace(db);
+    for (WriteableDBRecord* record : records) record->Save();
+    if (together) together->Commit();
   } catch (const std::exception& e) {
+    // The transaction has rolled back: nothing of these records is in the file.
     ++_failures;
-    if (std::find(_pending.begin(), _pending.end(), key) == _pending.end()) {
+    for (WriteableDBRecord* record : records) {
+      std::pair<std::string, int32_t> key{record->ParentTable().TableName(), record->id};
+      if (std::find(_pending.begin(), _pending.end(), key) != _pending.end()) continue;
       _pending.push_back(key);
-      Log::Error("DB: record " + std::to_string(record.id) + " of '" + name + "' could not be saved (" + e.what() +
-                 "); it is kept and saved again at the next chance");
+      Log::Error("DB: record " + std::to_string(record->id) + " of '" + key.first + "' could not be saved (" +
+                 e.what() + "); it is kept and saved again at the next chance");
     }
     return false;
   }
+  for (WriteableDBRecord* record : records)
+    std::erase(_pending, std::make_pair(record->ParentTable().TableName(), record->id));
+  return true;
 }
 
 bool PendingSaves::RetryAll() {
   const auto waiting = _pending;
+  std::vector<WriteableDBRecord*> records;
   for (const auto& [table, id] : waiting) {
-    WriteableDBRecord* record = Find(table, id);
-    if (!record) {
+    if (WriteableDBRecord* record = Find(table, id))
+      records.push_back(record);
+    else
       std::erase(_pending, std::make_pair(table, id));
-      continue;
-    }
-    // The disk is still refusing: the rest would fail the same way.
-    if (!TryOne(*record)) return false;
   }
+  // Together, so a win that failed as a whole is stored as a whole.
+  TryTogether(records);
   if (!waiting.empty() && _pending.empty()) Log::Info("DB: every kept record is saved now");
   return _pending.empty();
 }
 
 bool PendingSaves::Save(WriteableDBRecord& record) {
   if (!_pending.empty()) RetryAll();
-  return TryOne(record);
+  return TryTogether({&record});
+}
+
+bool PendingSaves::SaveTogether(std::initializer_list<WriteableDBRecord*> records) {
+  if (!_pending.empty()) RetryAll();
+  return TryTogether(std::vector<WriteableDBRecord*>(records));
 }
 
 void PendingSaves::Reset() {

@@ -4,6 +4,7 @@
 // saved again at the next save that works (and when the database closes), so the player loses
 // nothing that a later save can still store. The game tells the player once per run.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,7 +18,11 @@ class PendingSaves {
   /// Saves the records that failed before, then `record`; a failure is logged and the record
   /// remembered, never thrown. True when `record` is stored.
   static bool Save(WriteableDBRecord& record);
-  /// Saves again every remembered record; true when none is left.
+  /// Like Save, for records that must reach the file together (a win: the player's count and
+  /// the level's row): one transaction stores all or none. On a failure every one of them is
+  /// remembered and the in-memory saved texts go back to what the file holds.
+  static bool SaveTogether(std::initializer_list<WriteableDBRecord*> records);
+  /// Saves again every remembered record, all in one transaction; true when none is left.
   static bool RetryAll();
   /// Records still waiting for a save that works.
   static size_t Count() { return _pending.size(); }
@@ -27,7 +32,7 @@ class PendingSaves {
   static void Reset();
 
  private:
-  static bool TryOne(WriteableDBRecord& record);
+  static bool TryTogether(const std::vector<WriteableDBRecord*>& records);
   // (table name, record id): looked up again at each retry, so nothing dangles.
   static std::vector<std::pair<std::string, int32_t>> _pending;
   static int32_t _failures;

@@ -130,6 +130,7 @@ void SQLiteDB2::Open(const std::string& filename, bool createIfNotExist) {
   sqlite3_busy_timeout(db, 2000);
   _db = db;
   _currentQueries.clear();
+  _rollbackUndo.clear();
   _transactions = 0;
   _doomed = false;
   try {
@@ -183,6 +184,7 @@ void SQLiteDB2::OpenReadOnly(const std::string& filename) {
   sqlite3_busy_timeout(db, 2000);
   _db = db;
   _currentQueries.clear();
+  _rollbackUndo.clear();
   _transactions = 0;
   _doomed = false;
 }
@@ -192,6 +194,8 @@ void SQLiteDB2::Close() {
   ReleaseAllQueries();
   sqlite3_close_v2(_db);  // an open transaction is rolled back by SQLite
   _db = nullptr;
+  // Whoever registered these may already be gone; after a close nothing more is saved anyway.
+  _rollbackUndo.clear();
   _transactions = 0;
   _doomed = false;
 }
@@ -204,8 +208,19 @@ void SQLiteDB2::Dispose() {
 
 void SQLiteDB2::RawExec(const char* sql) { Exec(sql); }
 
+void SQLiteDB2::RunRollbackUndo() {
+  auto undo = std::move(_rollbackUndo);
+  _rollbackUndo.clear();
+  for (auto it = undo.rbegin(); it != undo.rend(); ++it) (*it)();
+}
+
+void SQLiteDB2::OnRollback(std::function<void()> undo) {
+  if (_db && _transactions > 0 && undo) _rollbackUndo.push_back(std::move(undo));
+}
+
 void SQLiteDB2::BeginTransaction() {
   if (!_db) throw DBException("DB: not ready", SQLITE_MISUSE);
+  if (_transactions > 0 && _doomed) throw DBException("DB: transaction already failed", SQLITE_ABORT);
   if (_transactions++ == 0) {
     try {
       RawExec("BEGIN TRANSACTION");
@@ -226,6 +241,7 @@ void SQLiteDB2::EndTransaction() {
   if (_transactions > 0) return;
   if (_doomed) {
     _doomed = false;
+    RunRollbackUndo();
     if (!sqlite3_get_autocommit(_db)) RawExec("ROLLBACK TRANSACTION");
     throw DBException("DB: transaction rolled back after a failed inner step", SQLITE_ABORT);
   }
@@ -241,8 +257,10 @@ void SQLiteDB2::EndTransaction() {
         Log::Error(std::string("DB: rollback after failed commit failed: ") + e.what());
       }
     }
+    RunRollbackUndo();
     throw;
   }
+  _rollbackUndo.clear();
 }
 
 void SQLiteDB2::RollbackTransaction() {
@@ -254,6 +272,7 @@ void SQLiteDB2::RollbackTransaction() {
   }
   if (_transactions > 0) throw DBException("DB: you can't use nested rollback", SQLITE_MISUSE);
   _doomed = false;
+  RunRollbackUndo();
   // Some errors (full disk, I/O) make SQLite roll back on its own; then there is nothing left.
   if (!sqlite3_get_autocommit(_db)) RawExec("ROLLBACK TRANSACTION");
 }

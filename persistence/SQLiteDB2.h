@@ -4,6 +4,7 @@
 // statements so that closing the connection releases them. Every failure throws DBException
 // with one of the layer's fixed messages. SQLite's own types stay opaque here.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,13 +50,21 @@ class SQLiteDB2 {
   /// The raw handle, null when closed.
   sqlite3* Connection() const { return _db; }
 
-  /// Nested transactions: only the outermost Begin/End pair talks to SQLite.
+  /// Nested transactions: only the outermost Begin/End pair talks to SQLite. Once an inner
+  /// level gave up, a new inner level is refused ("DB: transaction already failed") until the
+  /// outermost one ends: after some errors SQLite has already rolled back, and further writes
+  /// would each commit on their own.
   void BeginTransaction();
   void EndTransaction();
   /// Outermost level only ("DB: you can't use nested rollback" otherwise).
   void RollbackTransaction();
   /// Current nesting depth, 0 outside any transaction.
   int TransactionDepth() const { return _transactions; }
+  /// Inside a transaction: `undo` runs, newest first, when the outermost level rolls back
+  /// (explicitly, after a failed inner level, or after a failed commit), so state kept in memory
+  /// goes back to what the file holds. Forgotten when the outermost level commits or the
+  /// connection closes. Outside a transaction it does nothing.
+  void OnRollback(std::function<void()> undo);
 
   /// Makes a statement from `queryFormat`. With format arguments, {0}, {1}, ... are replaced by
   /// each argument's text, single quotes in string arguments doubled. Bind arguments go to the
@@ -79,9 +88,11 @@ class SQLiteDB2 {
   // goes back down and the outermost End rolls back instead of committing half a change.
   void AbandonNestedTransaction();
   void RawExec(const char* sql);
+  void RunRollbackUndo();
 
   sqlite3* _db = nullptr;
   std::vector<SQLiteQuery2*> _currentQueries;
+  std::vector<std::function<void()>> _rollbackUndo;
   int _transactions = 0;
   bool _disposed = false;
   bool _doomed = false;

@@ -42,23 +42,29 @@ void UserCompleteLevelTable::OnMade() {
 void UserCompleteLevelTable::SetCompleteLevel(int32_t levelNumber, float time, const std::string& error) {
   auto* record = GetObjectById<UserCompleteLevelRecord>(levelNumber);
   if (!record) record = MakeNewObject<UserCompleteLevelRecord>(levelNumber);
+  record->time = time;
+  record->error = error;
 
+  UserRecord* advanced = nullptr;
   if (UserTable* users = UserDBManager::user) {
     UserRecord* user = users->Current();
     const int32_t counted = user->levelCompleteCount.GetValue();
     const int32_t position = PlayerSettings::GetIndexByLevelNumber(levelNumber);
     if (position >= counted) {
       user->levelCompleteCount = user->levelCompleteCount + SafeInt(1);
-      PendingSaves::Save(*user);
-      if (AnalyticsHooks::LevelCompleteCount) AnalyticsHooks::LevelCompleteCount(user->levelCompleteCount.GetValue());
+      advanced = user;
     }
   } else {
     Log::Error("DB: a level win was recorded before the player table exists");
   }
 
-  record->time = time;
-  record->error = error;
-  PendingSaves::Save(*record);
+  // The count and the row that accounts for it reach the file together or not at all.
+  if (advanced) {
+    PendingSaves::SaveTogether({advanced, record});
+    if (AnalyticsHooks::LevelCompleteCount) AnalyticsHooks::LevelCompleteCount(advanced->levelCompleteCount.GetValue());
+  } else {
+    PendingSaves::Save(*record);
+  }
 }
 
 }  // namespace df

@@ -2,7 +2,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -29,12 +29,13 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 }
 
 // Decimal digits of |v| (exact, not rounded) and the exponent of the first digit.
-// printf prints exact digits when asked for enough of them; we ask for a few more than we need
+// to_chars prints exact digits when asked for enough of them; we ask for a few more than we need
 // and only go to the full exact length when a run of nines could carry into the digits we use.
 void Digits(double v, int needed, std::string& digits, int& exponent) {
   char buf[1100];
   auto run = [&](int precision) {
-    std::snprintf(buf, sizeof buf, "%.*e", precision, std::fabs(v));
+    auto r = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, precision);
+    *(r.ec == std::errc() ? r.ptr : buf) = '\0';
     digits.clear();
     const char* p = buf;
     for (; *p && *p != 'e'; ++p)

@@ -347,7 +347,7 @@ void WriteableDBTable2::SaveObject(WriteableDBRecord& record, bool saveOnlyChang
   const bool isNew = !_lastSavedRecordFields.count(id);
   auto& cache = _lastSavedRecordFields[id];
   // What the cache held before this save, to put back if the save fails.
-  std::vector<std::pair<std::string, std::optional<std::string>>> undo;
+  SavedTextUndo undo;
   std::optional<std::string> device;
   auto deviceId = [&]() -> const std::string& {
     if (!device) device = DeviceIdentity();
@@ -377,17 +377,26 @@ void WriteableDBTable2::SaveObject(WriteableDBRecord& record, bool saveOnlyChang
     if (isNew && _useTableHash) UpdateRecordCountHash();
     transaction.Commit();
   } catch (...) {
-    if (isNew) {
-      _lastSavedRecordFields.erase(id);
-    } else {
-      for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
-        if (it->second)
-          cache[it->first] = *it->second;
-        else
-          cache.erase(it->first);
-      }
-    }
+    RestoreSavedTexts(id, isNew, undo);
     throw;
+  }
+  // Inside an outer transaction the rows are not in the file yet: if it rolls back, the cache
+  // must say so, or the next save would skip the fields that never landed.
+  if (_database->TransactionDepth() > 0 && (isNew || !undo.empty()))
+    _database->OnRollback([this, id, isNew, undo = std::move(undo)] { RestoreSavedTexts(id, isNew, undo); });
+}
+
+void WriteableDBTable2::RestoreSavedTexts(int32_t id, bool wasNew, const SavedTextUndo& undo) {
+  if (wasNew) {
+    _lastSavedRecordFields.erase(id);
+    return;
+  }
+  auto& cache = _lastSavedRecordFields[id];
+  for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
+    if (it->second)
+      cache[it->first] = *it->second;
+    else
+      cache.erase(it->first);
   }
 }
 

@@ -52,6 +52,7 @@ class WriteableDBTable2 : public DBTable {
   /// Writes the record's fields in one transaction (see the .cpp). Does nothing while the
   /// connection is closed. On an SQLite error the transaction is rolled back, the saved-text
   /// cache is restored and the error is rethrown, so the next save writes the same fields again.
+  /// Inside an outer transaction the cache is restored too when that one rolls back later.
   void SaveObject(WriteableDBRecord& record, bool saveOnlyChanged, bool isInsertOnly);
   /// Deletes a record's rows (and refreshes "rc") in one transaction; unknown ids do nothing.
   void DeleteObject(int32_t id);
@@ -113,6 +114,10 @@ class WriteableDBTable2 : public DBTable {
   std::vector<int32_t> ReadObjectIds(bool& sawBadId);
   struct StoredRow;
   void LoadRecord(int32_t id, const StoredRow* begin, const StoredRow* end);
+
+  // (field, text before the save; none when the field had none), in the order changed.
+  using SavedTextUndo = std::vector<std::pair<std::string, std::optional<std::string>>>;
+  void RestoreSavedTexts(int32_t id, bool wasNew, const SavedTextUndo& undo);
 
   std::array<std::unique_ptr<SQLiteQuery2>, STMT_COUNT> _statements;
   bool _registered = false;

@@ -1,10 +1,12 @@
 #include "engine/core/Component.h"
 
+#include <typeinfo>
+
+#include "engine/core/AssetHooks.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/ScopedConnection.h"
-#include "engine/assets/TypeRegistry.h"
 
 namespace df {
 
@@ -46,7 +48,10 @@ bool Component::isActiveAndEnabled() const {
   return _enabled && _gameObject && _gameObject->activeInHierarchy();
 }
 
-std::string Component::TypeName() const { return TypeRegistry::NameOf(*this); }
+std::string Component::TypeName() const {
+  if (auto name = CoreAssetHooks().typeName) return name(*this);
+  return typeid(*this).name();
+}
 
 RoutineId Component::StartRoutine(Routine routine, std::string name) {
   if (!routine.Valid()) return 0;

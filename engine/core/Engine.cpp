@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "engine/assets/Assets.h"
+#include "engine/core/AssetHooks.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -107,7 +107,7 @@ void Engine::Frame(float dt) { Frame(dt, Time::realtimeSinceStartup + dt); }
 void Engine::Frame(float dt, double realtimeSinceStartup) {
   auto& s = S();
   Time::BeginFrame(dt, realtimeSinceStartup);
-  Assets::PumpAsync();
+  if (auto pump = CoreAssetHooks().pumpAsync) pump();
   RunHooks(FramePhase::Begin);
 
   size_t count = s.registry.size();
@@ -140,7 +140,7 @@ void Engine::Frame(float dt, double realtimeSinceStartup) {
 void Engine::Reset() {
   auto& s = S();
   RoutineRunner::Clear();
-  Assets::CancelPending();
+  if (auto cancel = CoreAssetHooks().cancelPending) cancel();
   s.active->DestroyAll();
   s.persistent->DestroyAll();
   s.active = std::make_unique<Scene>("Untitled", -1);

@@ -1,12 +1,21 @@
 #pragma once
-// The main loop of the game engine. One frame:
-//   1. time sampled (Time), begin-frame hooks (input, platform messages, finished async loads);
-//   2. Start of every enabled component that has not started yet (created before this frame);
-//   3. Update;
-//   4. routines resumed (RoutineRunner::Tick);
-//   5. LateUpdate;
-//   6. end of frame: pending Destroy calls take effect, a requested scene load happens;
-//   7. end-frame hooks (rendering).
+// The main loop of the game engine. One frame, as Frame runs it:
+//   1. time sampled (Time::BeginFrame);
+//   2. the asset layer hands over background loads begun on an earlier frame whose reading is
+//      done;
+//   3. begin-frame hooks, in the order they were added (the input layer's with its scripted
+//      feed, the program's platform messages);
+//   4. Start of every active, enabled component that has not started (those that exist now,
+//      including ones the hooks made);
+//   5. Update of the started ones;
+//   6. routines resumed (RoutineRunner::Tick);
+//   7. LateUpdate;
+//   8. pending Destroy calls take effect (OnDisable, OnDestroy), until none is left;
+//   9. a requested scene load replaces the active scene; a background one begun on an earlier
+//      frame whose reading is done does so once allowed to;
+//  10. end-frame hooks.
+// Components created from step 4 on wait for the next frame. Drawing is not part of the frame:
+// the program presents after Frame returns (engine/sdl/SdlBackend.h).
 #include <functional>
 #include <memory>
 

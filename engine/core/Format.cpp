@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "engine/core/Log.h"
 
@@ -22,10 +21,12 @@ std::string Shortest(double v) {
   return std::string(buf, r.ptr);
 }
 
+// to_chars, not printf: the C library's locale may use a decimal comma.
 std::string Fixed(double v, int decimals) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  std::string s = buf;
+  char buf[512];  // the widest double with MAX_PRECISION decimals fits
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  if (r.ec != std::errc()) return Shortest(v);
+  std::string s(buf, r.ptr);
   // "-0" is shown as "0", as players expect.
   if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
   return s;

@@ -1,14 +1,13 @@
 #include "engine/core/SceneManager.h"
 
-#include <fstream>
 #include <future>
 #include <map>
 #include <optional>
 #include <vector>
 
-#include "engine/assets/Assets.h"
-#include "engine/assets/Prefab.h"
+#include "engine/core/AssetHooks.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -23,7 +22,7 @@ struct Registration {
 };
 struct AsyncEntry {
   std::shared_ptr<SceneLoadOperation> op;
-  std::shared_future<std::optional<Json>> parsed;
+  std::shared_future<SceneBuilder> parsed;
   int64_t frame;
 };
 struct SceneState {
@@ -36,7 +35,8 @@ SceneState& S() {
   return *s;
 }
 
-void Activate(int index, const std::optional<Json>& preParsed) {
+// `read` is what a background load read; without it the asset is read now.
+void Activate(int index, const SceneBuilder& read) {
   auto it = S().scenes.find(index);
   if (it == S().scenes.end()) return;
   const Registration& r = it->second;
@@ -45,12 +45,9 @@ void Activate(int index, const std::optional<Json>& preParsed) {
     r.build(scene);
     return;
   }
-  std::optional<Json> j = preParsed ? preParsed : Assets::LoadJson(r.assetPath);
-  if (!j) {
-    Log::Error("Scene '" + r.name + "' could not be read from '" + r.assetPath + "'; it stays empty");
-    return;
-  }
-  BuildScene(*j, r.assetPath, scene);
+  const auto buildNow = CoreAssetHooks().buildScene;
+  const bool built = read ? read(scene) : buildNow && buildNow(r.assetPath, scene);
+  if (!built) Log::Error("Scene '" + r.name + "' could not be read from '" + r.assetPath + "'; it stays empty");
 }
 }  // namespace
 
@@ -84,22 +81,15 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(int buildIndex)
     Log::Error("Scene with build index " + std::to_string(buildIndex) + " is not registered");
     return op;  // never completes
   }
-  std::shared_future<std::optional<Json>> parsed;
-  if (it->second.build) {
-    std::promise<std::optional<Json>> none;
-    none.set_value(std::nullopt);
+  std::shared_future<SceneBuilder> parsed;
+  const auto readAsync = CoreAssetHooks().readSceneAsync;
+  if (it->second.build || !readAsync) {
+    // Nothing to read in the background: activation builds it then.
+    std::promise<SceneBuilder> none;
+    none.set_value(nullptr);
     parsed = none.get_future().share();
   } else {
-    auto file = Assets::Resolve(it->second.assetPath, {".json"});
-    parsed = std::async(std::launch::async, [file]() -> std::optional<Json> {
-               if (!file) return std::nullopt;
-               try {
-                 std::ifstream in(*file, std::ios::binary);
-                 return Json::parse(in);
-               } catch (...) {
-                 return std::nullopt;  // reported on activation, on the main thread
-               }
-             }).share();
+    parsed = readAsync(it->second.assetPath);
   }
   S().async.push_back({op, parsed, Time::frameCount});
   return op;
@@ -113,7 +103,7 @@ void SceneManager::EndOfFrame() {
   if (s.pendingSync) {
     int index = *s.pendingSync;
     s.pendingSync.reset();
-    Activate(index, std::nullopt);
+    Activate(index, nullptr);
   }
   for (size_t i = 0; i < s.async.size();) {
     auto& e = s.async[i];

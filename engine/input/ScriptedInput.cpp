@@ -10,7 +10,6 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/core/World.h"
 
 namespace df {
@@ -33,6 +32,9 @@ Script& S() {
   return s;
 }
 
+// Constant-initialised, so the UI layer may set it from a static initialiser.
+ScriptedInput::ClickCentre clickCentre = nullptr;
+
 bool Fail(std::string* error, const std::string& msg) {
   if (error) *error = msg;
   return false;
@@ -48,12 +50,16 @@ void Click(const ScriptedInput::Entry& e) {
     Log::Error(where + ": no active object of that name, skipped");
     return;
   }
-  auto rt = obj->GetComponent<RectTransform>();
-  if (!rt) {
+  if (!clickCentre) {
+    Log::Error(where + ": nothing places clicks on objects (no UI layer), skipped");
+    return;
+  }
+  const std::optional<Vec2> centre = clickCentre(*obj);
+  if (!centre) {
     Log::Error(where + ": the object has no RectTransform, skipped");
     return;
   }
-  Vec2 p = Camera::Main().WorldToScreenPoint(Vec3(rt->WorldRect().Center()));
+  Vec2 p = Camera::Main().WorldToScreenPoint(Vec3(*centre));
   Input::Queue({PointerEventType::Move, PointerEvent::MOUSE_ID, p});
   Input::Queue({PointerEventType::Down, PointerEvent::MOUSE_ID, p});
   S().releases.push_back({ApplyFrame() + 1, p});
@@ -161,6 +167,8 @@ bool ScriptedInput::LoadFromString(const std::string& json, std::string* error, 
 }
 
 void ScriptedInput::Clear() { S() = Script{}; }
+
+void ScriptedInput::SetClickCentre(ClickCentre centre) { clickCentre = centre; }
 
 void ScriptedInput::Play(const Entry& e) {
   EnsureFeeder();

@@ -14,13 +14,18 @@
 // missing then is logged and left out. Other keys of an entry are ignored.
 //
 // Tests and the level checker inject events with Play, the same path the script takes.
+// Input sits below the UI, so the UI layer tells it where an object's rectangle is
+// (SetClickCentre); without that every click is logged and left out.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
 
 namespace df {
+
+class GameObject;
 
 class ScriptedInput {
  public:
@@ -47,6 +52,11 @@ class ScriptedInput {
   /// Shorthands for Play: a pointer event at window pixels, a click on an object by name.
   static void PlayPointer(Type type, Vec2 windowPixels);
   static void PlayClick(const std::string& objectName);
+
+  /// The centre of `obj`'s rectangle in world units, or nothing when it has no rectangle.
+  using ClickCentre = std::optional<Vec2> (*)(GameObject& obj);
+  /// Set once by the UI layer; a reset of the world keeps it (it holds no state).
+  static void SetClickCentre(ClickCentre centre);
 
   /// Stops feeding and drops the script (and any click release still to come).
   static void Clear();

@@ -4,11 +4,24 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/render/Camera.h"
 
 namespace df {
 
 DF_REGISTER_COMPONENT(RectTransform);
+
+namespace {
+// A scripted click presses at the centre of its object's rectangle.
+const bool clicksFindRects [[maybe_unused]] = [] {
+  ScriptedInput::SetClickCentre([](GameObject& obj) -> std::optional<Vec2> {
+    auto* rt = obj.GetComponent<RectTransform>();
+    if (!rt) return std::nullopt;
+    return rt->WorldRect().Center();
+  });
+  return true;
+}();
+}  // namespace
 
 bool FieldCodec<PendingAnchoredPosition>::Read(const Json& j, PendingAnchoredPosition& out, LoadContext& ctx,
                                                const std::string& field) {

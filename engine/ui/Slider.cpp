@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/GameObject.h"
@@ -45,8 +45,10 @@ void Slider::SetValue(float v) {
   if (nv == _value) return;
   _value = nv;
   UpdateVisuals();
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", static_cast<double>(_value));
+  // printf's "%g" without the C library's locale, which may use a decimal comma.
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(_value), std::chars_format::general, 6);
+  const std::string text(buf, r.ec == std::errc() ? r.ptr : buf);
   auto calls = onValueChangedCalls;
   std::string owner = gameObject() ? gameObject()->name : std::string();
   for (auto& c : calls) c.Invoke(owner, c.argument.empty() ? text : std::string());

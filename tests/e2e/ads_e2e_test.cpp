@@ -3,15 +3,14 @@
 // message queue like a phone's. Watching to the end pays once; closing early pays nothing;
 // without the library a notice shows; the back key asks whether to leave.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
-#include "app/GameApp.h"
+#include <nlohmann/json.hpp>
+
+#include "e2e/GameRun.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
-#include "engine/input/ScriptedInput.h"
 #include "engine/gesture/DrawDetector.h"
 #include "engine/render/Camera.h"
 #include "gameplay/AdsManager.h"
@@ -27,54 +26,23 @@
 namespace df {
 namespace {
 
-namespace fs = std::filesystem;
-
-class AdsInGame : public ::testing::Test {
+class AdsInGame : public test::GameRun {
  protected:
   void Start(bool library) {
-    _dir = fs::temp_directory_path() / ("df_ads_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(_dir);
-    Options o;
-    o.headless = true;
-    o.fixedDt = true;
-    o.dataDir = (_dir / "data").string();
-    o.assetsDir = DF_SOURCE_ASSETS;
-    o.seed = 7;
+    MakeFolder("df_ads_");
+    Options o = GameOptions();
     o.noAdLibrary = !library;
-    std::string error;
-    ASSERT_TRUE(_app.Init(o, &error)) << error;
+    Boot(o);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(StepUntil([] { return AdsManager::Instance && GameController::instance && GameController::instance->currentLevel; }, 300))
         << "the game scene did not come up";
   }
-  void TearDown() override {
-    _app.Shutdown();
-    GameSettings::ResetInstance();
-    fs::remove_all(_dir);
-  }
-  template <class Pred>
-  bool StepUntil(Pred done, int limit) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      _app.Step();
-    }
-    return done();
-  }
-  void Steps(int n) {
-    for (int i = 0; i < n; ++i) _app.Step();
-  }
-  void Script(const std::string& json) {
-    std::string error;
-    ASSERT_TRUE(ScriptedInput::LoadFromString(json, &error, "ads script")) << error;
-    ASSERT_TRUE(StepUntil([] { return ScriptedInput::Finished(); }, 60));
-  }
+  void Script(const std::string& json) { GameRun::Script(nlohmann::json::parse(json)); }
   static std::string At(int64_t frame) { return std::to_string(Time::frameCount + frame); }
   void RequestVideo() {
     AdsManager::Instance->ShowVideo(true, "add_key_hint2", [this] { ++_paid; }, false);
   }
 
-  GameApp _app;
-  fs::path _dir;
   int _paid = 0;
 };
 

@@ -5,8 +5,6 @@
 // what is out of reach, and a restart is reported. Each is checked in user.db, the log and the
 // analytics file.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,17 +12,16 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "app/GameApp.h"
+#include "e2e/GameRun.h"
+#include "engine/anim/ParticleSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Time.h"
 #include "engine/gesture/DrawDetector.h"
-#include "engine/input/ScriptedInput.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "gameplay/BaseLevel.h"
 #include "gameplay/GameController.h"
@@ -35,6 +32,7 @@
 #include "ui/game/ErrorWidget.h"
 #include "ui/game/GameWindow.h"
 #include "ui/game/GameWindowAnimation.h"
+#include "ui/game/PreCompleteWidget.h"
 #include "ui/game/WindowManager.h"
 #include "ui/menu/LevelCollectionItem.h"
 
@@ -43,85 +41,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string FieldOf(const fs::path& db, const std::string& table, int id, const std::string& field) {
-  std::string value;
-  sqlite3* h = nullptr;
-  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    const std::string sql = "SELECT value FROM " + table + " WHERE id = ? AND field = ?";
-    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-      sqlite3_bind_int(st, 1, id);
-      sqlite3_bind_text(st, 2, field.c_str(), -1, SQLITE_TRANSIENT);
-      if (sqlite3_step(st) == SQLITE_ROW) value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    }
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(h);
-  return value;
-}
+using test::FieldOf;
 
-class GameScreen : public ::testing::Test {
+class GameScreen : public test::GameRun {
  protected:
   void SetUp() override {
-    _dir = fs::temp_directory_path() / ("df_screen_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(_dir);
+    MakeFolder("df_screen_");
     // The player database opens once per process; ctest runs every test in a process of its own.
     static bool booted = false;
     if (booted) GTEST_SKIP() << "the game already ran in this process; run this test alone (ctest does)";
     booted = true;
-    Options o;
-    o.headless = true;
-    o.fixedDt = true;
-    o.dataDir = (_dir / "data").string();
-    o.assetsDir = DF_SOURCE_ASSETS;
+    Options o = GameOptions();
     o.analyticsFile = (_dir / "analytics.jsonl").string();
-    o.seed = 7;
-    std::string error;
-    ASSERT_TRUE(_app.Init(o, &error)) << error;
+    Boot(o);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(StepUntil([] { return GameController::instance && GameController::instance->currentLevel; }, 300));
     window = WindowManager::GetWindowInstance<GameWindow>();
     ASSERT_TRUE(window);
     Steps(30);  // the shroud fades, the level starts
   }
-  void TearDown() override {
-    _app.Shutdown();
-    GameSettings::ResetInstance();
-    fs::remove_all(_dir);
-  }
-
-  template <class Pred>
-  bool StepUntil(Pred done, int limit) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      _app.Step();
-    }
-    return done();
-  }
-  void Steps(int n) {
-    for (int i = 0; i < n; ++i) _app.Step();
-  }
-  void Script(const nlohmann::json& events, int limit = 60) {
-    std::string error;
-    ASSERT_TRUE(ScriptedInput::LoadFromString(events.dump(), &error, "screen script")) << error;
-    ASSERT_TRUE(StepUntil([] { return ScriptedInput::Finished(); }, limit));
-  }
-  void Click(const std::string& object) {
-    Script(nlohmann::json::array({{{"frame", Time::frameCount + 1}, {"type", "click"}, {"object", object}}}));
-    Steps(2);
-  }
-  void Play(const std::vector<std::vector<PointerEvent>>& frames) {
-    nlohmann::json script = nlohmann::json::array();
-    const int64_t first = Time::frameCount + 1;
-    for (size_t i = 0; i < frames.size(); ++i)
-      for (const auto& e : frames[i]) {
-        const char* type = e.type == PointerEventType::Down ? "down" : e.type == PointerEventType::Up ? "up" : "move";
-        script.push_back({{"frame", first + static_cast<int64_t>(i)}, {"type", type}, {"x", e.position.x}, {"y", e.position.y}});
-      }
-    Script(script, static_cast<int>(frames.size()) + 10);
-  }
-  /// Draws every trigger of the level on screen, in order, until it is won.
-  void WinCurrentLevel() {
+  void Click(const std::string& object) { GameRun::Click(object, 2); }
+  /// Draws every trigger of the level on screen, in order, until the level is won.
+  void DrawLevel() {
     auto* c = GameController::instance;
     Ref<BaseLevel> level = c->currentLevel;
     ASSERT_TRUE(StepUntil([&] { return level && !level->GestureTriggers().empty(); }, 10));
@@ -132,7 +73,18 @@ class GameScreen : public ::testing::Test {
       Play(PatternStrokeFrames(*t->HintPattern(), t->Detector()->DetectionRect(), Camera::Main()));
       StepUntil([&] { return !t || t->Complete(); }, 200);
     }
+    ASSERT_TRUE(level && level->complete) << "the strokes did not win the level";
+  }
+  /// Wins the level and waits for the next-level button.
+  void WinCurrentLevel() {
+    DrawLevel();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(StepUntil([&] { return window->NextLevelReady(); }, 400)) << "no next-level button";
+  }
+  int ConfettiPieces() const {
+    int n = 0;
+    for (auto* ps : window->winnerParticleSystem->GetComponentsInChildren<ParticleSystem>(false)) n += ps->particleCount();
+    return n;
   }
   /// Waits for the desktop ad library's rewarded video to end and pay.
   void WatchVideo() {
@@ -140,7 +92,6 @@ class GameScreen : public ::testing::Test {
     ASSERT_TRUE(StepUntil([] { return GameObject::Find(DesktopAdLibrary::REWARD_PANEL) == nullptr; }, 600));
     Steps(2);
   }
-  fs::path Db() const { return _dir / "data" / "user.db"; }
   std::string Analytics() const {
     std::ifstream in(_dir / "analytics.jsonl");
     std::stringstream s;
@@ -158,8 +109,6 @@ class GameScreen : public ::testing::Test {
     return n;
   }
 
-  GameApp _app;
-  fs::path _dir;
   GameWindow* window = nullptr;
   LogCapture log;
 };
@@ -311,6 +260,40 @@ TEST_F(GameScreen, LevelListReplaysLevelOneAndRefusesWhatIsOutOfReach) {
   WatchVideo();
   ASSERT_TRUE(StepUntil([&] { return c->CurrentLevelIndex() == 2; }, 10));
   EXPECT_EQ(FieldOf(Db(), "User", 1, "levelCompleteCount"), "1");
+}
+
+// The won screen: confetti for about two seconds, and nothing of the celebration over the
+// level's task line or its picture.
+TEST_F(GameScreen, TheWinCelebratesWithoutCoveringTheLevel) {
+  auto* c = GameController::instance;
+  int64_t wonAt = -1;
+  Connection won = c->onLevelComplete.Add([&] { wonAt = Time::frameCount; });
+  DrawLevel();
+  ASSERT_TRUE(StepUntil([&] { return wonAt >= 0; }, 5));
+  c->onLevelComplete.Remove(won);
+  Steps(10);
+  EXPECT_GT(ConfettiPieces(), 60) << "a shower of confetti";
+  ASSERT_TRUE(StepUntil([&] { return window->NextLevelReady(); }, 400));
+  ASSERT_GE(Time::frameCount - wonAt, 2 * 60) << "the sequence is shorter than the confetti";
+  EXPECT_EQ(ConfettiPieces(), 0) << "the confetti is gone within two seconds";
+
+  GameObject* level = c->currentLevel->gameObject();
+  auto rectOf = [](GameObject* g) { return g->GetComponent<RectTransform>()->WorldRect(); };
+  auto overlap = [](const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  };
+  const Rect task = rectOf(level->FindChild("Task"));
+  const Rect picture = rectOf(level->FindChild("Picture"));
+  const Rect banner = rectOf(window->preCompleteWidget->gameObject());
+  const Rect title = rectOf(window->currentWinLevelText->gameObject()->parent());
+  const Rect next = rectOf(window->buttonNextLevel.Get());
+  EXPECT_TRUE(window->preCompleteWidget->gameObject()->activeSelf());
+  EXPECT_FALSE(overlap(banner, task)) << "the banner covers the task line";
+  EXPECT_FALSE(overlap(title, picture)) << "the win title covers the picture";
+  EXPECT_FALSE(overlap(next, picture)) << "the next-level button covers the picture";
+  const Rect screen{-540, -960, 1080, 1920};
+  for (const Rect& r : {banner, title, next})
+    EXPECT_TRUE(screen.Contains(r.Min()) && screen.Contains(r.Max())) << "off screen: " << r.x << ", " << r.y;
 }
 
 TEST_F(GameScreen, RestartIsReportedAndReloadsTheLevel) {

@@ -4,7 +4,6 @@
 // button moves on, and after the last level the game goes into random replay.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,14 +16,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/GameApp.h"
+#include "e2e/GameRun.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Time.h"
 #include "engine/gesture/DrawDetector.h"
-#include "engine/input/ScriptedInput.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "gameplay/BaseLevel.h"
@@ -40,100 +38,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Ids of the records that have a row for `field` in a user.db table, read with plain SQL.
-std::set<int> RecordIds(const fs::path& db, const std::string& table, const std::string& field) {
-  std::set<int> ids;
-  sqlite3* h = nullptr;
-  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    const std::string sql = "SELECT id FROM " + table + " WHERE field = ?";
-    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-      sqlite3_bind_text(st, 1, field.c_str(), -1, SQLITE_TRANSIENT);
-      while (sqlite3_step(st) == SQLITE_ROW) ids.insert(sqlite3_column_int(st, 0));
-    }
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(h);
-  return ids;
-}
+using test::FieldOf;
+using test::RecordIds;
 
-std::string FieldOf(const fs::path& db, const std::string& table, int id, const std::string& field) {
-  std::string value;
-  sqlite3* h = nullptr;
-  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    const std::string sql = "SELECT value FROM " + table + " WHERE id = ? AND field = ?";
-    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-      sqlite3_bind_int(st, 1, id);
-      sqlite3_bind_text(st, 2, field.c_str(), -1, SQLITE_TRANSIENT);
-      if (sqlite3_step(st) == SQLITE_ROW) value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    }
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(h);
-  return value;
-}
-
-class PlayThrough : public ::testing::Test {
+class PlayThrough : public test::GameRun {
  protected:
   void SetUp() override {
-    _dir = fs::temp_directory_path() / ("df_e2e_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(_dir);
+    MakeFolder("df_e2e_");
     PrepareAssets();
-    std::string error;
-    ASSERT_TRUE(_app.Init(GameOptions(), &error)) << error;
-  }
-  Options GameOptions() const {
-    Options o;
-    o.headless = true;
-    o.fixedDt = true;
-    o.dataDir = (_dir / "data").string();
-    o.assetsDir = _assets.empty() ? std::string(DF_SOURCE_ASSETS) : _assets.string();
-    o.seed = 7;
-    return o;
-  }
-  void TearDown() override {
-    _app.Shutdown();
-    GameSettings::ResetInstance();
-    fs::remove_all(_dir);
+    Options o = GameOptions();
+    if (!_assets.empty()) o.assetsDir = _assets.string();
+    Boot(o);
   }
 
   virtual void PrepareAssets() {}
-
-  fs::path Db() const { return _dir / "data" / "user.db"; }
-
-  // Steps until `done` holds; false after `limit` frames.
-  template <class Pred>
-  bool StepUntil(Pred done, int limit) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      _app.Step();
-    }
-    return done();
-  }
-
-  // Feeds the frames as an input script starting next frame and runs it to its end.
-  void Play(const std::vector<std::vector<PointerEvent>>& frames) {
-    nlohmann::json script = nlohmann::json::array();
-    const int64_t first = Time::frameCount + 1;
-    for (size_t i = 0; i < frames.size(); ++i)
-      for (const auto& e : frames[i]) {
-        const char* type = e.type == PointerEventType::Down ? "down" : e.type == PointerEventType::Up ? "up" : "move";
-        script.push_back({{"frame", first + static_cast<int64_t>(i)}, {"type", type}, {"x", e.position.x}, {"y", e.position.y}});
-      }
-    std::string error;
-    ASSERT_TRUE(ScriptedInput::LoadFromString(script.dump(), &error, "level strokes")) << error;
-    ASSERT_TRUE(StepUntil([] { return ScriptedInput::Finished(); }, static_cast<int>(frames.size()) + 10));
-  }
-
-  void Click(const std::string& object) {
-    const std::string script = R"([{"frame": )" + std::to_string(Time::frameCount + 1) + R"(, "type": "click", "object": ")" +
-                               object + R"("}])";
-    std::string error;
-    ASSERT_TRUE(ScriptedInput::LoadFromString(script, &error, "click")) << error;
-    ASSERT_TRUE(StepUntil([] { return ScriptedInput::Finished(); }, 10));
-  }
 
   // The next-level button, pressed through the pointer; it loads the number NextLevel chose.
   void PressNextLevel() {
@@ -193,9 +111,7 @@ class PlayThrough : public ::testing::Test {
     return w;
   }
 
-  fs::path _dir;
   fs::path _assets;  // empty: the shipped assets
-  GameApp _app;
 };
 
 TEST_F(PlayThrough, EveryLevelOfThePlayOrderThenRandomReplay) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "support/EngineFixture.h"
 
@@ -342,6 +346,59 @@ TEST_F(Lifecycle, SceneAssetLoadsInBackground) {
   }
   EXPECT_TRUE(op->isDone);
   EXPECT_EQ(SceneManager::ActiveSceneName(), "Game");
+}
+
+// Scene assets are read now or in the background; either way a missing or broken one is logged
+// and leaves the scene empty under its name, and a good one builds the same tree.
+TEST_F(Lifecycle, SceneAssetsReadNowOrInTheBackground) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> text;  // nothing: no file
+    const char* error;                // "" when the scene builds
+  };
+  const Case cases[] = {
+      {"good", R"({"objects": [{"name": "sceneRoot", "children": [{"name": "sceneChild"}]}]})", ""},
+      {"missing", std::nullopt, "could not be read from 'Scenes/Probe'"},
+      {"malformed", R"({"objects": [)", "could not be read from 'Scenes/Probe'"},
+  };
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("df_scene_assets_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  std::filesystem::create_directories(dir / "Scenes");
+  Assets::SetRoot(dir);
+  for (const Case& c : cases) {
+    for (bool background : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (background ? ", in the background" : ", now"));
+      std::filesystem::remove(dir / "Scenes" / "Probe.json");
+      if (c.text) std::ofstream(dir / "Scenes" / "Probe.json") << *c.text;
+      SceneManager::Register(0, "Other", [](Scene&) {});
+      SceneManager::LoadScene(0);
+      Frames(1);
+      SceneManager::Register(1, "Probe", "Scenes/Probe");
+      LogCapture log;
+      if (background) {
+        auto op = SceneManager::LoadSceneAsync(1);
+        for (int i = 0; i < 5000 && !op->isDone; ++i) {
+          Frames(1);
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(op->isDone);
+      } else {
+        SceneManager::LoadScene(1);
+        Frames(1);
+      }
+      EXPECT_EQ(SceneManager::ActiveSceneName(), "Probe");
+      if (*c.error) {
+        EXPECT_TRUE(log.ContainsError(c.error));
+        EXPECT_EQ(Engine::ActiveScene().RootCount(), 0u);
+      } else {
+        EXPECT_EQ(log.ErrorCount(), 0);
+        GameObject* root = GameObject::Find("sceneRoot");
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->ChildCount(), 1u);
+      }
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -146,15 +146,18 @@ TEST_F(ScriptClicks, ClickPressesTheNamedObjectFoundWhenItPlays) {
   EXPECT_TRUE(ScriptedInput::Finished());
 }
 
-TEST_F(ScriptClicks, ClickOnAMissingObjectIsLoggedAndPlaybackGoesOn) {
+TEST_F(ScriptClicks, ClickOnAMissingOrRectlessObjectIsLoggedAndPlaybackGoesOn) {
   std::string error;
   ASSERT_TRUE(ScriptedInput::LoadFromString(R"([
       {"frame": 2, "type": "click", "object": "Ghost"},
+      {"frame": 2, "type": "click", "object": "Bare"},
       {"frame": 3, "type": "back"} ])",
                                             &error));
+  GameObject::Create("Bare");  // no RectTransform: nowhere to press
   LogCapture log;
   Frames(3);
-  EXPECT_TRUE(log.ContainsError("Ghost"));
+  EXPECT_TRUE(log.ContainsError("'Ghost': no active object"));
+  EXPECT_TRUE(log.ContainsError("'Bare': the object has no RectTransform"));
   EXPECT_TRUE(Input::BackPressed());
   EXPECT_FALSE(Input::GetMouseButton(0));
 }

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/ui/RectTransform.h"
 #include "flow_fixture.h"
 #include "gameplay/BaseLevel.h"
 
@@ -72,6 +73,34 @@ TEST_F(FlowTest, LoadLevelCreatesTheAssetOfItsNumberAndReportsIt) {
   // Timer runs only in game.
   Frames(30);
   EXPECT_NEAR(controller->gameTime, 0.5f, 0.02f);
+}
+
+// The scene wires the controller to the game window, or to its object; anything else puts the
+// level at the scene root with an error rather than nowhere.
+TEST_F(FlowTest, TheLevelGoesIntoTheContainerOfTheWiredGameWindow) {
+  GameObject* stranger = GameObject::Create("Stranger");
+  const struct Case {
+    const char* name;
+    Component* wired;
+    bool inContainer;
+  } cases[] = {
+      {"the window", window, true},
+      {"another component of its object", windowObject->AddComponent<RectTransform>(), true},
+      {"a component elsewhere", stranger->AddComponent<RectTransform>(), false},
+      {"nothing", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    controller->gameWindow.Reset(c.wired);
+    LogCapture log;
+    controller->LoadLevel(2);
+    ASSERT_TRUE(controller->currentLevel);
+    GameObject* level = controller->currentLevel->gameObject();
+    EXPECT_EQ(level->parent(), c.inContainer ? container : nullptr);
+    EXPECT_EQ(log.ContainsError("no level container"), !c.inContainer);
+    GameObject::Destroy(level);
+    Frames(1);
+  }
 }
 
 TEST_F(FlowTest, MissingLevelLoadsTheFallbackAndChangesNothingElse) {

@@ -46,21 +46,15 @@ Matrix Allowed() {
   m["tests"] = m["bench"];
   m["tests"].insert("tests");
   m["tests"].insert("fuzz");
+  // The program that proves the engine links alone may know the engine only.
+  m["tests/engine_alone"] = engine;
   return m;
 }
 
-// TEMPORARY, the one place for known upward includes, as "file -> included folder". Each is a
-// debt with an owner; delete the line when the include goes (a stale line fails the check too).
-const std::set<std::string> EXCEPTIONS = {
-    "engine/core/Component.cpp -> engine/assets",
-    "engine/core/Engine.cpp -> engine/assets",
-    "engine/core/SceneManager.cpp -> engine/assets",
-    "engine/input/ScriptedInput.cpp -> engine/ui",
-    "gameplay/BaseLevel.cpp -> ui/game",
-    "gameplay/GameController.cpp -> ui/game",
-    // Render area: the renderer's own rework removes these.
-    "gameplay/SnapshotController.cpp -> engine/sdl",
-};
+// The one place for known upward includes, as "file -> included folder", should one ever be
+// needed for a while: each a debt with an owner, its line deleted when the include goes (a
+// stale line fails the check too). None today.
+const std::set<std::string> EXCEPTIONS = {};
 
 // The folder a path belongs to: the longest row of the matrix it starts with.
 std::string FolderOf(const std::string& path, const Matrix& m) {

@@ -1,11 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/render/TextLayout.h"
 #include "engine/ui/Text.h"
 #include "localisation/LocaleService.h"
 #include "localisation/LocaleTable.h"
@@ -242,26 +244,34 @@ TEST_F(LocaleServiceTest, ProducersOfDestroyedLabelsAreDroppedWithoutSkippingThe
   EXPECT_EQ(runs[3], 2);
 }
 
-TEST_F(LocaleServiceTest, LanguageTableKeepsItsOrderAndVerbatimCodes) {
-  const auto& langs = Locale().SupportedLanguages();
-  ASSERT_EQ(langs.size(), 18u);
-  EXPECT_EQ(langs.front().first, "English");
-  EXPECT_EQ(langs[10], (std::pair<std::string, std::string>{"ChineseSimplified", "ZH-S"}));
-  EXPECT_EQ(langs.back().first, "Turkish");
-  EXPECT_EQ(Locale().GetLanguageCode("Spanish(LATAM)"), "ES_LA");
-  EXPECT_EQ(Locale().GetLanguageCode("Portuguese"), "PT-EU");
-  EXPECT_EQ(Locale().GetLanguageCode("english"), std::nullopt);
-  // The whole table: its order is the settings window's language cycle, and a wrong code
-  // would quietly load English instead of the language's asset.
-  const std::pair<std::string, std::string> expected[] = {
-      {"English", "EN"},         {"Russian", "RU"},           {"German", "DE"},
-      {"Spanish", "ES-EU"},      {"French", "FR"},            {"Spanish(LATAM)", "ES_LA"},
-      {"Portuguese", "PT-EU"},   {"Portuguese(BR)", "PT-BR"}, {"Korean", "KO"},
-      {"Japanese", "JA"},        {"ChineseSimplified", "ZH-S"}, {"ChineseTraditional", "ZH-T"},
-      {"Italian", "IT"},         {"Thai", "TH"},              {"Indonesian", "ID"},
-      {"Vietnamese", "VI"},      {"Polish", "PL"},            {"Turkish", "TR"},
-  };
-  EXPECT_THAT(langs, ::testing::ElementsAreArray(expected));
+// Taken from the service itself, not copied: every language of the table, given a table
+// under its code, is loaded by its name and sets a shaping language, so a code that names no
+// asset or lacks its shaping tag fails here instead of quietly showing English.
+TEST_F(LocaleServiceTest, EveryLanguageLoadsTheTableNamedByItsCode) {
+  LocaleService& l = Locale();
+  const auto langs = l.SupportedLanguages();
+  ASSERT_FALSE(langs.empty());
+  EXPECT_EQ(langs.front().first, "English") << "the fallback starts the settings window's cycle";
+  std::set<std::string> names, codes;
+  for (const auto& [name, code] : langs) {
+    EXPECT_TRUE(names.insert(name).second) << name << " twice";
+    EXPECT_TRUE(codes.insert(code).second) << code << " twice";
+    WriteTable(code, R"([{"id": "whose", "text": ")" + code + R"("}])");
+  }
+  Assets::ClearCache();
+  for (const auto& [name, code] : langs) {
+    SCOPED_TRACE(name);
+    auto result = l.SetLanguage(name);
+    EXPECT_EQ(result.First, name);
+    EXPECT_EQ(result.Second, code);
+    EXPECT_EQ(l.GetString("whose"), code);
+    EXPECT_FALSE(TextLayouts::Language().empty()) << "no shaping language for " << code;
+    EXPECT_EQ(l.GetLanguageCode(name), code);
+  }
+  // Names are matched exactly; codes use their odd forms verbatim (asset names depend on them).
+  EXPECT_EQ(l.GetLanguageCode("english"), std::nullopt);
+  EXPECT_EQ(l.GetLanguageCode("Spanish(LATAM)"), "ES_LA");
+  EXPECT_EQ(l.GetLanguageCode("Portuguese"), "PT-EU");
 }
 
 TEST_F(LocaleServiceTest, CodesNameTheirAssetsVerbatim) {

@@ -1,8 +1,11 @@
-// The shipped text tables: both parse, hold the same keys with real texts, and their formats
-// take the same arguments, so a translation can never break a label that works in English.
+// The shipped text tables: each parses, names a language the game offers, holds the same keys
+// as English with real texts, and its formats take the same arguments, so a translation can
+// never break a label that works in English.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
@@ -12,7 +15,10 @@
 #include "engine/assets/Assets.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "localisation/LocaleService.h"
 #include "localisation/LocaleTable.h"
+#include "platform/Platform.h"
+#include "platform/fakes/FakeAppInfo.h"
 #include "support/EngineFixture.h"
 
 namespace df {
@@ -37,29 +43,66 @@ std::set<std::string> Placeholders(const std::string& text) {
   return out;
 }
 
-class ShippedTables : public test::EngineTest {};
-
-TEST_F(ShippedTables, EnglishAndChineseHoldTheSameKeysWithMatchingPlaceholders) {
-  auto en = Table("EN");
-  auto zh = Table("ZH-S");
-  ASSERT_FALSE(en.empty());
-  for (const auto& [key, text] : en) {
-    SCOPED_TRACE(key);
-    ASSERT_TRUE(zh.count(key)) << "missing in ZH-S";
-    const std::string& zhText = zh.at(key);
-    EXPECT_FALSE(IsBlankText(text));
-    EXPECT_FALSE(IsBlankText(zhText));
-    bool hasCjk = std::any_of(zhText.begin(), zhText.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    EXPECT_TRUE(hasCjk) << "not translated: " << zhText;
-    EXPECT_EQ(Placeholders(text), Placeholders(zhText));
-    // Every format fills cleanly with the arguments its placeholders ask for.
-    LogCapture log;
-    std::vector<FormatArg> args(Placeholders(text).size(), FormatArg(int64_t{3}));
-    FormatArgs(text, args);
-    FormatArgs(zhText, args);
-    EXPECT_EQ(log.ErrorCount(), 0);
+class ShippedTables : public test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    Platform::Install(std::make_unique<FakeAppInfo>());
+    LocaleService::SetRecordLanguageSource([] { return std::string("English"); });
   }
-  for (const auto& [key, text] : zh) EXPECT_TRUE(en.count(key)) << key << " missing in EN";
+  void TearDown() override {
+    LocaleService::ResetInstance();
+    LocaleService::SetRecordLanguageSource(nullptr);
+    Platform::ResetAll();
+    EngineTest::TearDown();
+  }
+  // The code of every text table in the assets folder, from the files themselves.
+  static std::vector<std::string> ShippedCodes() {
+    std::vector<std::string> codes;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(DF_SOURCE_ASSETS) / "Localization")) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("text_") && name.ends_with(".json")) codes.push_back(name.substr(5, name.size() - 10));
+    }
+    std::sort(codes.begin(), codes.end());
+    return codes;
+  }
+};
+
+// Every shipped table is one the game can choose (its code is in the service's language table),
+// and holds the same keys as English with real, translated texts taking the same arguments.
+TEST_F(ShippedTables, EveryTableIsASupportedLanguageWithEnglishKeysAndPlaceholders) {
+  std::set<std::string> supported;
+  for (const auto& [name, code] : LocaleService::Instance().SupportedLanguages()) supported.insert(code);
+  const auto codes = ShippedCodes();
+  ASSERT_TRUE(std::count(codes.begin(), codes.end(), "EN")) << "English is every other language's fallback";
+  ASSERT_GT(codes.size(), 1u);
+  auto en = Table("EN");
+  ASSERT_FALSE(en.empty());
+  for (const std::string& code : codes) {
+    SCOPED_TRACE(code);
+    EXPECT_TRUE(supported.count(code)) << "text_" << code << " ships, but no language has that code";
+    if (code == "EN") continue;
+    auto other = Table(code);
+    for (const auto& [key, text] : en) {
+      SCOPED_TRACE(key);
+      ASSERT_TRUE(other.count(key)) << "missing in " << code;
+      const std::string& translated = other.at(key);
+      EXPECT_FALSE(IsBlankText(text));
+      EXPECT_FALSE(IsBlankText(translated));
+      const bool hasLetters = std::any_of(text.begin(), text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+      if (hasLetters) {
+        EXPECT_NE(translated, text) << "not translated";
+      }
+      EXPECT_EQ(Placeholders(text), Placeholders(translated));
+      // Every format fills cleanly with the arguments its placeholders ask for.
+      LogCapture log;
+      std::vector<FormatArg> args(Placeholders(text).size(), FormatArg(int64_t{3}));
+      FormatArgs(text, args);
+      FormatArgs(translated, args);
+      EXPECT_EQ(log.ErrorCount(), 0);
+    }
+    for (const auto& [key, text] : other) EXPECT_TRUE(en.count(key)) << key << " missing in EN";
+  }
 }
 
 TEST_F(ShippedTables, HoldEveryKeyTheGameLooksUp) {

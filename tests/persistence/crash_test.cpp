@@ -1,6 +1,7 @@
 // A committed save survives the process being killed at any moment. The test re-runs its own
 // binary as a child that saves in a loop and reports every save that returned; the parent
-// kills it with SIGKILL at random moments and checks the file after each kill.
+// kills it with SIGKILL at random moments, and on alternate rounds right between the two
+// writes of a win (the player's count and the level's row), and checks the file after each kill.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,12 +10,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <set>
 #include <sstream>
 #include <thread>
 
 #include "DbFixture.h"
+#include "persistence/SQLiteDB2.h"
 #include "persistence/UserCompleteLevelTable.h"
 #include "persistence/UserDeviceTable.h"
 #include "persistence/UserHelpLevelTable.h"
@@ -25,12 +28,20 @@ namespace {
 
 constexpr const char* kDirEnv = "DF_CRASH_DATA_DIR";
 constexpr const char* kFdEnv = "DF_CRASH_ACK_FD";
+// Set: the child stops inside its N-th win, once one table is written and before the other is.
+constexpr const char* kStopEnv = "DF_CRASH_STOP_IN_WIN";
+constexpr int32_t kFirstLevel = 1000;
 
 class CrashSafety : public DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
     if (const char* dir = std::getenv(kDirEnv)) App().dataPath = dir;
+    // Every win of the child is the next level of the play order, so each one advances the
+    // count: the count must always equal the number of completed-level rows.
+    auto settings = std::make_shared<GameSettings>();
+    for (int32_t i = 0; i < 2000; ++i) settings->levelOrders.push_back(kFirstLevel + i);
+    GameSettings::SetInstance(settings);
   }
 };
 
@@ -39,18 +50,45 @@ void Ack(int fd, char kind, int64_t value) {
   if (::write(fd, line.data(), line.size()) < 0) std::_Exit(3);
 }
 
+// Watches the rows SQLite writes during one armed win; at the first row of a second table it
+// reports 'b' and waits to be killed, so the kill lands between the win's two writes.
+struct BetweenWrites {
+  int fd = -1;
+  bool armed = false;
+  std::string firstTable;
+};
+
+void OnRowWritten(void* arg, int /*op*/, const char* /*db*/, const char* table, sqlite3_int64 /*rowid*/) {
+  auto& watch = *static_cast<BetweenWrites*>(arg);
+  if (!watch.armed) return;
+  if (watch.firstTable.empty()) {
+    watch.firstTable = table;
+    return;
+  }
+  if (watch.firstTable == table) return;
+  Ack(watch.fd, 'b', 0);
+  for (;;) ::pause();
+}
+
 // The child: runs only when the parent starts it.
 TEST_F(CrashSafety, DISABLED_ChildSavesUntilKilled) {
   const char* fdText = std::getenv(kFdEnv);
   ASSERT_NE(fdText, nullptr);
   const int fd = std::atoi(fdText);
   ASSERT_TRUE(StartUp());
+  const char* stopText = std::getenv(kStopEnv);
+  const int64_t stopInWin = stopText ? std::atoll(stopText) : 0;
+  BetweenWrites watch;
+  watch.fd = fd;
+  sqlite3_update_hook(UserDBManager::database->Connection(), OnRowWritten, &watch);
   UserTable& users = *UserDBManager::user;
   for (int64_t i = 0;; ++i) {
     users.AddKey(1);
     Ack(fd, 'k', users.Current()->keyCount.GetValue());
-    const int32_t level = 1000 + UserDBManager::userCompleteLevel->Count();
+    const int32_t level = kFirstLevel + UserDBManager::userCompleteLevel->Count();
+    watch.armed = i + 1 == stopInWin;
     UserDBManager::userCompleteLevel->SetCompleteLevel(level, 0.25f, "");
+    watch.armed = false;
     Ack(fd, 'l', level);
     UserDBManager::userHelpLevel->AddHelp(3);
     Ack(fd, 'h', UserDBManager::userHelpLevel->GetHelp(3));
@@ -65,6 +103,7 @@ struct Acks {
   int64_t keys = -1, help = -1;
   std::vector<int64_t> levels;
   int count = 0;
+  bool between = false;  // the child stopped between the two writes of a win
   void Take(const std::string& line) {
     std::istringstream in(line);
     char kind = 0;
@@ -74,13 +113,15 @@ struct Acks {
     if (kind == 'k') keys = v;
     if (kind == 'l') levels.push_back(v);
     if (kind == 'h') help = v;
+    if (kind == 'b') between = true;
   }
 };
 
-// Reads ack lines until `wanted` arrived (or EOF when wanted < 0); false on a 10 s silence.
+// Reads ack lines until `wanted` arrived or the child stopped between two writes (or EOF when
+// wanted < 0); false on a 10 s silence.
 bool ReadAcks(int fd, std::string& pending, Acks& acks, int wanted) {
   char buf[4096];
-  while (wanted < 0 || acks.count < wanted) {
+  while (wanted < 0 || (acks.count < wanted && !acks.between)) {
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, 10'000) <= 0) return false;
     ssize_t n = ::read(fd, buf, sizeof buf);
@@ -101,9 +142,11 @@ TEST_F(CrashSafety, KilledSaverKeepsEveryReturnedSaveAndPassesItsChecks) {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   std::set<int64_t> allLevels;
 
-  constexpr int kRounds = 40;
+  constexpr int kRounds = 60;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
+    const bool killBetween = round % 2 == 1;
+    const int stopInWin = killBetween ? std::uniform_int_distribution<int>(1, 8)(rng) : 0;
     int pipeFd[2];
     ASSERT_EQ(::pipe(pipeFd), 0);
     pid_t child = ::fork();
@@ -112,6 +155,7 @@ TEST_F(CrashSafety, KilledSaverKeepsEveryReturnedSaveAndPassesItsChecks) {
       ::close(pipeFd[0]);
       ::setenv(kDirEnv, App().dataPath.c_str(), 1);
       ::setenv(kFdEnv, std::to_string(pipeFd[1]).c_str(), 1);
+      if (stopInWin) ::setenv(kStopEnv, std::to_string(stopInWin).c_str(), 1);
       int devnull = ::open("/dev/null", O_WRONLY);
       ::dup2(devnull, 1);
       ::dup2(devnull, 2);
@@ -123,10 +167,11 @@ TEST_F(CrashSafety, KilledSaverKeepsEveryReturnedSaveAndPassesItsChecks) {
 
     Acks acks;
     std::string pending;
-    const int killAfter = std::uniform_int_distribution<int>(1, 60)(rng);
+    const int killAfter = killBetween ? 1'000'000 : std::uniform_int_distribution<int>(1, 60)(rng);
     const bool gotThem = ReadAcks(pipeFd[0], pending, acks, killAfter);
     // Somewhere inside the next save, not only between two.
-    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 4000)(rng)));
+    if (!killBetween)
+      std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 4000)(rng)));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -134,6 +179,9 @@ TEST_F(CrashSafety, KilledSaverKeepsEveryReturnedSaveAndPassesItsChecks) {
     ::close(pipeFd[0]);
     ASSERT_TRUE(gotThem) << "the child stopped reporting saves";
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended on its own: " << status;
+    if (killBetween) {
+      ASSERT_TRUE(acks.between) << "the child never reached the second write of win " << stopInWin;
+    }
 
     EXPECT_EQ(RawDb(DbPath()).Scalar("PRAGMA integrity_check"), "ok");
     ASSERT_TRUE(Restart()) << UserDBManager::LastError();
@@ -153,6 +201,8 @@ TEST_F(CrashSafety, KilledSaverKeepsEveryReturnedSaveAndPassesItsChecks) {
       EXPECT_NE(UserDBManager::userCompleteLevel->GetObjectById<UserCompleteLevelRecord>(static_cast<int32_t>(level)),
                 nullptr)
           << "level " << level << " was reported saved";
+    // A win stores the count and its row together or not at all.
+    EXPECT_EQ(u.levelCompleteCount.GetValue(), UserDBManager::userCompleteLevel->Count());
     UserDBManager::Shutdown();
     UserDBManager::Reset();
   }

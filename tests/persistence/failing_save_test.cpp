@@ -32,12 +32,13 @@ TEST_F(FailingSaves, AreKeptInMemoryAndStoredAtTheNextSaveThatWorks) {
   EXPECT_EQ(PendingSaves::Count(), 1u);
   EXPECT_GT(PendingSaves::FailureCount(), 0);
 
-  // A win while the player table still refuses: its own record is stored, the count waits.
+  // A win while the player table still refuses: the count and the level's row wait together.
   EXPECT_NO_THROW(UserDBManager::userCompleteLevel->SetCompleteLevel(10, 4.5f, ""));
   EXPECT_EQ(player->levelCompleteCount.GetValue(), 1);
+  EXPECT_EQ(PendingSaves::Count(), 2u);
   {
     RawDb raw(DbPath());
-    EXPECT_EQ(raw.Value("UserCompleteLevel", 10, "time"), "4.5");
+    EXPECT_EQ(raw.Value("UserCompleteLevel", 10, "time"), "<none>");
     EXPECT_EQ(raw.Value("User", 1, "keyCount"), std::to_string(keys));
     raw.Exec("DROP TRIGGER full_u; DROP TRIGGER full_i");
   }
@@ -48,11 +49,66 @@ TEST_F(FailingSaves, AreKeptInMemoryAndStoredAtTheNextSaveThatWorks) {
     RawDb raw(DbPath());
     EXPECT_EQ(raw.Value("User", 1, "keyCount"), std::to_string(keys + 3));
     EXPECT_EQ(raw.Value("User", 1, "levelCompleteCount"), "1");
+    EXPECT_EQ(raw.Value("UserCompleteLevel", 10, "time"), "4.5");
   }
   ASSERT_TRUE(Restart());
   EXPECT_EQ(UserDBManager::user->Current()->keyCount.GetValue(), keys + 3);
   EXPECT_EQ(UserDBManager::user->Current()->levelCompleteCount.GetValue(), 1);
   EXPECT_FALSE(UserDBManager::user->Current()->isLocalBan) << "the late save wrote its hashes too";
+}
+
+// A win writes the player's count and the level's row in one transaction. Whichever part the
+// disk refuses, neither reaches the file, the saved-text caches go back to what the file holds
+// (else the next save would skip the count as already stored), and a later save stores both.
+TEST_F(FailingSaves, AWinRefusedAnywhereStoresNeitherHalfAndIsStoredWholeLater) {
+  struct Case {
+    const char* name;
+    const char* refuse;  // SQL run by another program before the win
+    const char* allow;   // and after it
+    bool refuseCommit;
+  } cases[] = {
+      {"player table refuses",
+       "CREATE TRIGGER full BEFORE UPDATE ON User BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;",
+       "DROP TRIGGER full", false},
+      {"level table refuses",
+       "CREATE TRIGGER full BEFORE INSERT ON UserCompleteLevel BEGIN SELECT RAISE(ABORT, 'disk full'); END;",
+       "DROP TRIGGER full", false},
+      {"commit refused", "", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(DbPath());
+    ASSERT_TRUE(Restart());
+    UserRecord* player = UserDBManager::user->Current();
+    UserCompleteLevelTable& levels = *UserDBManager::userCompleteLevel;
+    const std::string storedCount = UserDBManager::user->SavedTexts(1)->at("levelCompleteCount");
+    {
+      RawDb raw(DbPath());
+      raw.Exec(c.refuse);
+    }
+    bool refuseCommit = c.refuseCommit;
+    sqlite3_commit_hook(UserDBManager::database->Connection(),
+                        [](void* refuse) { return *static_cast<bool*>(refuse) ? 1 : 0; }, &refuseCommit);
+
+    levels.SetCompleteLevel(10, 4.5f, "");
+    EXPECT_EQ(player->levelCompleteCount.GetValue(), 1) << "the win counts in memory";
+    EXPECT_EQ(PendingSaves::Count(), 2u);
+    EXPECT_EQ(UserDBManager::user->SavedTexts(1)->at("levelCompleteCount"), storedCount);
+    EXPECT_EQ(levels.SavedTexts(10), nullptr);
+    {
+      RawDb raw(DbPath());
+      EXPECT_EQ(raw.Value("User", 1, "levelCompleteCount"), storedCount);
+      EXPECT_EQ(raw.Value("UserCompleteLevel", 10, "time"), "<none>");
+      raw.Exec(c.allow);
+    }
+    refuseCommit = false;
+    UserDBManager::userHelpLevel->AddHelp(10);  // any later save takes the win along
+    EXPECT_EQ(PendingSaves::Count(), 0u);
+    ASSERT_TRUE(Restart());
+    EXPECT_EQ(UserDBManager::user->Current()->levelCompleteCount.GetValue(), 1);
+    EXPECT_NE(UserDBManager::userCompleteLevel->GetObjectById<UserCompleteLevelRecord>(10), nullptr);
+    for (WriteableDBTable2* t : UserDBManager::initedTables) EXPECT_FALSE(t->WasAbuseChange()) << t->TableName();
+  }
 }
 
 TEST_F(FailingSaves, AWriteLockHeldPastTheBusyTimeoutFailsOneSaveNotTheGame) {

@@ -201,6 +201,57 @@ TEST_F(SQLiteLayer, AbandonedInnerLevelRollsTheWholeTransactionBack) {
   EXPECT_EQ(q->GetInt("c"), 0);
 }
 
+// Undo steps registered inside a transaction run newest first on every way the outermost level
+// can roll back, and never after a commit.
+TEST_F(SQLiteLayer, RollbackUndoRunsNewestFirstOnlyWhenTheOutermostLevelRollsBack) {
+  // A commit hook that refuses turns COMMIT into a rollback: the failed-commit path.
+  bool refuseCommit = false;
+  sqlite3_commit_hook(db.Connection(), [](void* refuse) { return *static_cast<bool*>(refuse) ? 1 : 0; }, &refuseCommit);
+  struct Case {
+    const char* name;
+    std::function<void()> end;  // ends the outer level opened below
+    bool undone;
+  } cases[] = {
+      {"commit", [&] { db.EndTransaction(); }, false},
+      {"explicit rollback", [&] { db.RollbackTransaction(); }, true},
+      {"abandoned inner level", [&] {
+         { DBTransaction inner(db); }
+         EXPECT_EQ(MessageOf([&] { DBTransaction again(db); }), "DB: transaction already failed")
+             << "no more writes on a transaction SQLite may already have ended";
+         db.EndTransaction();
+       }, true},
+      {"failed commit", [&] {
+         refuseCommit = true;
+         db.EndTransaction();
+       }, true},
+  };
+  for (auto& c : cases) {
+    std::string ran;
+    refuseCommit = false;
+    db.BeginTransaction();
+    db.Exec("INSERT INTO t (id) VALUES (8)");  // SQLite skips the commit hook of an empty transaction
+    db.OnRollback([&] { ran += "a"; });
+    {
+      DBTransaction inner(db);
+      db.OnRollback([&] { ran += "b"; });
+      inner.Commit();
+    }
+    try {
+      c.end();
+    } catch (const DBException&) {
+    }
+    EXPECT_EQ(ran, c.undone ? "ba" : "") << c.name;
+    EXPECT_EQ(db.TransactionDepth(), 0) << c.name;
+    EXPECT_NE(sqlite3_get_autocommit(db.Connection()), 0) << c.name;
+  }
+  refuseCommit = false;
+  std::string late;
+  db.OnRollback([&] { late += "x"; });  // outside a transaction: nothing to undo later
+  db.BeginTransaction();
+  db.RollbackTransaction();
+  EXPECT_EQ(late, "");
+}
+
 TEST_F(SQLiteLayer, CloseReleasesStatementsTheirOwnersKept) {
   auto a = db.Query("SELECT id FROM t");
   auto b = db.Query("SELECT name FROM t");

@@ -11,6 +11,7 @@
 #include "persistence/DateTimeExtensions.h"
 #include "persistence/SafeNumber.h"
 #include "persistence/ValueText.h"
+#include "support/CommaLocale.h"
 
 namespace df {
 namespace {
@@ -52,6 +53,10 @@ TEST(StoredText, WritesTheExactForms) {
   };
   for (const auto& c : cases) EXPECT_EQ(DBTable::ConvertObjectToString(c.value), c.text);
   EXPECT_THROW(DBTable::ConvertObjectToString(DBString()), std::exception) << "an unset string has no text";
+  // The same bytes on a system whose locale writes a decimal comma.
+  test::CommaLocale comma;
+  if (!comma.Active()) GTEST_SKIP() << comma.Why();
+  for (const auto& c : cases) EXPECT_EQ(DBTable::ConvertObjectToString(c.value), c.text) << "with a decimal comma";
 }
 
 TEST(StoredText, MaskedNumbersWriteTheCarriedNumber) {

@@ -16,7 +16,11 @@ class BaseWindow : public Component {
   virtual void Close(void* closeParam = nullptr);
   virtual void OnWindowActivate(void* /*showParams*/) {}
 
-  static void Describe(Fields<BaseWindow>& f) { f("isPermanent", &BaseWindow::isPermanent); }
+  /// Every window's Describe starts with this.
+  template <class Self>
+  static void Describe(Fields<Self>& f) {
+    f("isPermanent", &BaseWindow::isPermanent);
+  }
 
  protected:
   virtual void OnWindowClose() {}

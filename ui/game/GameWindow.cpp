@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/ParticleSystem.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
@@ -33,9 +34,11 @@
 #include "ui/game/ErrorWidget.h"
 #include "ui/game/GameWindowAnimation.h"
 #include "ui/game/HintWidget.h"
+#include "ui/game/KeyPrice.h"
 #include "ui/game/NeedMoreKeysWidget.h"
 #include "ui/game/PreCompleteWidget.h"
 #include "ui/game/ScreenFeedback.h"
+#include "ui/game/Shown.h"
 #include "ui/game/SkipLevelWidget.h"
 #include "ui/game/WindowManager.h"
 
@@ -46,28 +49,26 @@ DF_REGISTER_COMPONENT(GameWindow);
 Vec2 GameWindow::lastTouchPosition{};
 
 namespace {
-void SetShown(GameObject* g, bool shown) {
-  if (g && g->activeSelf() != shown) g->SetActive(shown);
-}
-bool Shown(GameObject* g) { return g && g->activeSelf(); }
-template <class C>
-bool Shown(const Ref<C>& c) {
-  return c && c->gameObject()->activeSelf();
-}
 void Tap() { ScreenFeedback::PlaySound(ScreenSound::TapButton); }
 UserRecord* Player() { return UserDBManager::user ? UserDBManager::user->Current() : nullptr; }
 std::string LevelName(const GameController& c) { return Format("level_{0}", c.LevelIndex()); }
-// Plays every effect under the object: clips, and whatever answers "Play" (particles).
+// Plays every effect under the object: clips, whatever answers "Play", and particle systems,
+// which start over so that a win right after another gets a full shower.
 void PlayEffects(GameObject* g) {
   if (!g) return;
   g->SendMessage("Play", "");
+  if (auto* particles = g->GetComponent<ParticleSystem>()) {
+    particles->Stop(false, true);
+    particles->Play(false);
+  }
   for (auto& ch : g->children())
     if (ch->activeInHierarchy()) PlayEffects(ch.get());
 }
 }  // namespace
 
 void GameWindow::Describe(Fields<GameWindow>& f) {
-  f("isPermanent", &BaseWindow::isPermanent)("levelContainer", &GameWindow::levelContainer)("tutorialHand", &GameWindow::tutorialHand)(
+  BaseWindow::Describe(f);
+  f("levelContainer", &GameWindow::levelContainer)("tutorialHand", &GameWindow::tutorialHand)(
       "preCompleteWidget", &GameWindow::preCompleteWidget)("completeWidget", &GameWindow::completeWidget)(
       "delayToComplete", &GameWindow::delayToComplete)("delayToAds", &GameWindow::delayToAds)(
       "buttonNextLevel", &GameWindow::buttonNextLevel)("buttonWatchAd", &GameWindow::buttonWatchAd)(
@@ -477,8 +478,7 @@ void GameWindow::OnShowHintButtonClicked() {
   if (CurrentLevelComplete() || (watchedAdIcon && !watchedAdIcon->activeSelf()) || !HintWouldShowSomething()) return;
   Tap();
   const int32_t cost = GameSettings::Instance()->hintCostInKeys;
-  UserRecord* player = Player();
-  if (player && player->keyCount.GetValue() >= cost && UserDBManager::user->RemoveKey(cost)) {
+  if (CanPayKeys(cost) && UserDBManager::user->RemoveKey(cost)) {
     if (auto* c = GameController::instance; c && UserDBManager::userHelpLevel) UserDBManager::userHelpLevel->AddHelp(c->LevelIndex());
     ShowHintNow();
     return;
@@ -544,8 +544,7 @@ void GameWindow::SetTopPanelActive(bool value) {
 
 void GameWindow::OnChangeKeyCount() {
   if (!keyCountText) return;
-  UserRecord* player = Player();
-  const int32_t keys = (player ? player->keyCount.GetValue() : 0) - _keysInFlight;
+  const int32_t keys = PlayerKeyCount() - _keysInFlight;
   keyCountText->text = keys <= 0 ? "ad" : std::to_string(keys);
 }
 

@@ -10,20 +10,15 @@
 #include "persistence/UserDBManager.h"
 #include "persistence/UserHelpLevelTable.h"
 #include "persistence/UserTable.h"
+#include "ui/game/KeyPrice.h"
 #include "ui/game/ScreenFeedback.h"
+#include "ui/game/Shown.h"
 
 namespace df {
 
 DF_REGISTER_COMPONENT(HintWidget);
 
 namespace {
-void SetShown(GameObject* g, bool shown) {
-  if (g && g->activeSelf() != shown) g->SetActive(shown);
-}
-template <class C>
-void SetShown(const Ref<C>& c, bool shown) {
-  if (c) SetShown(c->gameObject(), shown);
-}
 int32_t LevelAsset() { return GameController::instance ? GameController::instance->LevelIndex() : 0; }
 }  // namespace
 
@@ -69,9 +64,7 @@ void HintWidget::Show(int cost, const std::string& hint, const std::string& hint
 
 void HintWidget::OnButtonGetHint() {
   ScreenFeedback::PlaySound(ScreenSound::TapButton);
-  auto* user = UserDBManager::user;
-  const int32_t keys = user && user->Current() ? user->Current()->keyCount.GetValue() : 0;
-  if (keys >= GameSettings::Instance()->hintCostInKeys) {
+  if (CanPayKeys(GameSettings::Instance()->hintCostInKeys)) {
     OpenSecondHint();
   } else if (AdsManager::Instance) {
     AdsManager::Instance->ShowVideo(true, "add_key_hint2", [self = Ref<HintWidget>(this)] {

@@ -15,21 +15,12 @@
 #include "persistence/UserDBManager.h"
 #include "persistence/UserTable.h"
 #include "ui/game/ScreenFeedback.h"
+#include "ui/game/Shown.h"
 #include "ui/menu/LevelListWidget.h"
 
 namespace df {
 
 DF_REGISTER_COMPONENT(LevelCollectionItem);
-
-namespace {
-void SetShown(GameObject* g, bool shown) {
-  if (g && g->activeSelf() != shown) g->SetActive(shown);
-}
-template <class C>
-void SetShown(const Ref<C>& c, bool shown) {
-  if (c) SetShown(c->gameObject(), shown);
-}
-}  // namespace
 
 void LevelCollectionItem::Describe(Fields<LevelCollectionItem>& f) {
   f("levelNumberText", &LevelCollectionItem::levelNumberText)("levelNumberTextSmall", &LevelCollectionItem::levelNumberTextSmall)(
