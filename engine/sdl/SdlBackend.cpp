@@ -42,24 +42,32 @@ SDL_Rect Clamp(SDL_Rect a, SDL_Rect b) {
 // Executes draw lists on one SDL renderer; owns the SDL copies of the cache's textures.
 class Executor {
  public:
-  explicit Executor(SDL_Renderer* r) : _r(r) {}
+  explicit Executor(SDL_Renderer* r) : _r(r) {
+    SDL_RendererInfo info{};
+    _software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  }
   ~Executor() { Clear(); }
   Executor(const Executor&) = delete;
   Executor& operator=(const Executor&) = delete;
 
   void Clear() {
-    for (auto& t : _textures)
+    for (auto& t : _textures) {
       if (t.texture) SDL_DestroyTexture(t.texture);
+      if (t.scaled.texture) SDL_DestroyTexture(t.scaled.texture);
+    }
     _textures.clear();
   }
 
-  // Drops the SDL copies of textures the cache no longer has.
+  // Drops the SDL copies of textures the cache no longer has, and scaled copies gone unused.
   void Sweep() {
+    ++_frame;
     for (uint32_t i = 0; i < _textures.size(); ++i) {
       Slot& s = _textures[i];
       if (s.texture && !Textures::Pixels(TextureId{i, s.generation})) {
-        SDL_DestroyTexture(s.texture);
-        s = {};
+        DropSlot(s);
+      } else if (s.scaled.texture && _frame - s.scaled.used > SCALED_FRAMES) {
+        SDL_DestroyTexture(s.scaled.texture);
+        s.scaled = {};
       }
     }
   }
@@ -126,11 +134,74 @@ class Executor {
   }
 
  private:
+  /// A scaled copy unused this many frames is dropped.
+  static constexpr size_t SCALED_FRAMES = 30;
+  /// Larger scaled copies are not kept: SDL scales those itself.
+  static constexpr int MAX_SCALED = 4096;
+
+  // A texture's part scaled to the size it is shown at.
+  struct Scaled {
+    SDL_Texture* texture = nullptr;
+    SDL_Rect src{};
+    int w = 0, h = 0;
+    size_t used = 0;
+  };
   struct Slot {
     SDL_Texture* texture = nullptr;
     uint32_t generation = 0;
     int w = 0, h = 0;
+    Scaled scaled;
   };
+  static void DropSlot(Slot& s) {
+    if (s.texture) SDL_DestroyTexture(s.texture);
+    if (s.scaled.texture) SDL_DestroyTexture(s.scaled.texture);
+    s = {};
+  }
+
+  // The software renderer scales a clipped copy from a source rectangle it rounds to whole
+  // pixels, so what a region-only redraw shows of a scaled picture would depend on the region.
+  // Scaling once to the full size and copying that 1:1 shows the same pixels whatever the clip.
+  SDL_Texture* ScaledCopy(Slot& s, TextureId id, SDL_Rect src, int w, int h) {
+    Scaled& sc = s.scaled;
+    if (sc.texture && sc.w == w && sc.h == h && SDL_RectEquals(&sc.src, &src)) {
+      sc.used = _frame;
+      return sc.texture;
+    }
+    const PixelImage* img = Textures::Pixels(id);
+    if (!img || img->Empty()) return nullptr;
+    if (sc.texture && (sc.w != w || sc.h != h)) {
+      SDL_DestroyTexture(sc.texture);
+      sc = {};
+    }
+    if (!sc.texture) {
+      sc.texture = SDL_CreateTexture(_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+      if (!sc.texture) {
+        Log::Error(std::string("Cannot make a scaled texture: ") + SDL_GetError());
+        return nullptr;
+      }
+      SDL_SetTextureBlendMode(sc.texture, SDL_BLENDMODE_BLEND);
+      sc.w = w;
+      sc.h = h;
+    }
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(img->pixels.data()), img->width,
+                                                           img->height, 32, img->width * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* to = nullptr;
+    bool ok = from && SDL_LockTextureToSurface(sc.texture, nullptr, &to) == 0;
+    if (ok) {
+      ok = SDL_SoftStretchLinear(from, &src, to, nullptr) == 0;
+      SDL_UnlockTexture(sc.texture);
+    }
+    if (from) SDL_FreeSurface(from);
+    if (!ok) {
+      Log::Error(std::string("Cannot scale a texture: ") + SDL_GetError());
+      SDL_DestroyTexture(sc.texture);
+      sc = {};
+      return nullptr;
+    }
+    sc.src = src;
+    sc.used = _frame;
+    return sc.texture;
+  }
 
   // Hidden under a later opaque, unclipped rectangle that holds all of it (among the next
   // `count` drawing commands: what is drawn in the same pass).
@@ -153,8 +224,7 @@ class Executor {
     if (id.index >= _textures.size()) _textures.resize(id.index + 1);
     Slot& s = _textures[id.index];
     if (s.texture && s.generation == id.generation) return &s;
-    if (s.texture) SDL_DestroyTexture(s.texture);
-    s = {};
+    DropSlot(s);
     SDL_Texture* t = SDL_CreateTexture(_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, img->width, img->height);
     if (!t) {
       Log::Error(std::string("Cannot make a texture: ") + SDL_GetError());
@@ -163,7 +233,7 @@ class Executor {
     SDL_UpdateTexture(t, nullptr, img->pixels.data(), img->width * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    s = {t, id.generation, img->width, img->height};
+    s = {t, id.generation, img->width, img->height, {}};
     return &s;
   }
 
@@ -195,6 +265,17 @@ class Executor {
         if (std::abs(f.w - src.w) < 0.5f && std::abs(f.h - src.h) < 0.5f) {
           SDL_Rect d{static_cast<int>(std::lround(f.x)), static_cast<int>(std::lround(f.y)), src.w, src.h};
           SDL_RenderCopy(_r, s->texture, &src, &d);
+          break;
+        }
+        SDL_Rect d{static_cast<int>(std::lround(f.x)), static_cast<int>(std::lround(f.y)), 0, 0};
+        d.w = static_cast<int>(std::lround(f.x + f.w)) - d.x;
+        d.h = static_cast<int>(std::lround(f.y + f.h)) - d.y;
+        if (_software && d.w > 0 && d.h > 0 && d.w <= MAX_SCALED && d.h <= MAX_SCALED) {
+          if (SDL_Texture* t = ScaledCopy(*s, c.texture, src, d.w, d.h)) {
+            SDL_SetTextureColorMod(t, ToByte(c.color.r), ToByte(c.color.g), ToByte(c.color.b));
+            SDL_SetTextureAlphaMod(t, ToByte(c.color.a));
+            SDL_RenderCopy(_r, t, nullptr, &d);
+          }
         } else {
           SDL_RenderCopyF(_r, s->texture, &src, &f);
         }
@@ -242,6 +323,8 @@ class Executor {
   }
 
   SDL_Renderer* _r;
+  bool _software = false;
+  size_t _frame = 0;
   RenderView _view;
   std::vector<Slot> _textures;
   std::vector<SDL_Vertex> _verts;

@@ -173,6 +173,33 @@ TEST_F(Render, StillFramesDrawNothingAndChangesRedrawOnlyTheirPlace) {
   EXPECT_EQ(TextLayouts::LayoutCount(), layouts);
 }
 
+// A picture shown larger or smaller than its pixels, faded, with a small marker passing over
+// it: each frame redraws only the marker's neighbourhood, and must match a full redraw.
+TEST_F(Render, AScaledPictureRedrawnInPartMatchesAFullRedraw) {
+  PixelImage img;
+  img.width = 97;
+  img.height = 61;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x)
+      img.pixels.push_back(0xff000000u | static_cast<uint32_t>((x * 37) % 256) << 16 |
+                           static_cast<uint32_t>((y * 53) % 256) << 8 | static_cast<uint32_t>((x * y) % 256));
+  const TextureId picture = Textures::Add(img);
+  SdlBackend::checkRedraws = true;
+  const int before = SdlBackend::RedrawMismatches();
+  for (float alpha : {1.f, .63f}) {
+    for (int step = 0; step < 12; ++step) {
+      DrawList list;
+      list.AddSprite(picture, {-211.3f, -97.6f, 433.7f, 251.9f}, {1, 1, 1, alpha});
+      list.AddRect({-230.f + step * 41.f, -110.f + step * 23.f, 17.f, 13.f}, {0, 0, 0});
+      backend.Present(list);
+    }
+  }
+  SdlBackend::checkRedraws = false;
+  EXPECT_GT(backend.LastFrame().damageRects, 0);
+  EXPECT_EQ(SdlBackend::RedrawMismatches() - before, 0);
+  Textures::Remove(picture);
+}
+
 TEST_F(Render, ResourceIdsGoStaleInsteadOfDangling) {
   PixelImage img;
   img.width = img.height = 2;
