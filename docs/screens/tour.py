@@ -256,6 +256,20 @@ def main():
         assets = patched_assets(t.tmp, lambda s: hint_stage(s, stage))
         t.run(f"hint{stage}", [], [(80, f"hint-popup-{stage}.png")], 90, level=3, assets=assets)
 
+    def big_hint(scene):
+        w = node(scene, "Canvas", "GameWindow", "BigPicHintWidget")
+        w["active"] = True
+        by = {c["name"]: c for c in w["children"][0]["children"]}
+        component(by["HintText"], "Text")["text"] = "从风筝画一条线到孩子的手。"
+        # The second stage with a picture: no price any more, no button.
+        component(by["Cost"], "Text")["text"] = ""
+        by["CostKey"]["active"] = False
+        by["Number2"]["active"] = True
+        by["HintImage"]["active"] = True
+        component(by["HintImage"], "Image")["sprite"] = "LevelIcons/Level0003"
+
+    t.run("big-hint", [], [(80, "hint-popup-picture.png")], 90, level=3, assets=patched_assets(t.tmp, big_hint))
+
     def skip_popup(scene):
         w = node(scene, "Canvas", "GameWindow", "SkipLevelWidget")
         w["active"] = True
