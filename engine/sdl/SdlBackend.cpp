@@ -494,6 +494,16 @@ bool SdlBackend::PumpEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) _impl->damage.Invalidate();
+    // Some drivers lose what render targets held (the kept canvas, the base), or every texture
+    // with the device: redrawing only what changed would leave the rest of the screen empty.
+    if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
+      Log::Info(e.type == SDL_RENDER_DEVICE_RESET ? "Render device reset: drawing everything again"
+                                                  : "Render targets reset: drawing everything again");
+      if (e.type == SDL_RENDER_DEVICE_RESET && _impl->exec) _impl->exec->Clear();
+      if (_impl->target) _impl->MakeTarget(_impl->targetW, _impl->targetH);
+      _impl->DropBase();
+      _impl->damage.Invalidate();
+    }
     if (_translator.Translate(e) == SdlEventTranslator::Result::Quit) _quit = true;
   }
   if (_impl->window) {
