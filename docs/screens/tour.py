@@ -23,6 +23,9 @@ import sys
 import tempfile
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
+# The contact sheet, in reading order.
+SHEET = ["error-mark", "hint-for-keys", "get-more-keys", "key-video", "key-flying", "after-skip",
+         "won-confetti", "won-next", "list-after-win", "list-top", "list-end", "hint-popup-1"]
 ASSETS = ROOT / "assets"
 W, H = 1080, 1920
 LEVEL_CONTAINER = (0, -60)  # LevelContainer's position in Scenes/Game.json
@@ -129,7 +132,7 @@ class Tour:
         self.out.mkdir(parents=True, exist_ok=True)
         self.tmp = pathlib.Path(tempfile.mkdtemp(prefix="df-tour-"))
 
-    def run(self, name, events, shots, frames, data=None, level=None, assets=None, seed=7):
+    def run(self, name, events, shots, frames, data=None, level=None, assets=None, seed=7, extra=()):
         data = data or (self.tmp / name)
         script = self.tmp / f"{name}.json"
         script.write_text(json.dumps(sorted(events, key=lambda e: e["frame"])))
@@ -139,6 +142,7 @@ class Tour:
             cmd += ["--level", str(level)]
         if assets:
             cmd += ["--assets", str(assets)]
+        cmd += list(extra)
         for frame, file in shots:
             cmd += ["--screenshot", f"{frame}:{self.out / file}"]
         subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -226,6 +230,10 @@ def main():
     ev += drag((540, 1500), (540, 300), 200, 20) + drag((540, 1500), (540, 300), 240, 20) + drag((540, 1500), (540, 300), 280, 20)
     logs["list"] = t.run("list", ev, [(120, "list-open.png"), (185, "list-top.png"), (340, "list-end.png")], 350, data=data)
 
+    # Without the advertising library a skip only brings the notice that no video is there.
+    logs["no-ads"] = t.run("no-ads", click("ButtonSkip", 90), [(100, "no-video-notice.png")], 110, level=3,
+                           extra=["--no-ad-library"])
+
     # Hint popup in both stages and the skip popup: no button opens them, so a scene copy starts
     # them open with what Show would write.
     def hint_stage(scene, stage):
@@ -248,6 +256,20 @@ def main():
         assets = patched_assets(t.tmp, lambda s: hint_stage(s, stage))
         t.run(f"hint{stage}", [], [(80, f"hint-popup-{stage}.png")], 90, level=3, assets=assets)
 
+    def big_hint(scene):
+        w = node(scene, "Canvas", "GameWindow", "BigPicHintWidget")
+        w["active"] = True
+        by = {c["name"]: c for c in w["children"][0]["children"]}
+        component(by["HintText"], "Text")["text"] = "从风筝画一条线到孩子的手。"
+        # The second stage with a picture: no price any more, no button.
+        component(by["Cost"], "Text")["text"] = ""
+        by["CostKey"]["active"] = False
+        by["Number2"]["active"] = True
+        by["HintImage"]["active"] = True
+        component(by["HintImage"], "Image")["sprite"] = "LevelIcons/Level0003"
+
+    t.run("big-hint", [], [(80, "hint-popup-picture.png")], 90, level=3, assets=patched_assets(t.tmp, big_hint))
+
     def skip_popup(scene):
         w = node(scene, "Canvas", "GameWindow", "SkipLevelWidget")
         w["active"] = True
@@ -261,10 +283,8 @@ def main():
         (pathlib.Path(a.out) / f"{name}.log").write_text(log)
     print(f"screenshots in {a.out}; logs beside them")
     if a.sheet and shutil.which("montage"):
-        shots = ["error-mark", "hint-for-keys", "get-more-keys", "key-video", "key-flying", "after-skip",
-                 "won-confetti", "won-precomplete", "list-open", "list-end", "hint-popup-1", "after-reset"]
-        subprocess.run(["montage", *[str(pathlib.Path(a.out) / f"{s}.png") for s in shots], "-tile", "6x2",
-                        "-geometry", "270x480+6+6", "-background", "#fdfbf4", a.sheet], check=True)
+        subprocess.run(["montage", *[str(pathlib.Path(a.out) / f"{s}.png") for s in SHEET], "-tile", "6x2",
+                        "-geometry", "270x480+4+4", "-background", "#fdfbf4", "-strip", "-depth", "8", "PNG24:" + a.sheet], check=True)
     shutil.rmtree(t.tmp, ignore_errors=True)
 
 

@@ -6,6 +6,7 @@
 // analytics file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,6 +22,7 @@
 #include "engine/gesture/DrawDetector.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "gameplay/BaseLevel.h"
@@ -294,6 +296,41 @@ TEST_F(GameScreen, TheWinCelebratesWithoutCoveringTheLevel) {
   const Rect screen{-540, -960, 1080, 1920};
   for (const Rect& r : {banner, title, next})
     EXPECT_TRUE(screen.Contains(r.Min()) && screen.Contains(r.Max())) << "off screen: " << r.x << ", " << r.y;
+}
+
+// A shower cut short by leaving the won level through the level list starts over at the next
+// win instead of going on from where it froze.
+TEST_F(GameScreen, ConfettiCutShortStartsOverAtTheNextWin) {
+  auto* c = GameController::instance;
+  auto winAndWait = [&] {
+    int64_t wonAt = -1;
+    Connection won = c->onLevelComplete.Add([&] { wonAt = Time::frameCount; });
+    DrawLevel();
+    EXPECT_TRUE(StepUntil([&] { return wonAt >= 0; }, 5));
+    c->onLevelComplete.Remove(won);
+    Steps(10);
+  };
+  winAndWait();
+  // Level 1 holds the top panel until its bird has landed; the shower is still falling then.
+  ASSERT_TRUE(StepUntil([&] { return window->topPanelGraphicRaycaster->enabled(); }, 90));
+  ASSERT_GT(ConfettiPieces(), 0);
+  Click("ButtonLevels");
+  GameObject* list = GameObject::Find("LevelListWidget");
+  ASSERT_TRUE(list) << "the level list did not open";
+  LevelCollectionItem* first = nullptr;
+  for (auto* b : list->GetComponentsInChildren<LevelCollectionItem>(false))
+    if (b->Level() == 1) first = b;
+  ASSERT_TRUE(first);
+  first->gameObject()->name = "TapLevel1";
+  Click("TapLevel1");
+  ASSERT_FALSE(c->currentLevel->complete) << "level 1 again";
+
+  winAndWait();
+  float oldest = 0;
+  for (auto* ps : window->winnerParticleSystem->GetComponentsInChildren<ParticleSystem>(false))
+    for (const auto& p : ps->particles()) oldest = std::max(oldest, p.age);
+  EXPECT_GT(ConfettiPieces(), 60);
+  EXPECT_LT(oldest, 0.3f) << "pieces of the first shower are back";
 }
 
 TEST_F(GameScreen, RestartIsReportedAndReloadsTheLevel) {

@@ -52,8 +52,9 @@ namespace {
 void Tap() { ScreenFeedback::PlaySound(ScreenSound::TapButton); }
 UserRecord* Player() { return UserDBManager::user ? UserDBManager::user->Current() : nullptr; }
 std::string LevelName(const GameController& c) { return Format("level_{0}", c.LevelIndex()); }
-// Plays every effect under the object: clips, whatever answers "Play", and particle systems,
-// which start over so that a win right after another gets a full shower.
+// Plays every effect under the object: clips, whatever answers "Play", and particle systems.
+// These start over: a shower cut short by the next level's load (the level list opened during
+// the celebration) would otherwise go on from where it froze, with nothing left to emit.
 void PlayEffects(GameObject* g) {
   if (!g) return;
   g->SendMessage("Play", "");
