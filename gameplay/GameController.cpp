@@ -142,8 +142,11 @@ void GameController::LoadLevel(int32_t number) {
   gameTime = 0;
   gameState = GameStates::InGame;
 
-  // lastLoadedLevel never moves back when an earlier level is replayed.
-  if (number < reached) backend.SetLastLoadedLevel(reached, false);
+  // lastLoadedLevel never moves back when an earlier level is replayed. "LevelCounts" is one past
+  // the highest level the next-level button reached, so that level is the floor; taking the
+  // preference itself would point the progress (and the next start) at a level never played.
+  const int32_t progress = std::max(backend.LastLoadedLevel(), reached - 1);
+  if (number < progress) backend.SetLastLoadedLevel(progress, false);
   else backend.SetLastLoadedLevel(number, true);
 
   errorCount = 0;

@@ -37,8 +37,19 @@ constexpr float CORNER_SHRINK = 0.12f;
 constexpr float ROTATION_SCALE_DEG = 30.f;
 constexpr float SIZE_SCALE = 0.6f;     // ln units
 constexpr float OFFSET_SCALE = 0.3f;   // share of the pattern's diagonal
-constexpr float ASPECT_ALLOWANCE = 0.34f;  // ln(1.4)
+constexpr float ASPECT_ALLOWANCE = 0.22f;  // ln(1.25)
 constexpr float ASPECT_SCALE = 0.6f;
+// The error a turn and a size alone leave (share of the line's radius) that is free, growing by
+// its own size per full turn of corners (hands round and overshoot them), and the excess that
+// costs the whole score.
+constexpr float RIGID_ALLOWANCE = 0.11f;
+constexpr float RIGID_SCALE = 0.12f;
+// The stretch of a fit without the ridge (ln units) that is free, doubling per half turn of
+// corners (the ends of a caret's arms, short or long, read as a stretch), and the excess that costs
+// the whole score; only for patterns that spread at least this much both ways (1 alike, 0 a line).
+constexpr float FREE_ASPECT_ALLOWANCE = 0.19f;
+constexpr float FREE_ASPECT_SCALE = 0.12f;
+constexpr float FREE_SPREAD = 0.4f;
 // A loop may be left open by this share of its length before the gap counts.
 constexpr float GAP_ALLOWANCE = 0.12f;
 constexpr float GAP_SCALE = 0.2f;
@@ -61,34 +72,100 @@ float Dist2(Vec2 a, Vec2 b) {
 }
 float Excess(float v, float allowance) { return std::max(0.f, v - allowance); }
 
-// The stroke up to the point, in its last quarter, that comes closest to where it began: a
-// player closing a loop rarely lifts exactly at the start.
-std::vector<Vec2> TrimOvershoot(std::span<const Vec2> pts) {
-  std::vector<Vec2> out(pts.begin(), pts.end());
-  if (pts.size() < 3) return out;
-  std::vector<float> cum(pts.size(), 0.f);
-  for (size_t i = 1; i < pts.size(); ++i) cum[i] = cum[i - 1] + Dist(pts[i - 1], pts[i]);
-  const float from = cum.back() * (1.f - MAX_OVERSHOOT);
-  size_t best = pts.size() - 1;
+// How many points of the stroke to keep as a loop: up to the point, in its last quarter, that
+// comes closest to where it began. A player closing a loop rarely lifts exactly at the start.
+// seg[i - 1] is the length from point i - 1 to point i.
+size_t LoopEnd(std::span<const Vec2> pts, std::span<const float> seg) {
+  const size_t n = pts.size();
+  if (n < 3) return n;
+  float total = 0;
+  for (size_t i = 1; i < n; ++i) total += seg[i - 1];
+  const float from = total * (1.f - MAX_OVERSHOOT);
+  // The first point whose length walked reaches `from`, summed as the walk goes.
+  size_t first = n - 1;
+  float cum = 0;
+  for (size_t i = 1; i < n; ++i) {
+    cum += seg[i - 1];
+    if (cum >= from) {
+      first = i;
+      break;
+    }
+  }
+  size_t best = n - 1;
   float bestD = Dist(pts.back(), pts.front());
-  for (size_t i = pts.size() - 1; i > 1 && cum[i] >= from; --i) {
-    float d = Dist(pts[i], pts.front());
+  for (size_t i = n - 1; i > 1 && i >= first; --i) {
+    const float d = Dist(pts[i], pts.front());
     if (d < bestD) bestD = d, best = i;
   }
-  out.resize(best + 1);
-  return out;
+  return best + 1;
+}
+
+// Points evenly spaced along the path, its segment lengths given (seg[i - 1] from point i - 1 to
+// i; a closed path's last segment, back to the start, is `closing`), the first `phase` of a step
+// from the start.
+void Resample(std::span<const Vec2> points, std::span<const float> seg, bool closed, float closing, GestureSamples& out,
+              float phase = 0) {
+  if (points.empty()) {
+    out.fill(Vec2{});
+    return;
+  }
+  const size_t n = points.size(), last = closed ? n : n - 1;
+  auto at = [&](size_t i) { return points[i == n ? 0 : i]; };
+  auto length = [&](size_t i) { return i == n ? closing : seg[i - 1]; };
+  double total = 0;
+  for (size_t i = 1; i <= last; ++i) total += length(i);
+  if (total < 1e-9) {
+    out.fill(points.front());
+    return;
+  }
+  const double step = closed ? total / N : total / (N - 1);
+  out[0] = points.front();
+  int filled = phase > 0 ? 0 : 1;
+  double walked = 0;  // length of the path before segment i
+  for (size_t i = 1; i <= last && filled < N; ++i) {
+    const Vec2 a = at(i - 1), b = at(i);
+    const double d = length(i);
+    while (filled < N && (filled + phase) * step <= walked + d) {
+      const float t = d > 0 ? static_cast<float>(((filled + phase) * step - walked) / d) : 0.f;
+      out[filled++] = Vec2::Lerp(a, b, t);
+    }
+    walked += d;
+  }
+  // Rounding can leave the last sample of an open line unset.
+  while (filled < N) out[filled++] = points.back();
+}
+
+// atan2 in degrees from a polynomial (error about 1e-3 degrees): the library call was a tenth of
+// a recognition.
+float Atan2Deg(float y, float x) {
+  const float ax = std::abs(x), ay = std::abs(y);
+  const float hi = std::max(ax, ay);
+  if (hi == 0) return 0;
+  const float z = std::min(ax, ay) / hi, z2 = z * z;
+  float a = z * (0.99997726f + z2 * (-0.33262347f + z2 * (0.19354346f + z2 * (-0.11643287f + z2 * (0.05265332f + z2 * -0.01172120f)))));
+  if (ay > ax) a = std::numbers::pi_v<float> / 2 - a;
+  if (x < 0) a = std::numbers::pi_v<float> - a;
+  if (y < 0) a = -a;
+  return a * (180.f / std::numbers::pi_v<float>);
 }
 
 // How far the line turns around each sample, looking TURN_SPAN samples back and ahead; ends
-// of open lines look as far as they can.
-void Turning(const GestureSamples& pts, bool closed, std::array<float, N>& out) {
+// of open lines look as far as they can. A loop left open is drawn only up to sample `drawn`:
+// the turn is taken around what was drawn, across the gap, and the samples the closing invents
+// on the gap turn nothing.
+void Turning(const GestureSamples& pts, bool closed, std::array<float, N>& out, int drawn = N) {
+  const int cycle = closed ? drawn : N;
   for (int i = 0; i < N; ++i) {
+    if (i >= cycle) {
+      out[i] = 0;
+      continue;
+    }
     int a = i - TURN_SPAN, b = i + TURN_SPAN;
-    if (closed) a = (a + N) % N, b %= N;
+    if (closed) a = (a + cycle) % cycle, b %= cycle;
     else a = std::max(a, 0), b = std::min(b, N - 1);
     const Vec2 d1 = pts[i] - pts[a], d2 = pts[b] - pts[i];
     const bool ok = (d1.x != 0 || d1.y != 0) && (d2.x != 0 || d2.y != 0);
-    out[i] = ok ? std::atan2(d1.x * d2.y - d1.y * d2.x, d1.x * d2.x + d1.y * d2.y) * (180.f / std::numbers::pi_v<float>) : 0.f;
+    out[i] = ok ? Atan2Deg(d1.x * d2.y - d1.y * d2.x, d1.x * d2.x + d1.y * d2.y) : 0.f;
   }
 }
 
@@ -107,7 +184,7 @@ void Corners(const std::array<float, N>& turning, bool closed, std::array<bool, 
 }
 
 void Describe(StrokeSamples& s, bool closed) {
-  Turning(s.pts, closed, s.turning);
+  Turning(s.pts, closed, s.turning, s.drawn);
   Corners(s.turning, closed, s.corner);
   Vec2 c{};
   for (Vec2 p : s.pts) c += p;
@@ -138,6 +215,10 @@ struct Affine {
   Vec2 pc{}, qc{};
   float scale = 0, turnDeg = 0, aspect = 0, det = 0;
   float residual = 0;  ///< mean squared distance left
+  float rigidResidual = 0;  ///< the same, after only a turn and a size
+  float turnRad = 0;
+  float spread = 0;      ///< 1 when the pattern's points spread alike every way, 0 on a line
+  float freeAspect = 0;  ///< the stretch of a fit without the ridge
   bool ok = false;
   Vec2 Map(Vec2 p) const {
     const Vec2 d = p - pc;
@@ -164,7 +245,9 @@ Affine FitPairs(const Vec2* P, const Vec2* Q, int n) {
   const float sc = a / spp, ss = b / spp;
   f.scale = std::sqrt(sc * sc + ss * ss);
   if (!(f.scale > 1e-6f)) return f;
-  f.turnDeg = std::abs(std::atan2(ss, sc)) * (180.f / std::numbers::pi_v<float>);
+  f.turnRad = std::atan2(ss, sc);
+  f.turnDeg = std::abs(f.turnRad) * (180.f / std::numbers::pi_v<float>);
+  f.rigidResidual = std::max(0.f, sqq - f.scale * f.scale * spp) / static_cast<float>(n);
   const float lam = RIDGE * spp;
   const float n11 = cxx + lam * sc, n12 = cxy - lam * ss, n21 = cyx + lam * ss, n22 = cyy + lam * sc;
   const float d11 = mxx + lam, d12 = mxy, d22 = myy + lam;
@@ -180,6 +263,16 @@ Affine FitPairs(const Vec2* P, const Vec2* Q, int n) {
   const float e = (f.a11 + f.a22) / 2, fm = (f.a11 - f.a22) / 2, g = (f.a21 + f.a12) / 2, h = (f.a21 - f.a12) / 2;
   const float qn = std::sqrt(e * e + h * h), rn = std::sqrt(fm * fm + g * g);
   f.aspect = std::log((qn + rn) / std::max(qn - rn, 1e-6f));
+  // The stretch a free fit would take, trusted as far as the pattern spreads both ways.
+  const float mdet = mxx * myy - mxy * mxy;
+  f.spread = 4 * mdet / (spp * spp);
+  if (mdet > 1e-12f) {
+    const float j11 = myy / mdet, j12 = -mxy / mdet, j22 = mxx / mdet;
+    const float b11 = cxx * j11 + cxy * j12, b12 = cxx * j12 + cxy * j22, b21 = cyx * j11 + cyy * j12, b22 = cyx * j12 + cyy * j22;
+    const float pe = (b11 + b22) / 2, pf = (b11 - b22) / 2, pg = (b21 + b12) / 2, ph = (b21 - b12) / 2;
+    const float pq = std::sqrt(pe * pe + ph * ph), pr = std::sqrt(pf * pf + pg * pg);
+    f.freeAspect = std::log((pq + pr) / std::max(pq - pr, 1e-6f));
+  }
   f.ok = true;
   return f;
 }
@@ -191,23 +284,25 @@ int WarpPairs(const Vec2* stroke, const Vec2* mapped, const Vec2* pattern, Vec2*
   constexpr float INF = std::numeric_limits<float>::infinity();
   constexpr int W = 2 * WARP_BAND + 1;
   // Row i + 1, column o + 1 holds stroke sample i against pattern sample i + o - WARP_BAND; the
-  // border rows and columns stay infinite so no neighbour needs a bounds check.
+  // border rows and columns stay infinite so no neighbour needs a bounds check. The running
+  // value of the row stays in a register: through memory, every cell waited on the one before.
   float D[N + 1][W + 2];
   for (float& d : D[0]) d = INF;
   for (int i = 0; i < N; ++i) {
     float* row = D[i + 1];
     const float* up = D[i];
+    const int oLo = std::max(0, WARP_BAND - i), oHi = std::min(W - 1, N - 1 - i + WARP_BAND);
+    for (int o = 0; o < oLo; ++o) row[o + 1] = INF;
+    for (int o = oHi + 1; o < W; ++o) row[o + 1] = INF;
     row[0] = row[W + 1] = INF;
-    for (int o = 0; o < W; ++o) {
+    float left = INF;
+    for (int o = oLo; o <= oHi; ++o) {
       const int j = i + o - WARP_BAND;
-      if (j < 0 || j >= N) {
-        row[o + 1] = INF;
-        continue;
-      }
       const float d = Dist2(stroke[i], mapped[j]);
-      // (i - 1, j) is column o + 1 of the row above; (i, j - 1) column o - 1 here; (i - 1, j - 1) column o above.
-      const float prev = (i == 0 && j == 0) ? 0.f : std::min({up[o + 2], row[o], up[o + 1]});
-      row[o + 1] = d + prev;
+      // (i - 1, j) is column o + 1 of the row above; (i, j - 1) the cell before; (i - 1, j - 1) column o above.
+      const float prev = (i == 0 && j == 0) ? 0.f : std::min(std::min(up[o + 2], up[o + 1]), left);
+      left = d + prev;
+      row[o + 1] = left;
     }
   }
   auto at = [&](int i, int j) { return (i < 0 || j < 0) ? INF : D[i + 1][j - i + WARP_BAND + 1]; };
@@ -233,32 +328,9 @@ int WarpPairs(const Vec2* stroke, const Vec2* mapped, const Vec2* pattern, Vec2*
 }  // namespace
 
 void ResamplePolyline(std::span<const Vec2> points, bool closed, GestureSamples& out) {
-  if (points.empty()) {
-    out.fill(Vec2{});
-    return;
-  }
-  std::vector<Vec2> path(points.begin(), points.end());
-  if (closed) path.push_back(points.front());
-  double total = 0;
-  for (size_t i = 1; i < path.size(); ++i) total += Dist(path[i - 1], path[i]);
-  if (total < 1e-9) {
-    out.fill(path.front());
-    return;
-  }
-  const double step = closed ? total / N : total / (N - 1);
-  out[0] = path.front();
-  int filled = 1;
-  double walked = 0;  // length of the path before segment i
-  for (size_t i = 1; i < path.size() && filled < N; ++i) {
-    const double seg = Dist(path[i - 1], path[i]);
-    while (filled < N && filled * step <= walked + seg) {
-      const float t = seg > 0 ? static_cast<float>((filled * step - walked) / seg) : 0.f;
-      out[filled++] = Vec2::Lerp(path[i - 1], path[i], t);
-    }
-    walked += seg;
-  }
-  // Rounding can leave the last sample of an open line unset.
-  while (filled < N) out[filled++] = closed ? path[path.size() - 2] : path.back();
+  std::vector<float> seg(points.size() > 1 ? points.size() - 1 : 0);
+  for (size_t i = 1; i < points.size(); ++i) seg[i - 1] = Dist(points[i - 1], points[i]);
+  Resample(points, seg, closed, points.empty() ? 0.f : Dist(points.back(), points.front()), out);
 }
 
 std::vector<int> AssignStrokes(const std::vector<std::vector<float>>& cost) {
@@ -351,12 +423,17 @@ void GestureMatcher::SetPatterns(std::vector<GesturePattern> patterns) {
         for (Vec2 v : samples) spp += Dist2(v, pl.centroid);
         const float gyration = std::sqrt(spp / N);
         for (int i = 0; i < N; ++i) pl.unit[i] = (samples[i] - pl.centroid) / std::max(gyration, 1e-6f);
+        // Twice round, forwards and backwards: backward[k] is unit[-k], so the samples from any
+        // start in either direction lie side by side.
+        for (int k = 0; k < 2 * N; ++k) pl.forward[k] = pl.unit[k % N], pl.backward[k] = pl.unit[(2 * N - k) % N];
         Turning(samples, line.closed, pl.turning);
         Corners(pl.turning, line.closed, pl.corner);
         float cornerTurn = 0;
         for (int i = 0; i < N; ++i)
           if (pl.corner[i]) cornerTurn += std::abs(pl.turning[i]);
         pl.tolerance = _def.shapeTolerance * (1 + CORNER_TOLERANCE * cornerTurn / 360.f);
+        pl.rigidAllowance = RIGID_ALLOWANCE * (1 + cornerTurn / 360.f);
+        pl.freeAspectAllowance = FREE_ASPECT_ALLOWANCE * (1 + 2 * cornerTurn / 360.f);
         pp.shrinkSlack = std::max(pp.shrinkSlack, CORNER_SHRINK * cornerTurn / 360.f);
         pl.radius = std::max(gyration, MIN_RADIUS_SHARE * pp.size);
       }
@@ -373,17 +450,43 @@ void GestureMatcher::SetPatterns(std::vector<GesturePattern> patterns) {
 
 PreparedStroke GestureMatcher::Prepare(std::span<const Vec2> points) {
   PreparedStroke s;
-  for (size_t i = 1; i < points.size(); ++i) s.length += Dist(points[i - 1], points[i]);
+  // Each segment's length once, for both resamplings and the loop's end; on the stack for the
+  // strokes a touch screen makes.
+  constexpr size_t ON_STACK = 512;
+  float stackSeg[ON_STACK];
+  std::vector<float> heapSeg;
+  const size_t segs = points.size() > 1 ? points.size() - 1 : 0;
+  float* segData = stackSeg;
+  if (segs > ON_STACK) heapSeg.resize(segs), segData = heapSeg.data();
+  const std::span<float> seg(segData, segs);
+  for (size_t i = 1; i < points.size(); ++i) s.length += seg[i - 1] = Dist(points[i - 1], points[i]);
   Vec2 mean{};
   for (Vec2 p : points) mean += p;
   if (!points.empty()) s.tapPoint = mean / static_cast<float>(points.size());
   s.tap = s.length < GESTURE_TAP_LENGTH;
-  ResamplePolyline(points, false, s.open.pts);
+  Resample(points, seg, false, 0, s.open.pts);
   Describe(s.open, false);
-  const std::vector<Vec2> loop = TrimOvershoot(points);
-  ResamplePolyline(loop, true, s.closed.pts);
-  Describe(s.closed, true);
+  GestureSamples half;
+  Resample(points, seg, false, 0, half, 0.5f);
+  Turning(half, false, s.open.halfTurning);
+  const std::span<const Vec2> loop = points.first(LoopEnd(points, seg));
   if (!loop.empty()) s.closeGap = Dist(loop.front(), loop.back());
+  const std::span<const float> loopSeg = std::span<const float>(seg).first(loop.empty() ? 0 : loop.size() - 1);
+  Resample(loop, loopSeg, true, s.closeGap, s.closed.pts);
+  // Samples past the drawn length lie on the gap the closing bridges; too few drawn ones to turn
+  // around and the loop is taken as it is.
+  float drawnLength = 0;
+  for (float d : loopSeg) drawnLength += d;
+  const float step = (drawnLength + s.closeGap) / N;
+  if (step > 0 && s.closeGap > 0) {
+    const int drawn = std::min(N, static_cast<int>(drawnLength / step) + 1);
+    if (drawn > 2 * TURN_SPAN + 2) s.closed.drawn = drawn;
+  }
+  Describe(s.closed, true);
+  Resample(loop, loopSeg, true, s.closeGap, half, 0.5f);
+  int drawnHalf = N;
+  if (s.closed.drawn < N) drawnHalf = std::clamp(static_cast<int>(drawnLength / step - 0.5f) + 1, 2 * TURN_SPAN + 2, N);
+  Turning(half, true, s.closed.halfTurning, drawnHalf);
   return s;
 }
 
@@ -411,15 +514,15 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
   // starting point) that makes the two alike once position and size are set aside.
   int bestDir = 1, bestShift = 0;
   float best = std::numeric_limits<float>::infinity();
+  // The line's samples in the order of an alignment, as one run of the doubled arrays: no
+  // wrapping per sample.
+  auto window = [&](int dir, int shift) {
+    return dir > 0 ? line.forward.data() + shift : line.backward.data() + (N - shift) % N;
+  };
   auto tryAlignment = [&](int dir, int shift) {
+    const Vec2* w = window(dir, shift);
     float sum = 0;
-    int k = shift;
-    for (int i = 0; i < N && sum < best; ++i) {
-      sum += Dist2(v.unit[i], line.unit[k]);
-      k += dir;
-      if (k == N) k = 0;
-      if (k < 0) k = N - 1;
-    }
+    for (int i = 0; i < N && sum < best; ++i) sum += Dist2(v.unit[i], w[i]);
     if (sum < best) best = sum, bestDir = dir, bestShift = shift;
   };
   if (!line.closed) {
@@ -434,8 +537,9 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
     std::fill(cand, cand + KEEP, 0);
     for (int dir = -1; dir <= 1; dir += 2)
       for (int shift = 0; shift < N; ++shift) {
+        const Vec2* w = window(dir, shift);
         float sum = 0;
-        for (int i = 0; i < N; i += COARSE) sum += Dist2(v.unit[i], line.unit[((shift + dir * i) % N + N) % N]);
+        for (int i = 0; i < N; i += COARSE) sum += Dist2(v.unit[i], w[i]);
         if (sum >= coarse[KEEP - 1]) continue;
         int at = KEEP - 1;
         for (; at > 0 && coarse[at - 1] > sum; --at) coarse[at] = coarse[at - 1], cand[at] = cand[at - 1];
@@ -469,13 +573,15 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
   for (int k = 0; k < pairs; ++k) {
     const int j = J[k];
     if (!orderedCorner[j] || (k > 0 && J[k - 1] == j)) continue;
+    // A corner that falls where a loop was left open was not drawn: the gap pays for it.
+    if (I[k] >= v.drawn) continue;
     const float want = orderedTurn[j];
     float got = 0;
     for (int d = -CORNER_REACH; d <= CORNER_REACH; ++d) {
       int i = I[k] + d;
       if (line.closed) i = (i + N) % N;
       else if (i < 0 || i >= N) continue;
-      got = std::max(got, want > 0 ? v.turning[i] : -v.turning[i]);
+      got = std::max({got, want > 0 ? v.turning[i] : -v.turning[i], want > 0 ? v.halfTurning[i] : -v.halfTurning[i]});
     }
     deficit = std::max(deficit, std::abs(want) - got);
   }
@@ -499,9 +605,16 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
   const float shape = std::sqrt(fit.residual) / (fit.scale * line.radius);
   const float aspect = fit.aspect, turn = fit.turnDeg, scale = fit.scale;
   if (!(fit.det > 0)) return f;  // a mirror image is another shape
+  // What a turn and a size alone leave: a hand varies a shape's proportions a little, so a fit
+  // that needs a shear (a right angle made an apex, a dome made a half circle) is another shape.
+  const float rigid = std::sqrt(fit.rigidResidual) / (scale * line.radius);
 
   f.cost = shape / line.tolerance + Excess(turn, _def.rotationAllowance) / ROTATION_SCALE_DEG +
-           Excess(aspect, ASPECT_ALLOWANCE) / ASPECT_SCALE + Excess(deficit, CORNER_ALLOWANCE) / CORNER_SCALE + Excess(extra, EXTRA_CORNER_ALLOWANCE) / CORNER_SCALE;
+           Excess(aspect, ASPECT_ALLOWANCE) / ASPECT_SCALE + Excess(deficit, CORNER_ALLOWANCE) / CORNER_SCALE + Excess(extra, EXTRA_CORNER_ALLOWANCE) / CORNER_SCALE +
+           Excess(rigid, line.rigidAllowance) / RIGID_SCALE;
+  // A shape that spreads both ways has a stretch of its own, which the ridge hides: a deep U is
+  // no shallow smile.
+  if (fit.spread >= FREE_SPREAD) f.cost += Excess(fit.freeAspect, line.freeAspectAllowance) / FREE_ASPECT_SCALE;
   if (line.closed) f.cost += Excess(s.closeGap / (line.length * scale), GAP_ALLOWANCE) / GAP_SCALE;
   f.logScale = std::log(scale);
   f.centroid = v.centroid;
@@ -613,6 +726,27 @@ float GestureMatcher::AssignmentScore(const PreparedPattern& p, std::span<const 
   return std::clamp(1.f - worst, 0.f, 1.f);
 }
 
+float GestureMatcher::ScoreBound(const PreparedPattern& p, std::span<const PreparedStroke> strokes, bool complete) const {
+  // Only placement is known before a fit, and only where it does not depend on the fit: a single
+  // line in place, or each line of a shape drawn in part (whose place is judged on its own).
+  if (p.anywhere || p.lines.empty() || strokes.empty()) return 1;
+  if (complete && p.lines.size() > 1) return 1;
+  const float allowance = _def.offsetAllowance * (complete ? 1.f : 2.f);
+  float worst = 0;
+  for (const PreparedStroke& s : strokes) {
+    float cheapest = IMPOSSIBLE;
+    for (const PreparedLine& line : p.lines) {
+      if (line.dot != s.tap) continue;
+      const Vec2 at = s.tap ? s.tapPoint : line.closed ? s.closed.centroid : s.open.centroid;
+      const float a = complete ? allowance : allowance * (line.dot ? 1.5f : 1.f);
+      cheapest = std::min(cheapest, OffsetCost(Dist(at, line.centroid), OffsetReach(p.size, a, line.dot)));
+    }
+    worst = std::max(worst, cheapest);
+  }
+  // A little over, for the rounding of the full computation.
+  return std::max(0.f, 1.f - worst + 1e-4f);
+}
+
 float GestureMatcher::Score(size_t index, std::span<const PreparedStroke> recent) const {
   if (index >= _prepared.size()) return 0;
   const PreparedPattern& p = _prepared[index];
@@ -620,19 +754,44 @@ float GestureMatcher::Score(size_t index, std::span<const PreparedStroke> recent
   return AssignmentScore(p, recent.last(p.lines.size()), true);
 }
 
-float GestureMatcher::PartialScore(size_t index, std::span<const PreparedStroke> strokes) const {
+float GestureMatcher::PartialScore(size_t index, std::span<const PreparedStroke> strokes, float floor) const {
   if (index >= _prepared.size()) return 0;
   const PreparedPattern& p = _prepared[index];
-  return AssignmentScore(p, strokes, strokes.size() == p.lines.size());
+  const bool complete = strokes.size() == p.lines.size();
+  if (ScoreBound(p, strokes, complete) < floor) return 0;
+  return AssignmentScore(p, strokes, complete);
 }
 
-GestureMatcher::Match GestureMatcher::Best(std::span<const PreparedStroke> recent) const {
+GestureMatcher::Match GestureMatcher::Best(std::span<const PreparedStroke> recent, float floor) const {
   Match best;
-  for (size_t i = 0; i < _prepared.size(); ++i) {
+  auto scorable = [&](size_t i) {
     const size_t k = _prepared[i].lines.size();
-    if (k == 0 || k > recent.size()) continue;
+    return k > 0 && k <= recent.size();
+  };
+  auto bound = [&](size_t i) {
+    const PreparedPattern& p = _prepared[i];
+    return ScoreBound(p, recent.last(p.lines.size()), true);
+  };
+  // The earlier pattern wins a tie, whatever the order they are scored in.
+  auto better = [&](float s, size_t i) {
+    return best.patternIndex < 0 || s > best.score || (s == best.score && static_cast<int>(i) < best.patternIndex);
+  };
+  // The most promising pattern first, so that a good score early rules out the rest unscored.
+  size_t first = _prepared.size();
+  float firstBound = -1;
+  for (size_t i = 0; i < _prepared.size(); ++i)
+    if (scorable(i)) {
+      const float b = bound(i);
+      if (b > firstBound) firstBound = b, first = i;
+    }
+  if (first == _prepared.size()) return best;
+  if (firstBound >= floor) best = {static_cast<int>(first), Score(first, recent)};
+  for (size_t i = 0; i < _prepared.size(); ++i) {
+    if (i == first || !scorable(i)) continue;
+    const float b = bound(i);
+    if (b < floor || (best.patternIndex >= 0 && !better(b, i))) continue;
     const float s = Score(i, recent);
-    if (best.patternIndex < 0 || s > best.score) best = {static_cast<int>(i), s};
+    if (better(s, i)) best = {static_cast<int>(i), s};
   }
   return best;
 }

@@ -42,8 +42,13 @@ struct StrokeSamples {
   /// Signed turn, degrees, over a few samples either side of each sample.
   std::array<float, GESTURE_SAMPLES> turning{};
   std::array<bool, GESTURE_SAMPLES> corner{};  ///< a sharp local peak of turning
+  /// Turning at samples half a step further on: a sharp turn between two samples looks blunt at
+  /// both, so a corner of the line is looked for at either.
+  std::array<float, GESTURE_SAMPLES> halfTurning{};
   GestureSamples unit{};  ///< about the centroid, scaled to a radius of gyration of 1
   Vec2 centroid{};
+  /// Samples from here on lie on the gap a loop left open, bridged by the closing (closed side only).
+  int drawn = GESTURE_SAMPLES;
 };
 
 /// A stroke resampled once for both kinds of line.
@@ -82,16 +87,18 @@ class GestureMatcher {
   /// pattern's line count; 0 when there are fewer strokes or the index is out of range.
   float Score(size_t index, std::span<const PreparedStroke> recent) const;
   /// Best score of pattern `index` when each of `strokes` is matched to a different line of it
-  /// (a multi-line shape drawn in part); 0 when there are more strokes than lines.
-  float PartialScore(size_t index, std::span<const PreparedStroke> strokes) const;
+  /// (a multi-line shape drawn in part); 0 when there are more strokes than lines. A pattern that
+  /// cannot reach `floor` (its strokes too far from every line) scores 0 without a fit.
+  float PartialScore(size_t index, std::span<const PreparedStroke> strokes, float floor = 0) const;
 
   struct Match {
     int patternIndex = -1;  ///< -1 when no pattern could be scored
     float score = 0;
   };
   /// The best-scoring pattern over those with at most recent.size() lines, each scored on the
-  /// last strokes; on a tie the earlier pattern wins.
-  Match Best(std::span<const PreparedStroke> recent) const;
+  /// last strokes; on a tie the earlier pattern wins. Patterns that cannot beat the best so far or
+  /// reach `floor` are left unscored, so a result below `floor` may not be the best.
+  Match Best(std::span<const PreparedStroke> recent, float floor = 0) const;
 
   /// What one line's fit found, before the lines of a pattern are put together.
   struct LineFit {
@@ -106,8 +113,11 @@ class GestureMatcher {
     std::array<float, GESTURE_SAMPLES> turning{};
     std::array<bool, GESTURE_SAMPLES> corner{};  ///< a sharp local peak of turning
     GestureSamples unit{};  ///< about the centroid, scaled to a radius of gyration of 1
+    std::array<Vec2, 2 * GESTURE_SAMPLES> forward{}, backward{};  ///< unit twice round, each way
     Vec2 centroid{};
     float radius = 0;  ///< radius of gyration, with a floor
+    float rigidAllowance = 0;  ///< error after a turn and a size alone that is free
+    float freeAspectAllowance = 0;  ///< stretch of a free fit that is free
     float tolerance = 1;  ///< shape error that costs the whole score: hands round and overshoot corners
     float length = 0;  ///< around the loop for closed lines
     float weight = 0;  ///< share in the shape's placement
@@ -125,6 +135,9 @@ class GestureMatcher {
   };
 
   LineFit FitLine(const PreparedLine& line, const PreparedStroke& s) const;
+  /// At least the score of `p` on `strokes` (complete: all its lines drawn), from what is known
+  /// before any fit; 1 when nothing is.
+  float ScoreBound(const PreparedPattern& p, std::span<const PreparedStroke> strokes, bool complete) const;
   /// Cost of a line on its own: its fit plus its placement against `shift` and `logScale` (the
   /// shape's expected placement); `lenient` while the shape is drawn in part.
   float PairCost(const PreparedPattern& p, const PreparedLine& line, const LineFit& f, Vec2 shift,

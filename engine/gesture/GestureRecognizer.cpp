@@ -32,7 +32,7 @@ GestureResult GestureRecognizer::Recognize(std::span<const std::vector<Vec2>> st
   std::vector<PreparedStroke> prepared;
   prepared.reserve(strokes.size());
   for (const auto& s : strokes) prepared.push_back(GestureMatcher::Prepare(s));
-  const GestureMatcher::Match best = _matcher.Best(prepared);
+  const GestureMatcher::Match best = _matcher.Best(prepared, scoreToAccept);
   if (best.patternIndex < 0 || best.score < scoreToAccept) return GestureResult::Empty();
   GestureResult r;
   r.recognized = true;

@@ -24,7 +24,7 @@ GestureOutcome GestureSession::StrokeEnded(const GestureStroke& stroke, const Ge
   if (_strokes.size() > keep) _strokes.erase(_strokes.begin(), _strokes.end() - keep);
 
   GestureOutcome out;
-  const GestureMatcher::Match best = matcher.Best(_strokes);
+  const GestureMatcher::Match best = matcher.Best(_strokes, scoreToAccept);
   if (best.patternIndex >= 0 && best.score >= scoreToAccept) {
     out.kind = GestureOutcome::Kind::Recognized;
     out.result.recognized = true;
@@ -41,7 +41,7 @@ GestureOutcome GestureSession::StrokeEnded(const GestureStroke& stroke, const Ge
   for (size_t i = 0; i < matcher.Patterns().size() && !_waiting; ++i) {
     const size_t k = matcher.Patterns()[i].lines.size();
     for (size_t m = 1; m < k && m <= all.size() && !_waiting; ++m)
-      if (matcher.PartialScore(i, all.last(m)) >= scoreToAccept) _waiting = true;
+      if (matcher.PartialScore(i, all.last(m), scoreToAccept) >= scoreToAccept) _waiting = true;
   }
   if (_waiting) return out;
   _strokes.clear();

@@ -3,50 +3,99 @@
 #include <algorithm>
 
 namespace df {
+namespace {
+float Area(Rect r) { return IsEmpty(r) ? 0.f : r.width * r.height; }
 
-void Damage::AddDamage(Rect r) {
+// What drawing the union costs beyond drawing both.
+float MergeCost(Rect a, Rect b) { return Area(Union(a, b)) - Area(a) - Area(b); }
+
+bool ByKey(const auto& a, const auto& b) { return a.key != b.key ? a.key < b.key : a.order < b.order; }
+}  // namespace
+
+void RectSet::Add(Rect r) {
   if (IsEmpty(r)) return;
-  // Merge into an overlapping rectangle (again and again, as merging grows it).
+  // Merge with a rectangle when one pass over both is no dearer than two (again and again, as
+  // merging grows it); far-apart changes stay apart.
   for (size_t i = 0; i < _rects.size(); ++i) {
-    if (Overlaps(_rects[i], r)) {
+    if (MergeCost(_rects[i], r) <= MERGE_SLACK) {
       r = Union(r, _rects[i]);
       _rects.erase(_rects.begin() + static_cast<long>(i));
       i = static_cast<size_t>(-1);
     }
   }
   _rects.push_back(r);
-  if (_rects.size() > MAX_RECTS) {
-    Rect all = _rects[0];
-    for (const Rect& x : _rects) all = Union(all, x);
-    _rects.clear();
-    _rects.push_back(all);
+  while (_rects.size() > MAX_RECTS) {
+    size_t bi = 0, bj = 1;
+    float best = MergeCost(_rects[0], _rects[1]);
+    for (size_t i = 0; i < _rects.size(); ++i)
+      for (size_t j = i + 1; j < _rects.size(); ++j)
+        if (float cost = MergeCost(_rects[i], _rects[j]); cost < best) {
+          best = cost;
+          bi = i;
+          bj = j;
+        }
+    _rects[bi] = Union(_rects[bi], _rects[bj]);
+    _rects.erase(_rects.begin() + static_cast<long>(bj));
   }
+}
+
+// Pairs the commands of both lists by key (the n-th of a key with the n-th), damages the ones
+// without a partner, then keeps the largest set of pairs that kept their relative order; the
+// others moved in the drawing order and are damaged too.
+void Damage::Match() {
+  _pairs.clear();
+  size_t i = 0, j = 0;
+  while (i < _last.size() || j < _now.size()) {
+    if (j == _now.size() || (i < _last.size() && _last[i].key < _now[j].key)) {
+      _rects.Add(_last[i++].bounds);
+    } else if (i == _last.size() || _now[j].key < _last[i].key) {
+      _first = std::min(_first, _now[j].order);
+      _rects.Add(_now[j++].bounds);
+    } else {
+      _pairs.push_back({_now[j].order, _last[i].order});
+      ++i, ++j;
+    }
+  }
+  std::sort(_pairs.begin(), _pairs.end(), [](const Pair& a, const Pair& b) { return a.now < b.now; });
+  // Longest increasing run of old places, in new order (patience sorting).
+  _tails.clear();
+  _prev.assign(_pairs.size(), UINT32_MAX);
+  for (uint32_t k = 0; k < _pairs.size(); ++k) {
+    auto at = std::lower_bound(_tails.begin(), _tails.end(), _pairs[k].last,
+                               [&](uint32_t t, uint32_t v) { return _pairs[t].last < v; });
+    if (at != _tails.begin()) _prev[k] = *(at - 1);
+    if (at == _tails.end()) _tails.push_back(k);
+    else *at = k;
+  }
+  _kept.assign(_pairs.size(), 0);
+  for (uint32_t k = _tails.empty() ? UINT32_MAX : _tails.back(); k != UINT32_MAX; k = _prev[k]) _kept[k] = 1;
+  for (uint32_t k = 0; k < _pairs.size(); ++k)
+    if (!_kept[k]) {
+      _first = std::min(_first, _pairs[k].now);
+      _rects.Add(_bounds[_pairs[k].now]);
+    }
 }
 
 const std::vector<Rect>& Damage::Compute(const DrawList& now, Rect everything) {
   _now.clear();
-  uint64_t before = 0;
+  _bounds.clear();
   for (const DrawCommand& c : now.Commands()) {
     if (c.op == DrawOp::PushClip || c.op == DrawOp::PopClip) continue;
-    _now.push_back({c.key, before, c.bounds});
-    before = c.key;
+    _now.push_back({c.key, static_cast<uint32_t>(_bounds.size()), c.bounds});
+    _bounds.push_back(c.bounds);
   }
-  std::sort(_now.begin(), _now.end());
-  _rects.clear();
+  std::sort(_now.begin(), _now.end(), [](const Entry& a, const Entry& b) { return ByKey(a, b); });
+  _rects.Clear();
+  _first = static_cast<uint32_t>(_bounds.size());
   if (!_valid) {
     _valid = true;
-    _rects.push_back(everything);
+    _first = 0;
+    _rects.Add(everything);
   } else {
-    // Both lists are sorted: walk them together; whatever is in one only is damage.
-    size_t i = 0, j = 0;
-    while (i < _last.size() || j < _now.size()) {
-      if (j == _now.size() || (i < _last.size() && _last[i] < _now[j])) AddDamage(_last[i++].bounds);
-      else if (i == _last.size() || _now[j] < _last[i]) AddDamage(_now[j++].bounds);
-      else ++i, ++j;
-    }
+    Match();
   }
   std::swap(_last, _now);
-  return _rects;
+  return _rects.Rects();
 }
 
 }  // namespace df

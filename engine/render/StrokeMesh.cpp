@@ -11,6 +11,20 @@ uint64_t NextStroke() {
   return ++serial;
 }
 
+// Distance from p to the segment a-b.
+float DistanceToSegment(Vec2 p, Vec2 a, Vec2 b) {
+  const Vec2 ab = b - a, ap = p - a;
+  const float len2 = ab.x * ab.x + ab.y * ab.y;
+  float t = len2 > 0 ? (ap.x * ab.x + ap.y * ab.y) / len2 : 0.f;
+  t = std::clamp(t, 0.f, 1.f);
+  return (p - (a + ab * t)).Length();
+}
+
+uint64_t Mix(uint64_t h, uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  return h * 0xBF58476D1CE4E5B9ull;
+}
+
 float Bend(Vec2 a, Vec2 b, Vec2 c) {
   Vec2 u = b - a, v = c - b;
   float lu = u.Length(), lv = v.Length();
@@ -22,7 +36,9 @@ float Bend(Vec2 a, Vec2 b, Vec2 c) {
 
 void StrokeMesh::Clear() {
   _chunks.clear();
+  _kept.clear();
   _points = 0;
+  _anchor = 0;
   _complete = 0;
   _stroke = 0;
 }
@@ -33,7 +49,8 @@ size_t StrokeMesh::VertexCount() const {
   return n;
 }
 
-void StrokeMesh::Build(Chunk& c, size_t index, std::span<const Vec2> pts) {
+void StrokeMesh::Build(Chunk& c, size_t index) {
+  const std::span<const Vec2> pts = _kept;
   ++_builds;
   c.vertices.clear();
   c.indices.clear();
@@ -89,9 +106,28 @@ void StrokeMesh::Build(Chunk& c, size_t index, std::span<const Vec2> pts) {
     l0 = l1;
     r0 = r1;
   }
-  // Identity on screen: this stroke, this chunk, and the points its shape depends on.
-  const uint64_t used = std::min(n, first + CHUNK + 2) - first;
-  c.key = (_stroke * 0x9E3779B97F4A7C15ull) ^ (uint64_t{index} << 20) ^ used;
+  // Identity on screen: this stroke, this chunk, this build (a rebuilt chunk may have the same
+  // number of points, its last one moved).
+  c.key = Mix(Mix(Mix(0, _stroke), index), _builds);
+}
+
+// Takes point i of the stroke: it replaces the tip while the points since the last kept one
+// stay within TOLERANCE of the straight piece to it; else the tip is kept and i is the new tip.
+void StrokeMesh::Take(std::span<const Vec2> pts, size_t i) {
+  if (_kept.size() < 2) {
+    if (_kept.size() == 1) _anchor = i - 1;
+    _kept.push_back(pts[i]);
+    return;
+  }
+  const Vec2 a = _kept[_kept.size() - 2];
+  bool straight = i - _anchor <= MAX_RUN;
+  for (size_t k = _anchor + 1; straight && k < i; ++k) straight = DistanceToSegment(pts[k], a, pts[i]) <= TOLERANCE;
+  if (straight) {
+    _kept.back() = pts[i];
+  } else {
+    _anchor = i - 1;
+    _kept.push_back(pts[i]);
+  }
 }
 
 void StrokeMesh::Update(std::span<const Vec2> pts, float thickness) {
@@ -106,13 +142,16 @@ void StrokeMesh::Update(std::span<const Vec2> pts, float thickness) {
     _first = pts[0];
   }
   if (pts.size() == _points) return;
+  for (size_t i = _points; i < pts.size(); ++i) Take(pts, i);
   _points = pts.size();
-  const size_t chunks = (_points + CHUNK - 1) / CHUNK;
+  const size_t n = _kept.size();
+  const size_t chunks = (n + CHUNK - 1) / CHUNK;
   if (_chunks.size() < chunks) _chunks.resize(chunks);
   // Final chunks stay as they are; the one that held the old end (its cap) and later ones are redone.
-  for (size_t i = _complete; i < chunks; ++i) Build(_chunks[i], i, pts);
-  // A chunk is final once its last segment and the bend at that segment's end are known.
-  _complete = _points >= 2 ? (_points - 2) / CHUNK : 0;
+  for (size_t i = _complete; i < chunks; ++i) Build(_chunks[i], i);
+  // A chunk is final once its last segment and the bend at that segment's end are known: chunk
+  // i reads kept points up to CHUNK * i + CHUNK + 1, and only the tip (the last) may still move.
+  _complete = n >= 3 ? (n - 3) / CHUNK : 0;
 }
 
 void StrokeMesh::AddTo(DrawList& list, Color color) const {

@@ -31,6 +31,7 @@ struct FrameStats {
   int damageRects = 0;
   int commandsDrawn = 0;
   int commandsCulled = 0;  ///< skipped: hidden under an opaque rectangle
+  int baseCommands = 0;    ///< commands copied from the base instead of drawn (see SdlBackend.cpp)
   bool presented = false;
 };
 
@@ -80,7 +81,14 @@ class SdlBackend {
 
   SdlEventTranslator& translator() { return _translator; }
 
+  /// Debugging and tests (also DF_CHECK_REDRAW=1): after each frame drawn headless, draw the
+  /// same list again from scratch on a private surface and compare; a frame whose pixels differ
+  /// is logged with its first differing pixel and counted.
+  static inline bool checkRedraws = false;
+  static int RedrawMismatches();
+
  private:
+  void CheckRedraw(const DrawList& list, const RenderView& view);
   struct Impl;
   std::unique_ptr<Impl> _impl;
   SdlEventTranslator _translator;

@@ -142,11 +142,11 @@ TEST_F(GameScreen, WrongStrokeFlashesAnErrorMarkAtTheFinger) {
 
 TEST_F(GameScreen, HintsCostKeysAndAVideoForKeysIsStoredBeforeTheKeyLands) {
   const int start = KeysStored();
-  // The tutorial levels lay their own markers: a hint there costs nothing and does nothing.
+  // The tutorial levels lay their own markers: a hint there is taken but costs nothing.
   ASSERT_GE(GameSettings::Instance()->tutorialLevelCount, 1);
   Click("ButtonHint");
   EXPECT_EQ(KeysStored(), start);
-  EXPECT_TRUE(Active("KeyPrice"));
+  EXPECT_FALSE(Active("KeyPrice"));
   auto* c = GameController::instance;
   while (c->CurrentLevelIndex() <= GameSettings::Instance()->tutorialLevelCount) {
     const int n = c->CurrentLevelIndex();

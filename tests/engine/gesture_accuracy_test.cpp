@@ -34,6 +34,9 @@ constexpr int GENUINE_TRIALS = 300;
 // shapes, keep the test to seconds.
 constexpr int IMPOSTOR_DRAWINGS = 60000;
 constexpr int MIN_IMPOSTOR_TRIALS = 10, MAX_IMPOSTOR_TRIALS = 30;
+// A pair that lets any stroke through is drawn again this many times per size: one hit in a few
+// dozen says little about its rate.
+constexpr int CONFIRM_TRIALS = 150;
 constexpr int SCRIBBLE_TRIALS = 1500;
 constexpr float SMALL_SIDE = 0.1f;
 
@@ -183,10 +186,14 @@ GestureMatcher Alone(const GesturePattern& p) {
 }
 
 // A shape drawn exactly in the other's place and size, or one of its lines when the other is a
-// single line: when that passes, the two are one shape to a player as well (a level's circle and
-// our circle; a cross is two lines), and no impostor of each other.
-bool SameShape(const GesturePattern& target, const GesturePattern& other) {
-  const GesturePattern placed = PlacedLike(other, PatternCentre(target), PatternSide(target));
+// single line, the way `distort` moves its points: when that passes, the two are one shape to a
+// player as well (a level's circle and our circle; a cross is two lines), and no impostor of
+// each other.
+bool SameShape(const GesturePattern& target, const GesturePattern& other,
+               const std::function<Vec2(Vec2)>& distort = [](Vec2 v) { return v; }) {
+  GesturePattern placed = PlacedLike(other, PatternCentre(target), PatternSide(target));
+  for (auto& l : placed.lines)
+    for (Vec2& v : l.points) v = distort(v);
   const GestureMatcher m = Alone(target);
   auto passes = [&](const std::vector<GestureLine>& lines) {
     std::vector<PreparedStroke> strokes;
@@ -197,6 +204,35 @@ bool SameShape(const GesturePattern& target, const GesturePattern& other) {
   if (target.lines.size() == 1)
     for (const auto& l : placed.lines)
       if (passes({l})) return true;
+  return false;
+}
+
+// Whether a hand's own variation of a shape it means (a turn, a stretch and a size within
+// HumanHandDef's ranges) makes `other`, drawn exactly, pass for `target`: then the two are one
+// shape to that hand, whichever is asked for (a sag drawn a little deeper and tilted is still a
+// sag), and a hand's drawings of either are no test of telling them apart.
+bool OneShapeToAHand(const GesturePattern& target, const GesturePattern& other) {
+  const HumanHandDef hand;
+  const Vec2 c = PatternCentre(target);
+  const float deg = std::numbers::pi_v<float> / 180;
+  // Half of each range: what a hand typically does, not its rarest extreme.
+  const float stretch = std::sqrt(1 + hand.aspectVariation / 2), turnBy = hand.rotationDegrees / 2, sizeBy = hand.sizeVariation / 2;
+  for (float turn : {-turnBy, 0.f, turnBy})
+    for (float size : {1 - sizeBy, 1.f, 1 + sizeBy})
+      for (float s : {1 / stretch, 1.f, stretch})
+        for (float axis : {0.f, 45.f, 90.f, 135.f}) {
+          if (s == 1 && axis > 0) continue;
+          const float a = axis * deg, t = turn * deg;
+          auto distort = [&](Vec2 v) {
+            Vec2 d = v - c;
+            d = {d.x * std::cos(-a) - d.y * std::sin(-a), d.x * std::sin(-a) + d.y * std::cos(-a)};
+            d = {d.x * s, d.y / s};
+            const float b = a + t;
+            d = {d.x * std::cos(b) - d.y * std::sin(b), d.x * std::sin(b) + d.y * std::cos(b)};
+            return c + d * size;
+          };
+          if (SameShape(target, other, distort)) return true;
+        }
   return false;
 }
 
@@ -222,16 +258,14 @@ TEST(GestureAccuracy, HumanStrokesOfEachShapeAreAcceptedAndOtherShapesRefused) {
       ++genuine.trials;
       if (RecognizedOnceAs(Play(matcher, HumanStrokes(target.pattern, rng)), target.pattern.id)) ++genuine.hits;
     }
-    // Levels are added all the time: theirs are held to the level checker's mark (nine in ten),
-    // the table shows how far above it they are.
-    EXPECT_GE(genuine.Rate(), target.ours ? 97.0 : 90.0) << target.name << " refuses its own strokes";
+    EXPECT_GE(genuine.Rate(), 97.0) << target.name << " refuses its own strokes";
 
     // Every other shape drawn in its place and size, then both small.
     const Vec2 centre = PatternCentre(target.pattern);
     const GesturePattern small = PlacedLike(target.pattern, centre, SMALL_SIDE);
     const GestureMatcher smallMatcher = Alone(small);
     Tally natural, tiny;
-    std::string worstName, skipped;
+    std::string worstName, skipped, handSame;
     double worstRate = 0;
     for (const Shape& other : shapes) {
       if (&other == &target) continue;
@@ -244,27 +278,39 @@ TEST(GestureAccuracy, HumanStrokesOfEachShapeAreAcceptedAndOtherShapesRefused) {
         continue;
       }
       Tally pair;
-      for (int size = 0; size < 2; ++size) {
-        const GesturePattern& t = size ? small : target.pattern;
-        const GestureMatcher& m = size ? smallMatcher : matcher;
-        const GesturePattern drawn = PlacedLike(other.pattern, centre, PatternSide(t));
-        Tally& into = size ? tiny : natural;
-        for (int k = 0; k < impostorTrials; ++k) {
-          const bool hit = AnyRecognized(Play(m, HumanStrokes(drawn, rng)));
-          ++into.trials, ++pair.trials, ++allImpostors.trials;
-          into.hits += hit, pair.hits += hit, allImpostors.hits += hit;
+      auto draw = [&](int trials) {
+        for (int size = 0; size < 2; ++size) {
+          const GesturePattern& t = size ? small : target.pattern;
+          const GestureMatcher& m = size ? smallMatcher : matcher;
+          const GesturePattern drawn = PlacedLike(other.pattern, centre, PatternSide(t));
+          Tally& into = size ? tiny : natural;
+          for (int k = 0; k < trials; ++k) {
+            const bool hit = AnyRecognized(Play(m, HumanStrokes(drawn, rng)));
+            ++into.trials, ++pair.trials, ++allImpostors.trials;
+            into.hits += hit, pair.hits += hit, allImpostors.hits += hit;
+          }
         }
+      };
+      draw(impostorTrials);
+      if (pair.hits > 0 && OneShapeToAHand(target.pattern, other.pattern)) {
+        // Between our shapes never.
+        if (target.ours && other.ours) ADD_FAILURE() << target.name << " and " << other.name << " are one shape to a hand";
+        handSame += (handSame.empty() ? "" : ", ") + other.name;
+        continue;
+      }
+      if (pair.hits > 0) {
+        // Measured again on its own; the first draws still count in the overall figure, which
+        // so leans towards the pairs that let strokes through.
+        pair = {};
+        draw(CONFIRM_TRIALS);
       }
       if (pair.Rate() > worstRate) worstRate = pair.Rate(), worstName = other.name;
-      // Between shapes of one kind (a sharp and a rounded caret, two triangles, an arch and a
-      // half circle, a zigzag and a wave) the table shows more; ours stay apart.
-      if (target.ours && other.ours) {
-        EXPECT_LT(pair.Rate(), 10.0) << other.name << " drawn in its place passes for " << target.name;
-      }
+      EXPECT_LT(pair.Rate(), 3.0) << other.name << " drawn in its place passes for " << target.name;
     }
     std::printf("[ gesture ] %-26s %8.1f%% %11.2f%% %11.2f%%  %s %.1f%%\n", target.name.c_str(), genuine.Rate(),
                 natural.Rate(), tiny.Rate(), worstName.c_str(), worstRate);
     if (!skipped.empty()) std::printf("[ gesture ]   the same shape, or a part of: %s\n", skipped.c_str());
+    if (!handSame.empty()) std::printf("[ gesture ]   the same shape as a hand varies it: %s\n", handSame.c_str());
   }
   std::printf("[ gesture ] impostors accepted overall: %.2f %% of %d\n", allImpostors.Rate(), allImpostors.trials);
   EXPECT_LT(allImpostors.Rate(), 1.0);
@@ -288,7 +334,7 @@ TEST(GestureAccuracy, ScribblesPassForNothing) {
     std::printf("[ gesture ] scribbles passing in %-12s %5.2f %%\n", name.c_str(), t.Rate());
   }
   std::printf("[ gesture ] scribbles passing overall %.2f %% of %d\n", all.Rate(), all.trials);
-  EXPECT_LT(all.Rate(), 1.0);
+  EXPECT_LT(all.Rate(), 0.5);
 }
 
 }  // namespace

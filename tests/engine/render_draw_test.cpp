@@ -173,6 +173,33 @@ TEST_F(Render, StillFramesDrawNothingAndChangesRedrawOnlyTheirPlace) {
   EXPECT_EQ(TextLayouts::LayoutCount(), layouts);
 }
 
+// A picture shown larger or smaller than its pixels, faded, with a small marker passing over
+// it: each frame redraws only the marker's neighbourhood, and must match a full redraw.
+TEST_F(Render, AScaledPictureRedrawnInPartMatchesAFullRedraw) {
+  PixelImage img;
+  img.width = 97;
+  img.height = 61;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x)
+      img.pixels.push_back(0xff000000u | static_cast<uint32_t>((x * 37) % 256) << 16 |
+                           static_cast<uint32_t>((y * 53) % 256) << 8 | static_cast<uint32_t>((x * y) % 256));
+  const TextureId picture = Textures::Add(img);
+  SdlBackend::checkRedraws = true;
+  const int before = SdlBackend::RedrawMismatches();
+  for (float alpha : {1.f, .63f}) {
+    for (int step = 0; step < 12; ++step) {
+      DrawList list;
+      list.AddSprite(picture, {-211.3f, -97.6f, 433.7f, 251.9f}, {1, 1, 1, alpha});
+      list.AddRect({-230.f + step * 41.f, -110.f + step * 23.f, 17.f, 13.f}, {0, 0, 0});
+      backend.Present(list);
+    }
+  }
+  SdlBackend::checkRedraws = false;
+  EXPECT_GT(backend.LastFrame().damageRects, 0);
+  EXPECT_EQ(SdlBackend::RedrawMismatches() - before, 0);
+  Textures::Remove(picture);
+}
+
 TEST_F(Render, ResourceIdsGoStaleInsteadOfDangling) {
   PixelImage img;
   img.width = img.height = 2;
@@ -260,20 +287,67 @@ TEST(StrokeMesh, GrowsByItsTailOnly) {
   StrokeMesh mesh;
   std::vector<Vec2> pts;
   uint64_t worst = 0;
+  size_t worstChanged = 0;
+  DrawList before, after;
   for (int i = 0; i < 3000; ++i) {
     pts.push_back({std::cos(i * .01f) * 300, std::sin(i * .013f) * 300});
-    uint64_t before = mesh.ChunkBuilds();
+    uint64_t builds = mesh.ChunkBuilds();
     mesh.Update(pts, 12);
-    worst = std::max(worst, mesh.ChunkBuilds() - before);
+    worst = std::max(worst, mesh.ChunkBuilds() - builds);
+    after.Clear();
+    mesh.AddTo(after, Color::Black());
+    size_t changed = after.Commands().size() - std::min(after.Commands().size(), before.Commands().size());
+    for (size_t k = 0; k < std::min(after.Commands().size(), before.Commands().size()); ++k)
+      changed += after.Commands()[k].key != before.Commands()[k].key;
+    worstChanged = std::max(worstChanged, changed);
+    std::swap(before, after);
   }
   EXPECT_LE(worst, 2u) << "each new point rebuilds at most the last two chunks";
-  DrawList list;
-  mesh.AddTo(list, Color::Black());
-  EXPECT_EQ(list.Commands().size(), (3000 + StrokeMesh::CHUNK - 1) / StrokeMesh::CHUNK);
+  EXPECT_LE(worstChanged, 2u) << "only the newest chunks look changed on screen";
+  EXPECT_EQ(before.Commands().size(), (mesh.Kept().size() + StrokeMesh::CHUNK - 1) / StrokeMesh::CHUNK);
   // A new stroke (shorter, or starting elsewhere) starts over.
   pts.resize(10);
   mesh.Update(pts, 12);
   EXPECT_EQ(mesh.Points(), 10u);
+}
+
+float DistanceToPolyline(Vec2 p, const std::vector<Vec2>& line) {
+  float best = (p - line[0]).Length();
+  for (size_t k = 1; k < line.size(); ++k) {
+    Vec2 a = line[k - 1], ab = line[k] - a;
+    float len2 = ab.x * ab.x + ab.y * ab.y;
+    float t = len2 > 0 ? std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / len2, 0.f, 1.f) : 0.f;
+    best = std::min(best, (p - (a + ab * t)).Length());
+  }
+  return best;
+}
+
+TEST(StrokeMesh, ThinsOnlyPointsTheEyeCannotMiss) {
+  struct Case {
+    const char* name;
+    Vec2 (*at)(int);
+    int count;
+    size_t minKept, maxKept;
+  };
+  const Case cases[] = {
+      {"slow straight line", [](int i) { return Vec2{i * .5f - 250, 40}; }, 1000, 2, 1000 / StrokeMesh::MAX_RUN + 3},
+      {"slow circle", [](int i) { return Vec2{std::cos(i * .01f) * 200, std::sin(i * .01f) * 200}; }, 600, 20, 150},
+      // Every corner of a small zigzag shows: none may be cut.
+      {"zigzag", [](int i) { return Vec2{i * 2.f, (i / 5) % 2 ? 5.f * (i % 5) : 20 - 5.f * (i % 5)}; }, 400, 80, 400},
+  };
+  for (const Case& c : cases) {
+    StrokeMesh mesh;
+    std::vector<Vec2> pts;
+    for (int i = 0; i < c.count; ++i) {
+      pts.push_back(c.at(i));
+      mesh.Update(pts, 12);
+      ASSERT_TRUE(mesh.Kept().back() == pts.back()) << c.name << ": the line reaches the pointer at point " << i;
+    }
+    for (size_t i = 0; i < pts.size(); ++i)
+      ASSERT_LE(DistanceToPolyline(pts[i], mesh.Kept()), StrokeMesh::TOLERANCE + 1e-3f) << c.name << ", point " << i;
+    EXPECT_GE(mesh.Kept().size(), c.minKept) << c.name;
+    EXPECT_LE(mesh.Kept().size(), c.maxKept) << c.name;
+  }
 }
 
 }  // namespace

@@ -106,6 +106,30 @@ TEST_F(HeadlessBackend, WindowCloseIsReportedNotActedOn) {
   EXPECT_EQ(app->quitCalls, 0);
 }
 
+// A driver that lost what its targets held says so; the frame after must draw everything again,
+// not only what changed, or the still parts of the screen would stay empty.
+TEST_F(HeadlessBackend, LostRenderTargetsRedrawTheWholeScreen) {
+  Image* a = Panel("a", nullptr, {-200, 0}, {100, 100})->GetComponent<Image>();
+  a->color = {1, 0, 0};
+  Image* b = Panel("b", nullptr, {200, 0}, {100, 100})->GetComponent<Image>();
+  b->color = {0, 0, 1};
+  for (Uint32 type : {Uint32{SDL_RENDER_TARGETS_RESET}, Uint32{SDL_RENDER_DEVICE_RESET}}) {
+    backend.Present();
+    backend.Present();
+    ASSERT_FALSE(backend.LastFrame().presented) << "a still screen draws nothing";
+    SDL_Event lost{};
+    lost.type = type;
+    ASSERT_EQ(SDL_PushEvent(&lost), 1);
+    backend.PumpEvents();
+    backend.Present();
+    EXPECT_TRUE(backend.LastFrame().presented) << type;
+    EXPECT_EQ(backend.LastFrame().baseCommands, 0) << type;
+    EXPECT_GE(backend.LastFrame().commandsDrawn, 2) << type;
+    ExpectColor(At({-200, 0}), {1, 0, 0});
+    ExpectColor(At({200, 0}), {0, 0, 1});
+  }
+}
+
 TEST_F(HeadlessBackend, PumpedEventsReachInputAndShutdownIsIdempotent) {
   SDL_Event key{};
   key.type = SDL_KEYDOWN;

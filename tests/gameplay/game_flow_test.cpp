@@ -186,22 +186,24 @@ TEST_F(FlowTest, StartTypeFromTheCompletedTableAndTheCount) {
   }
 }
 
-TEST_F(FlowTest, LastLoadedLevelNeverMovesBackBelowLevelCounts) {
+TEST_F(FlowTest, LastLoadedLevelNeverMovesBackBelowTheLevelReached) {
   struct Case {
-    int levelCounts;  // 0: the preference is absent
+    int levelCounts;  // 0: the preference is absent; else one past the level the next button reached
+    int32_t last;     // lastLoadedLevel before the load
     int32_t number;
     int32_t stored;
     int saves;
   };
-  for (const Case c : {Case{0, 1, 1, 1}, Case{10, 3, 10, 0}, Case{10, 10, 10, 1}, Case{10, 12, 12, 1}}) {
+  for (const Case c : {Case{0, 1, 1, 1, 1}, Case{10, 1, 3, 9, 0}, Case{10, 1, 9, 9, 1}, Case{10, 1, 10, 10, 1},
+                       Case{10, 1, 12, 12, 1}, Case{3, 5, 1, 5, 0}, Case{0, 4, 2, 4, 0}}) {
     Prefs::Close();
     if (c.levelCounts) Prefs::SetInt("LevelCounts", c.levelCounts);
     backend->saves = 0;
-    backend->lastLoadedLevel = 1;
+    backend->lastLoadedLevel = c.last;
     settings->levelOrders.resize(12, 2);  // every number names Level0002
     controller->LoadLevel(c.number);
-    EXPECT_EQ(backend->lastLoadedLevel, c.stored) << "LoadLevel(" << c.number << ") at LevelCounts " << c.levelCounts;
-    EXPECT_EQ(backend->saves, c.saves) << "LoadLevel(" << c.number << ") at LevelCounts " << c.levelCounts;
+    EXPECT_EQ(backend->lastLoadedLevel, c.stored) << "LoadLevel(" << c.number << ") at LevelCounts " << c.levelCounts << ", last " << c.last;
+    EXPECT_EQ(backend->saves, c.saves) << "LoadLevel(" << c.number << ") at LevelCounts " << c.levelCounts << ", last " << c.last;
   }
 }
 

@@ -466,6 +466,12 @@ void GameWindow::OnButtonShowLevelsClicked() {
   if (AdsManager::Instance) AdsManager::Instance->ShowVideo(false, "", nullptr, false);
 }
 
+bool GameWindow::OnTutorialLevel() const {
+  auto* c = GameController::instance;
+  const GameSettings* settings = GameSettings::Instance();
+  return c && c->currentLevel && settings && c->CurrentLevelIndex() <= settings->tutorialLevelCount;
+}
+
 bool GameWindow::HintWouldShowSomething() const {
   auto* c = GameController::instance;
   if (!c || !c->currentLevel) return false;
@@ -475,8 +481,15 @@ bool GameWindow::HintWouldShowSomething() const {
 }
 
 void GameWindow::OnShowHintButtonClicked() {
-  // A tutorial level already shows its lines: nothing is charged for markers already laid.
-  if (CurrentLevelComplete() || (watchedAdIcon && !watchedAdIcon->activeSelf()) || !HintWouldShowSomething()) return;
+  if (CurrentLevelComplete() || (watchedAdIcon && !watchedAdIcon->activeSelf())) return;
+  if (!HintWouldShowSomething()) {
+    // A tutorial level laid its markers for its hand already: the hint is taken and counted like
+    // any other, but nothing new is shown, so nothing is charged.
+    if (!OnTutorialLevel()) return;
+    Tap();
+    ShowHintNow();
+    return;
+  }
   Tap();
   const int32_t cost = GameSettings::Instance()->hintCostInKeys;
   if (CanPayKeys(cost) && UserDBManager::user->RemoveKey(cost)) {
