@@ -3,8 +3,8 @@
 // UserDBManager::Init. No other database is opened.
 //
 // Two ways in: the game loader calls DBManager::Init(itself), or a DBManager component placed
-// in the game scene starts it from its own Start (initOnStart). Init runs once per process
-// either way, so having both is harmless.
+// in the game scene starts it from its own Start (initOnStart). Init runs once until the world
+// is reset (World::Reset) either way, so having both is harmless.
 #include "engine/assets/Fields.h"
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
@@ -13,7 +13,8 @@ namespace df {
 
 class DBManager : public Component {
  public:
-  /// Once per process: starts the hand-over routine on `initScript`; later calls do nothing.
+  /// Once until the world is reset: starts the hand-over routine on `initScript`; later calls do
+  /// nothing.
   static void Init(Component* initScript);
   /// The hand-over has happened (the player database is ready only with UserDBManager::WasInited).
   static bool WasInited() { return _wasInited; }

@@ -37,7 +37,7 @@ class UserDBManager {
   /// Host of the start-up routine.
   static Ref<Component> initScript;
 
-  /// Once per process: starts the start-up routine on `inInitScript`; WasInited() becomes true
+  /// Once until the world is reset: starts the start-up routine on `inInitScript`; WasInited() becomes true
   /// eight frames after the frame of this call. Later calls do nothing.
   static void Init(Component* inInitScript);
   static bool WasInited() { return _wasInited; }

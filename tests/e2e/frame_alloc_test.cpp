@@ -16,14 +16,32 @@ namespace {
 std::atomic<long> g_allocations{0};
 }  // namespace
 
-// Counts every allocation of this test program.
+// Counts every allocation of this test program. Every plain form is replaced, the no-throw ones
+// too: the library's no-throw new (std::stable_sort's buffer) may come from somewhere else than
+// the plain one (a sanitizer's allocator does that), and its memory then reaches the free() below.
 void* operator new(size_t n) {
   ++g_allocations;
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+  ++g_allocations;
+  return std::malloc(n ? n : 1);
+}
+void* operator new[](size_t n) { return operator new(n); }
+void* operator new[](size_t n, const std::nothrow_t& nt) noexcept { return operator new(n, nt); }
+
+namespace {
+// Out of line: inlined where the caller's new is in sight, free() looks to the compiler like a
+// mismatch with operator new and it warns.
+[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
+}  // namespace
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete(void* p, size_t) noexcept { Release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete[](void* p) noexcept { Release(p); }
+void operator delete[](void* p, size_t) noexcept { Release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
 
 namespace df {
 namespace {

@@ -49,10 +49,6 @@ class GameScreen : public test::GameRun {
  protected:
   void SetUp() override {
     MakeFolder("df_screen_");
-    // The player database opens once per process; ctest runs every test in a process of its own.
-    static bool booted = false;
-    if (booted) GTEST_SKIP() << "the game already ran in this process; run this test alone (ctest does)";
-    booted = true;
     Options o = GameOptions();
     o.analyticsFile = (_dir / "analytics.jsonl").string();
     Boot(o);

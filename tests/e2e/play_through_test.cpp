@@ -191,8 +191,8 @@ TEST_F(PlayThrough, EveryLevelOfThePlayOrderThenRandomReplay) {
   EXPECT_TRUE(wins.count(replayed));
   EXPECT_EQ(FieldOf(Db(), "User", 1, "levelCompleteCount"), std::to_string(L));
 
-  // The next start (a new process: the player database opens once per process) reads that
-  // progress back untouched: no integrity failure, and the stored level comes back on screen.
+  // The next start, the game binary as a player runs it, reads that progress back untouched:
+  // no integrity failure, and the stored level comes back on screen.
   const std::string last = FieldOf(Db(), "User", 1, "lastLoadedLevel");
   const fs::path game = fs::path(DF_TEST_BIN_DIR) / "doodlefix";
   if (!fs::exists(game)) GTEST_SKIP() << "no game binary at " << game << " for the restart";

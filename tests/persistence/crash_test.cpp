@@ -167,7 +167,8 @@ TEST_F(CrashSafety, KilledSaverKeepsEveryReturnedSaveAndPassesItsChecks) {
 
     Acks acks;
     std::string pending;
-    const int killAfter = killBetween ? 1'000'000 : std::uniform_int_distribution<int>(1, 60)(rng);
+    // Stopping in win 8 takes 29 acks; past 200 the child ran by its stop, and the check below says so.
+    const int killAfter = killBetween ? 200 : std::uniform_int_distribution<int>(1, 60)(rng);
     const bool gotThem = ReadAcks(pipeFd[0], pending, acks, killAfter);
     // Somewhere inside the next save, not only between two.
     if (!killBetween)

@@ -36,7 +36,7 @@ TEST_F(UserDbStartUp, TakesEightFramesFromInitAndOneMoreThroughDBManager) {
   DBManager::Reset();
   auto* other = GameObject::Create("loader2")->AddComponent<DbHost>();
   DBManager::Init(other);
-  DBManager::Init(other);  // once per process
+  DBManager::Init(other);  // a second call does nothing
   EXPECT_FALSE(DBManager::WasInited());
   EXPECT_EQ(UserDBManager::userDevice, nullptr) << "handed over one frame later";
   Frames(1);
