@@ -45,9 +45,16 @@ constexpr float ASPECT_SCALE = 0.6f;
 constexpr float RIGID_ALLOWANCE = 0.11f;
 constexpr float RIGID_SCALE = 0.12f;
 // The stretch of a fit without the ridge (ln units) that is free, doubling per half turn of
-// corners (the ends of a caret's arms, short or long, read as a stretch), and the excess that costs
-// the whole score; only for patterns that spread at least this much both ways (1 alike, 0 a line).
+// corners on an open line (the ends of a caret's arms, short or long, read as a stretch) but
+// growing only by this share per full turn on a loop, which has no free ends (or a right-angled
+// sail takes an even triangle); the excess costs the whole score; only for patterns that spread
+// at least this much both ways (1 alike, 0 a line).
 constexpr float FREE_ASPECT_ALLOWANCE = 0.19f;
+constexpr float FREE_ASPECT_LOOP_GROWTH = 0.6f;
+// On a smooth oval, sliding the pairing of samples along the loop is itself a stretch, so a free
+// fit reads one that was never drawn: a loop gets this much more for each share its points fall
+// short of spreading alike every way, less as corners pin the pairing down.
+constexpr float FREE_ASPECT_OVAL = 0.9f;
 constexpr float FREE_ASPECT_SCALE = 0.12f;
 constexpr float FREE_SPREAD = 0.4f;
 // A loop may be left open by this share of its length before the gap counts.
@@ -433,7 +440,16 @@ void GestureMatcher::SetPatterns(std::vector<GesturePattern> patterns) {
           if (pl.corner[i]) cornerTurn += std::abs(pl.turning[i]);
         pl.tolerance = _def.shapeTolerance * (1 + CORNER_TOLERANCE * cornerTurn / 360.f);
         pl.rigidAllowance = RIGID_ALLOWANCE * (1 + cornerTurn / 360.f);
-        pl.freeAspectAllowance = FREE_ASPECT_ALLOWANCE * (1 + 2 * cornerTurn / 360.f);
+        pl.freeAspectAllowance = FREE_ASPECT_ALLOWANCE * (1 + (line.closed ? FREE_ASPECT_LOOP_GROWTH : 2.f) * cornerTurn / 360.f);
+        if (line.closed) {
+          float mxx = 0, mxy = 0, myy = 0;
+          for (Vec2 v : samples) {
+            const Vec2 d = v - pl.centroid;
+            mxx += d.x * d.x, mxy += d.x * d.y, myy += d.y * d.y;
+          }
+          const float spread = mxx + myy > 0 ? 4 * (mxx * myy - mxy * mxy) / ((mxx + myy) * (mxx + myy)) : 0.f;
+          pl.freeAspectAllowance += FREE_ASPECT_OVAL * (1 - spread) * (1 - std::min(cornerTurn, 360.f) / 360.f);
+        }
         pp.shrinkSlack = std::max(pp.shrinkSlack, CORNER_SHRINK * cornerTurn / 360.f);
         pl.radius = std::max(gyration, MIN_RADIUS_SHARE * pp.size);
       }

@@ -246,7 +246,7 @@ TEST(GestureAccuracy, HumanStrokesOfEachShapeAreAcceptedAndOtherShapesRefused) {
   ASSERT_FALSE(shapes.empty());
   std::mt19937 rng(20240611);
   std::printf("[ gesture ] %-26s %9s %12s %12s  worst impostor\n", "shape", "genuine", "impostors", "at side 0.1");
-  Tally allImpostors;
+  Tally allImpostors[2];  // in place and size, and at side 0.1
   const int n = static_cast<int>(shapes.size());
   const int impostorTrials = std::clamp(IMPOSTOR_DRAWINGS / (2 * n * n), MIN_IMPOSTOR_TRIALS, MAX_IMPOSTOR_TRIALS);
   for (const Shape& target : shapes) {
@@ -277,7 +277,7 @@ TEST(GestureAccuracy, HumanStrokesOfEachShapeAreAcceptedAndOtherShapesRefused) {
         skipped += (skipped.empty() ? "" : ", ") + other.name;
         continue;
       }
-      Tally pair;
+      Tally pair[2];
       auto draw = [&](int trials) {
         for (int size = 0; size < 2; ++size) {
           const GesturePattern& t = size ? small : target.pattern;
@@ -286,34 +286,40 @@ TEST(GestureAccuracy, HumanStrokesOfEachShapeAreAcceptedAndOtherShapesRefused) {
           Tally& into = size ? tiny : natural;
           for (int k = 0; k < trials; ++k) {
             const bool hit = AnyRecognized(Play(m, HumanStrokes(drawn, rng)));
-            ++into.trials, ++pair.trials, ++allImpostors.trials;
-            into.hits += hit, pair.hits += hit, allImpostors.hits += hit;
+            ++into.trials, ++pair[size].trials, ++allImpostors[size].trials;
+            into.hits += hit, pair[size].hits += hit, allImpostors[size].hits += hit;
           }
         }
       };
       draw(impostorTrials);
-      if (pair.hits > 0 && OneShapeToAHand(target.pattern, other.pattern)) {
+      const bool anyHit = pair[0].hits + pair[1].hits > 0;
+      if (anyHit && OneShapeToAHand(target.pattern, other.pattern)) {
         // Between our shapes never.
         if (target.ours && other.ours) ADD_FAILURE() << target.name << " and " << other.name << " are one shape to a hand";
         handSame += (handSame.empty() ? "" : ", ") + other.name;
         continue;
       }
-      if (pair.hits > 0) {
-        // Measured again on its own; the first draws still count in the overall figure, which
-        // so leans towards the pairs that let strokes through.
-        pair = {};
+      if (anyHit) {
+        // Measured again on its own; the first draws still count in the overall figures, which
+        // so lean towards the pairs that let strokes through.
+        pair[0] = pair[1] = {};
         draw(CONFIRM_TRIALS);
       }
-      if (pair.Rate() > worstRate) worstRate = pair.Rate(), worstName = other.name;
-      EXPECT_LT(pair.Rate(), 3.0) << other.name << " drawn in its place passes for " << target.name;
+      for (int size = 0; size < 2; ++size) {
+        if (pair[size].Rate() > worstRate) worstRate = pair[size].Rate(), worstName = other.name + (size ? " small" : "");
+        EXPECT_LT(pair[size].Rate(), 3.0) << other.name << " drawn in its place passes for " << target.name << (size ? " at side 0.1" : "");
+      }
     }
     std::printf("[ gesture ] %-26s %8.1f%% %11.2f%% %11.2f%%  %s %.1f%%\n", target.name.c_str(), genuine.Rate(),
                 natural.Rate(), tiny.Rate(), worstName.c_str(), worstRate);
     if (!skipped.empty()) std::printf("[ gesture ]   the same shape, or a part of: %s\n", skipped.c_str());
     if (!handSame.empty()) std::printf("[ gesture ]   the same shape as a hand varies it: %s\n", handSame.c_str());
   }
-  std::printf("[ gesture ] impostors accepted overall: %.2f %% of %d\n", allImpostors.Rate(), allImpostors.trials);
-  EXPECT_LT(allImpostors.Rate(), 1.0);
+  for (int size = 0; size < 2; ++size) {
+    std::printf("[ gesture ] impostors accepted overall%s: %.2f %% of %d\n", size ? " at side 0.1" : "", allImpostors[size].Rate(),
+                allImpostors[size].trials);
+    EXPECT_LT(allImpostors[size].Rate(), 1.0);
+  }
 }
 
 TEST(GestureAccuracy, ScribblesPassForNothing) {
