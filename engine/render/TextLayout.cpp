@@ -153,6 +153,76 @@ PangoRectangle Box(PangoLayout* l, const TextStyle& s) {
   return logical;
 }
 
+// Where the text sits in its picture: room around the logical box for outlines and overhangs.
+struct Placement {
+  float bx = 0, by = 0, bw = 0, bh = 0;
+  float padL = 0, padT = 0;
+  int w = 1, h = 1;
+  TextMaterial mat;
+  float outline = 0;
+};
+
+Placement Place(PangoLayout* l, const TextStyle& style) {
+  Placement p;
+  PangoRectangle ink, logical;
+  pango_layout_get_pixel_extents(l, &ink, &logical);
+  PangoRectangle box = Box(l, style);
+  p.bx = static_cast<float>(box.x) / PANGO_SCALE;
+  p.by = static_cast<float>(box.y) / PANGO_SCALE;
+  p.bw = static_cast<float>(box.width) / PANGO_SCALE;
+  p.bh = static_cast<float>(box.height) / PANGO_SCALE;
+  p.mat = TextLayouts::Material(style.material);
+  p.outline = p.mat.width * style.size;
+  // Room around the box for the outline and for glyphs that reach past their line box.
+  const float pad = std::ceil(p.outline) + 2.f;
+  p.padL = std::ceil(std::max(pad, p.bx - ink.x));
+  p.padT = std::ceil(std::max(pad, p.by - ink.y));
+  const float padR = std::ceil(std::max(pad, ink.x + ink.width - (p.bx + p.bw)));
+  const float padB = std::ceil(std::max(pad, ink.y + ink.height - (p.by + p.bh)));
+  p.w = std::clamp(static_cast<int>(std::ceil(p.bw + p.padL + padR)), 1, 8192);
+  p.h = std::clamp(static_cast<int>(std::ceil(p.bh + p.padT + padB)), 1, 8192);
+  return p;
+}
+
+PixelImage Paint(PangoLayout* l, const TextStyle& style, const Placement& p) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p.w, p.h);
+  cairo_t* cr = cairo_create(s);
+  cairo_translate(cr, p.padL - p.bx, p.padT - p.by);
+  if (p.outline > 0 && p.mat.outline.a > 0) {
+    pango_cairo_layout_path(cr, l);
+    cairo_set_source_rgba(cr, p.mat.outline.r, p.mat.outline.g, p.mat.outline.b, p.mat.outline.a);
+    cairo_set_line_width(cr, 2 * p.outline);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+  }
+  cairo_move_to(cr, 0, 0);
+  cairo_set_source_rgba(cr, style.color.r, style.color.g, style.color.b, style.color.a);
+  pango_cairo_show_layout(cr, l);
+  cairo_surface_flush(s);
+  PixelImage img = PixelImage::FromPremultiplied(cairo_image_surface_get_data(s), p.w, p.h, cairo_image_surface_get_stride(s));
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+  return img;
+}
+
+// The text's picture as it is laid out in `language` (whatever the current language is now).
+PixelImage PaintIn(const TextStyle& style, const std::string& language) {
+  LayoutCache& c = L();
+  const std::string now = c.language;
+  if (now != language) {
+    c.language = language;
+    c.ApplyLanguage();
+  }
+  PangoLayout* l = MakeLayout(style);
+  PixelImage img = Paint(l, style, Place(l, style));
+  g_object_unref(l);
+  if (now != language) {
+    c.language = now;
+    c.ApplyLanguage();
+  }
+  return img;
+}
+
 }  // namespace
 
 // ---- fonts
@@ -232,7 +302,7 @@ TextLayoutId TextLayouts::Get(const TextStyle& style) {
   LayoutCache& c = L();
   const uint64_t key = KeyOf(style, c.language);
   if (auto it = c.byKey.find(key); it != c.byKey.end()) {
-    if (Entry* e = c.pool.Get(it->second); e && e->style == style && Textures::Pixels(e->info.texture)) {
+    if (Entry* e = c.pool.Get(it->second); e && e->style == style && Textures::Alive(e->info.texture)) {
       e->lastUsed = Time::frameCount;
       Textures::Touch(e->info.texture);
       return it->second;
@@ -242,48 +312,19 @@ TextLayoutId TextLayouts::Get(const TextStyle& style) {
     c.byKey.erase(it);
   }
 
-  PangoLayout* l = MakeLayout(style);
-  PangoRectangle ink, logical;
-  pango_layout_get_pixel_extents(l, &ink, &logical);
-  PangoRectangle box = Box(l, style);
-  const float bx = static_cast<float>(box.x) / PANGO_SCALE, by = static_cast<float>(box.y) / PANGO_SCALE;
-  const float bw = static_cast<float>(box.width) / PANGO_SCALE, bh = static_cast<float>(box.height) / PANGO_SCALE;
-  const TextMaterial mat = Material(style.material);
-  const float outline = mat.width * style.size;
-  // Room around the box for the outline and for glyphs that reach past their line box.
-  const float pad = std::ceil(outline) + 2.f;
-  const float padL = std::ceil(std::max(pad, bx - ink.x)), padT = std::ceil(std::max(pad, by - ink.y));
-  const float padR = std::ceil(std::max(pad, ink.x + ink.width - (bx + bw)));
-  const float padB = std::ceil(std::max(pad, ink.y + ink.height - (by + bh)));
-  const int w = std::clamp(static_cast<int>(std::ceil(bw + padL + padR)), 1, 8192);
-  const int h = std::clamp(static_cast<int>(std::ceil(bh + padT + padB)), 1, 8192);
-
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  cairo_t* cr = cairo_create(s);
-  cairo_translate(cr, padL - bx, padT - by);
-  if (outline > 0 && mat.outline.a > 0) {
-    pango_cairo_layout_path(cr, l);
-    cairo_set_source_rgba(cr, mat.outline.r, mat.outline.g, mat.outline.b, mat.outline.a);
-    cairo_set_line_width(cr, 2 * outline);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
-  }
-  cairo_move_to(cr, 0, 0);
-  cairo_set_source_rgba(cr, style.color.r, style.color.g, style.color.b, style.color.a);
-  pango_cairo_show_layout(cr, l);
-  cairo_surface_flush(s);
-
   Entry e;
   e.style = style;
   e.lastUsed = Time::frameCount;
-  e.info.size = {bw, bh};
-  e.info.padding = {padL, padT};
+  PangoLayout* l = MakeLayout(style);
+  const Placement p = Place(l, style);
+  e.info.size = {p.bw, p.bh};
+  e.info.padding = {p.padL, p.padT};
   e.info.lines = pango_layout_get_line_count(l);
   e.info.unknownGlyphs = pango_layout_get_unknown_glyphs_count(l);
-  e.info.texture = Textures::Add(PixelImage::FromPremultiplied(cairo_image_surface_get_data(s), w, h, cairo_image_surface_get_stride(s)));
-  cairo_destroy(cr);
-  cairo_surface_destroy(s);
   g_object_unref(l);
+  // Painted when the backend first reads it, and painted again from the style (in this
+  // language) if it is read after the backend took its copy.
+  e.info.texture = Textures::Later(p.w, p.h, [style, language = c.language] { return PaintIn(style, language); });
   ++c.made;
 
   // Bounded: drop the least recently used layouts not used this frame.

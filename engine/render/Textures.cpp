@@ -17,8 +17,11 @@ namespace df {
 namespace {
 
 struct Entry {
-  PixelImage image;
+  PixelImage image;  // empty once released
+  int width = 0, height = 0;
+  Textures::Remake remake;
   int64_t lastUsed = 0;
+  size_t Bytes() const { return static_cast<size_t>(width) * static_cast<size_t>(height) * sizeof(uint32_t); }
 };
 
 struct SpriteInfo {
@@ -41,6 +44,7 @@ struct Cache {
   SlotPool<Entry, TextureTag> pool;
   std::unordered_map<std::string, SpriteInfo, StringHash, std::equal_to<>> sprites;
   size_t bytes = 0;
+  size_t held = 0;
   uint64_t rasters = 0;
 };
 
@@ -94,6 +98,13 @@ PixelImage RasteriseSvg(const std::string& file, Vec2 native, int w, int h, std:
   return img;
 }
 
+Textures::Remake ReadAgain(std::string file) {
+  return [file = std::move(file)] {
+    std::string error;
+    return PixelImage::ReadPng(file, &error);
+  };
+}
+
 SpriteInfo& Probe(std::string_view path) {
   Cache& c = C();
   auto it = c.sprites.find(path);
@@ -119,7 +130,7 @@ SpriteInfo& Probe(std::string_view path) {
     if (!img.Empty()) {
       info.native = {static_cast<float>(img.width), static_cast<float>(img.height)};
       ++c.rasters;
-      info.texture = Textures::Add(std::move(img));
+      info.texture = Textures::Add(std::move(img), ReadAgain(info.file));
     }
   }
   if (!error.empty()) {
@@ -129,12 +140,13 @@ SpriteInfo& Probe(std::string_view path) {
   return info;
 }
 
-bool CloseEnough(const PixelImage& img, int w, int h) {
+bool CloseEnough(const Entry& e, int w, int h) {
   auto near = [](int have, int want) {
     return std::abs(have - want) <= std::max(1.f, Textures::RESIZE_TOLERANCE * static_cast<float>(have));
   };
-  return near(img.width, w) && near(img.height, h);
+  return near(e.width, w) && near(e.height, h);
 }
+
 
 }  // namespace
 
@@ -148,7 +160,7 @@ TextureId Textures::Sprite(std::string_view path, Vec2 pixelSize) {
       PixelImage img = PixelImage::ReadPng(info.file, &error);
       if (img.Empty()) return {};
       ++c.rasters;
-      info.texture = Add(std::move(img));
+      info.texture = Add(std::move(img), ReadAgain(info.file));
     }
     Touch(info.texture);
     return info.texture;
@@ -160,17 +172,10 @@ TextureId Textures::Sprite(std::string_view path, Vec2 pixelSize) {
   std::erase_if(info.rasters, [&](TextureId id) { return !c.pool.Get(id); });
   for (TextureId id : info.rasters) {
     Entry* e = c.pool.Get(id);
-    if (CloseEnough(e->image, w, h)) {
+    if (CloseEnough(*e, w, h)) {
       e->lastUsed = Time::frameCount;
       return id;
     }
-  }
-  std::string error;
-  PixelImage img = RasteriseSvg(info.file, info.native, w, h, &error);
-  if (img.Empty()) {
-    info.broken = true;
-    Log::Error("Picture '" + std::string(path) + "': " + error);
-    return {};
   }
   ++c.rasters;
   // Past a few sizes the least recently shown goes, but never one shown this frame: its id is
@@ -188,29 +193,89 @@ TextureId Textures::Sprite(std::string_view path, Vec2 pixelSize) {
       info.rasters.erase(oldest);
     }
   }
-  info.rasters.push_back(Add(std::move(img)));
+  // Rasterised when first read, at upload: the frame that shows a new screen then holds one
+  // picture's pixels at a time instead of all of them, next to the backend's copies.
+  info.rasters.push_back(Later(w, h, [name = std::string(path), file = info.file, native = info.native, w, h] {
+    std::string error;
+    PixelImage img = RasteriseSvg(file, native, w, h, &error);
+    if (img.Empty()) {
+      if (auto it = C().sprites.find(name); it != C().sprites.end()) it->second.broken = true;
+      Log::Error("Picture '" + name + "': " + error);
+    }
+    return img;
+  }));
   return info.rasters.back();
 }
 
 Vec2 Textures::NativeSize(std::string_view path) { return Probe(path).native; }
 
-TextureId Textures::Add(PixelImage image) {
+TextureId Textures::Add(PixelImage image, Remake remake) {
   Cache& c = C();
-  c.bytes += image.Bytes();
-  return c.pool.Add(Entry{std::move(image), Time::frameCount});
+  Entry e;
+  e.width = std::max(image.width, 0);
+  e.height = std::max(image.height, 0);
+  e.image = std::move(image);
+  e.remake = std::move(remake);
+  e.lastUsed = Time::frameCount;
+  c.bytes += e.Bytes();
+  c.held += e.image.Bytes();
+  return c.pool.Add(std::move(e));
 }
 
 void Textures::Remove(TextureId id) {
   Cache& c = C();
   if (Entry* e = c.pool.Get(id)) {
-    c.bytes -= e->image.Bytes();
+    c.bytes -= e->Bytes();
+    c.held -= e->image.Bytes();
     c.pool.Remove(id);
   }
 }
 
-const PixelImage* Textures::Pixels(TextureId id) {
+TextureId Textures::Later(int width, int height, Remake make) {
+  PixelImage none;
+  TextureId id = Add(std::move(none), std::move(make));
+  Entry* e = C().pool.Get(id);
+  e->width = std::max(width, 0);
+  e->height = std::max(height, 0);
+  C().bytes += e->Bytes();
+  return id;
+}
+
+bool Textures::Alive(TextureId id) { return C().pool.Get(id) != nullptr; }
+
+Vec2 Textures::PixelSize(TextureId id) {
   const Entry* e = C().pool.Get(id);
-  return e ? &e->image : nullptr;
+  return e ? Vec2{static_cast<float>(e->width), static_cast<float>(e->height)} : Vec2{};
+}
+
+const PixelImage* Textures::Pixels(TextureId id) {
+  Cache& c = C();
+  Entry* e = c.pool.Get(id);
+  if (!e) return nullptr;
+  if (e->image.Empty() && e->remake && e->width > 0 && e->height > 0) {
+    PixelImage again = e->remake();
+    // Made from the same source it must come out the same size; a changed or vanished file
+    // would not, and the backend must not read past a smaller buffer. Tried once: it stays empty
+    // (the maker logs why it made nothing).
+    if (again.width != e->width || again.height != e->height) {
+      if (!again.Empty())
+        Log::Error("A texture came out " + std::to_string(again.width) + "x" + std::to_string(again.height) +
+                   ", not " + std::to_string(e->width) + "x" + std::to_string(e->height));
+      e->remake = {};
+      return nullptr;
+    }
+    c.held += again.Bytes();
+    e->image = std::move(again);
+  }
+  return &e->image;
+}
+
+void Textures::Release(TextureId id) {
+  Cache& c = C();
+  Entry* e = c.pool.Get(id);
+  if (!e || !e->remake || e->image.Empty()) return;
+  c.held -= e->image.Bytes();
+  e->image = PixelImage{};
 }
 
 void Textures::Touch(TextureId id) {
@@ -236,12 +301,14 @@ void Textures::Trim() {
 uint64_t Textures::RasterCount() { return C().rasters; }
 size_t Textures::Count() { return C().pool.Size(); }
 size_t Textures::ByteCount() { return C().bytes; }
+size_t Textures::HeldBytes() { return C().held; }
 
 void Textures::Reset() {
   Cache& c = C();
   c.pool.Clear();
   c.sprites.clear();
   c.bytes = 0;
+  c.held = 0;
 }
 
 }  // namespace df

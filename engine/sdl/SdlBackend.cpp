@@ -63,7 +63,7 @@ class Executor {
     ++_frame;
     for (uint32_t i = 0; i < _textures.size(); ++i) {
       Slot& s = _textures[i];
-      if (s.texture && !Textures::Pixels(TextureId{i, s.generation})) {
+      if (s.texture && !Textures::Alive(TextureId{i, s.generation})) {
         DropSlot(s);
       } else if (s.scaled.texture && _frame - s.scaled.used > SCALED_FRAMES) {
         SDL_DestroyTexture(s.scaled.texture);
@@ -161,14 +161,12 @@ class Executor {
   // The software renderer scales a clipped copy from a source rectangle it rounds to whole
   // pixels, so what a region-only redraw shows of a scaled picture would depend on the region.
   // Scaling once to the full size and copying that 1:1 shows the same pixels whatever the clip.
-  SDL_Texture* ScaledCopy(Slot& s, TextureId id, SDL_Rect src, int w, int h) {
+  SDL_Texture* ScaledCopy(Slot& s, SDL_Rect src, int w, int h) {
     Scaled& sc = s.scaled;
     if (sc.texture && sc.w == w && sc.h == h && SDL_RectEquals(&sc.src, &src)) {
       sc.used = _frame;
       return sc.texture;
     }
-    const PixelImage* img = Textures::Pixels(id);
-    if (!img || img->Empty()) return nullptr;
     if (sc.texture && (sc.w != w || sc.h != h)) {
       SDL_DestroyTexture(sc.texture);
       sc = {};
@@ -183,8 +181,13 @@ class Executor {
       sc.w = w;
       sc.h = h;
     }
-    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(img->pixels.data()), img->width,
-                                                           img->height, 32, img->width * 4, SDL_PIXELFORMAT_ARGB8888);
+    // The software renderer's streaming textures are plain surfaces: locking the picture's own
+    // texture hands out its pixels, so the cache need not keep a copy for scaling.
+    void* pixels = nullptr;
+    int pitch = 0;
+    bool locked = SDL_LockTexture(s.texture, nullptr, &pixels, &pitch) == 0;
+    SDL_Surface* from =
+        locked ? SDL_CreateRGBSurfaceWithFormatFrom(pixels, s.w, s.h, 32, pitch, SDL_PIXELFORMAT_ARGB8888) : nullptr;
     SDL_Surface* to = nullptr;
     bool ok = from && SDL_LockTextureToSurface(sc.texture, nullptr, &to) == 0;
     if (ok) {
@@ -192,6 +195,7 @@ class Executor {
       SDL_UnlockTexture(sc.texture);
     }
     if (from) SDL_FreeSurface(from);
+    if (locked) SDL_UnlockTexture(s.texture);
     if (!ok) {
       Log::Error(std::string("Cannot scale a texture: ") + SDL_GetError());
       SDL_DestroyTexture(sc.texture);
@@ -219,13 +223,17 @@ class Executor {
   }
 
   Slot* Texture(TextureId id) {
-    const PixelImage* img = Textures::Pixels(id);
-    if (!img || img->Empty()) return nullptr;
+    if (!Textures::Alive(id)) return nullptr;
     if (id.index >= _textures.size()) _textures.resize(id.index + 1);
     Slot& s = _textures[id.index];
     if (s.texture && s.generation == id.generation) return &s;
+    const PixelImage* img = Textures::Pixels(id);
+    if (!img || img->Empty()) return nullptr;
     DropSlot(s);
-    SDL_Texture* t = SDL_CreateTexture(_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, img->width, img->height);
+    // Software: streaming, so that scaled copies can read it back (see ScaledCopy).
+    SDL_Texture* t = SDL_CreateTexture(_r, SDL_PIXELFORMAT_ARGB8888,
+                                       _software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, img->width,
+                                       img->height);
     if (!t) {
       Log::Error(std::string("Cannot make a texture: ") + SDL_GetError());
       return nullptr;
@@ -234,6 +242,8 @@ class Executor {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     s = {t, id.generation, img->width, img->height, {}};
+    // This renderer now holds the picture; the cache can make it again if it is asked for.
+    Textures::Release(id);
     return &s;
   }
 
@@ -271,7 +281,7 @@ class Executor {
         d.w = static_cast<int>(std::lround(f.x + f.w)) - d.x;
         d.h = static_cast<int>(std::lround(f.y + f.h)) - d.y;
         if (_software && d.w > 0 && d.h > 0 && d.w <= MAX_SCALED && d.h <= MAX_SCALED) {
-          if (SDL_Texture* t = ScaledCopy(*s, c.texture, src, d.w, d.h)) {
+          if (SDL_Texture* t = ScaledCopy(*s, src, d.w, d.h)) {
             SDL_SetTextureColorMod(t, ToByte(c.color.r), ToByte(c.color.g), ToByte(c.color.b));
             SDL_SetTextureAlphaMod(t, ToByte(c.color.a));
             SDL_RenderCopy(_r, t, nullptr, &d);

@@ -134,13 +134,13 @@ void Text::AddDrawCommands(DrawList& list, const DrawContext& ctx) {
   FillStyle(_style, ResolvedFontSize() * scale.y * ppu, r.width * ppu);
   const TextLayoutInfo* info = TextLayouts::Info(TextLayouts::Get(_style));
   if (!info) return;
-  const PixelImage* px = Textures::Pixels(info->texture);
-  if (!px) return;
+  const Vec2 px = Textures::PixelSize(info->texture);
+  if (px.x <= 0 || px.y <= 0) return;
   const float bw = info->size.x / ppu, bh = info->size.y / ppu;
   const int column = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
   const float x = r.x + (r.width - bw) * (column == 0 ? 0.f : column == 1 ? 0.5f : 1.f);
   const float top = row == 0 ? r.y + r.height : row == 1 ? r.Center().y + bh / 2 : r.y + bh;
-  const float tw = static_cast<float>(px->width) / ppu, th = static_cast<float>(px->height) / ppu;
+  const float tw = px.x / ppu, th = px.y / ppu;
   const Rect dest{x - info->padding.x / ppu, top + info->padding.y / ppu - th, tw, th};
   list.AddText(info->texture, dest, {1, 1, 1, alpha});
 }

@@ -1,4 +1,5 @@
 // The renderer end to end, headless: scene -> draw list -> software renderer -> pixels read back.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -212,6 +213,47 @@ TEST_F(Render, ResourceIdsGoStaleInsteadOfDangling) {
   EXPECT_EQ(second.index, first.index) << "the slot is reused";
   EXPECT_EQ(Textures::Pixels(first), nullptr) << "with a new generation";
   EXPECT_NE(Textures::Pixels(second), nullptr);
+}
+
+// Once uploaded, art and text are held by the renderer alone; a lost device gets them again from
+// their sources, pixel for pixel, and text in the language it was laid out in.
+TEST_F(Render, UploadedPicturesLiveInTheRendererAndComeBackAfterALostDevice) {
+  TextStyle style;
+  style.text = "\xe9\xaa\xa8\xe7\x9b\xb4";  // Han forms that differ between Japanese and Chinese
+  style.size = 80;
+  style.color = {0, 0, 0, 1};
+  TextLayouts::SetLanguage("ja");
+  const TextLayoutInfo* info = TextLayouts::Info(TextLayouts::Get(style));
+  ASSERT_NE(info, nullptr);
+  const TextureId text = info->texture;
+  const Vec2 size = Textures::PixelSize(text);
+  DrawList list;
+  list.AddSprite(Textures::Sprite("Test/Split", {200, 100}), {-300, 100, 200, 100}, {1, 1, 1, 1});
+  list.AddSprite(Textures::Sprite("Test/HalfRed", {100, 100}), {-300, -200, 100, 100}, {1, 1, 1, 1});
+  list.AddText(text, {0, 0, size.x, size.y}, {1, 1, 1, 1});
+  backend.Present(list);
+  const PixelImage first = backend.Capture();
+  EXPECT_GT(Textures::ByteCount(), 0u);
+  EXPECT_EQ(Textures::HeldBytes(), 0u) << "the renderer's copies are the only ones";
+
+  TextLayouts::SetLanguage("zh-cn");
+  const PixelImage* chinese = Textures::Pixels(TextLayouts::Info(TextLayouts::Get(style))->texture);
+  const PixelImage* japanese = Textures::Pixels(text);
+  ASSERT_TRUE(chinese && japanese);
+  EXPECT_NE(chinese->pixels, japanese->pixels) << "the languages must draw differently for this test";
+  Textures::Release(text);
+
+  SDL_Event lost{};
+  lost.type = SDL_RENDER_DEVICE_RESET;
+  ASSERT_EQ(SDL_PushEvent(&lost), 1);
+  backend.PumpEvents();
+  backend.Present(list);
+  EXPECT_TRUE(backend.LastFrame().presented);
+  const PixelImage again = backend.Capture();
+  ASSERT_EQ(again.pixels.size(), first.pixels.size());
+  EXPECT_TRUE(again.pixels == first.pixels) << "drawn again from the sources";
+  ExpectColor(At({-250, 150}), {0, 0, 1}, "the art came back");
+  TextLayouts::SetLanguage("");
 }
 
 TEST_F(Render, ArtAtSeveralSizesKeepsARasterOfEach) {
