@@ -580,10 +580,12 @@ void SdlBackend::Present(const DrawList& list) {
     m.baseEntries.clear();  // nothing worth keeping; the texture stays for later
     want = 0;
   } else if (!m.base || !Contains(m.baseArea, dirty)) {
-    SDL_Rect grown = m.base ? Union(m.baseArea, dirty) : dirty;
-    grown = Clamp({grown.x - Impl::BASE_MARGIN, grown.y - Impl::BASE_MARGIN, grown.w + 2 * Impl::BASE_MARGIN,
-                   grown.h + 2 * Impl::BASE_MARGIN},
-                  canvas);
+    // The margin goes around the new changes only: the sides they did not reach stay put, or
+    // every regrowth would widen the base on all four sides.
+    SDL_Rect grown = Clamp({dirty.x - Impl::BASE_MARGIN, dirty.y - Impl::BASE_MARGIN, dirty.w + 2 * Impl::BASE_MARGIN,
+                            dirty.h + 2 * Impl::BASE_MARGIN},
+                           canvas);
+    if (m.base) grown = Union(m.baseArea, grown);
     if (dirty.w > 0) m.MakeBase(grown);
   }
   if (!m.base) want = 0;
