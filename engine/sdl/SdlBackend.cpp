@@ -1,6 +1,9 @@
 #include "engine/sdl/SdlBackend.h"
 
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -360,6 +363,11 @@ RenderView RenderView::Fit(Rect world, int w, int h) {
   return v;
 }
 
+namespace {
+// Buffers at least this large get their own mapping (see Init).
+constexpr int PICTURE_BUFFER_BYTES = 128 << 10;
+}  // namespace
+
 struct SdlBackend::Impl {
   /// Commands that stayed put this many frames join the base (below).
   static constexpr size_t BASE_FRAMES = 30;
@@ -449,6 +457,12 @@ bool SdlBackend::Init(bool headless, std::string* error) {
   Shutdown();
   _headless = headless;
   _quit = false;
+#if defined(__GLIBC__)
+  // Pictures come and go in large buffers (rasters, text, surfaces). glibc gives each its own
+  // mapping only until the first is freed, then raises that bar and keeps later ones in a heap
+  // that never shrinks; a fixed bar hands every freed picture back to the system.
+  mallopt(M_MMAP_THRESHOLD, PICTURE_BUFFER_BYTES);
+#endif
   // Mouse clicks must not come back as touches; touches that come back as mouse events are
   // dropped by the translator.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
