@@ -29,14 +29,14 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr float SCORE_TO_ACCEPT = 0.7f;  // the game's default acceptance score
-constexpr int GENUINE_TRIALS = 300;
+constexpr int GENUINE_TRIALS = 1000;
 // Per pair and size; fewer as levels add shapes, so the pairs, growing as the square of the
 // shapes, keep the test to seconds.
 constexpr int IMPOSTOR_DRAWINGS = 60000;
 constexpr int MIN_IMPOSTOR_TRIALS = 10, MAX_IMPOSTOR_TRIALS = 30;
 // A pair that lets any stroke through is drawn again this many times per size: one hit in a few
 // dozen says little about its rate.
-constexpr int CONFIRM_TRIALS = 150;
+constexpr int CONFIRM_TRIALS = 400;
 constexpr int SCRIBBLE_TRIALS = 1500;
 constexpr float SMALL_SIDE = 0.1f;
 
@@ -209,14 +209,14 @@ bool SameShape(const GesturePattern& target, const GesturePattern& other,
 
 // Whether a hand's own variation of a shape it means (a turn, a stretch and a size within
 // HumanHandDef's ranges) makes `other`, drawn exactly, pass for `target`: then the two are one
-// shape to that hand, whichever is asked for (a sag drawn a little deeper and tilted is still a
-// sag), and a hand's drawings of either are no test of telling them apart.
+// shape to that hand (a sag drawn a little deeper and tilted is still a sag), and a hand's
+// drawings of either are no test of telling them apart. Asked both ways.
 bool OneShapeToAHand(const GesturePattern& target, const GesturePattern& other) {
   const HumanHandDef hand;
   const Vec2 c = PatternCentre(target);
   const float deg = std::numbers::pi_v<float> / 180;
-  // Half of each range: what a hand typically does, not its rarest extreme.
-  const float stretch = std::sqrt(1 + hand.aspectVariation / 2), turnBy = hand.rotationDegrees / 2, sizeBy = hand.sizeVariation / 2;
+  // The whole of each range: a hand that means one shape draws all of it.
+  const float stretch = std::sqrt(1 + hand.aspectVariation), turnBy = hand.rotationDegrees, sizeBy = hand.sizeVariation;
   for (float turn : {-turnBy, 0.f, turnBy})
     for (float size : {1 - sizeBy, 1.f, 1 + sizeBy})
       for (float s : {1 / stretch, 1.f, stretch})
@@ -293,7 +293,7 @@ TEST(GestureAccuracy, HumanStrokesOfEachShapeAreAcceptedAndOtherShapesRefused) {
       };
       draw(impostorTrials);
       const bool anyHit = pair[0].hits + pair[1].hits > 0;
-      if (anyHit && OneShapeToAHand(target.pattern, other.pattern)) {
+      if (anyHit && (OneShapeToAHand(target.pattern, other.pattern) || OneShapeToAHand(other.pattern, target.pattern))) {
         // Between our shapes never.
         if (target.ours && other.ours) ADD_FAILURE() << target.name << " and " << other.name << " are one shape to a hand";
         handSame += (handSame.empty() ? "" : ", ") + other.name;
