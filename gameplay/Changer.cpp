@@ -21,11 +21,14 @@ void Changer::Describe(Fields<Changer>& f) {
 }
 
 void Changer::OnEnable() {
-  for (auto& t : waitForTriggers) {
+  _resetConnections.resize(waitForTriggers.size());
+  for (size_t i = 0; i < waitForTriggers.size(); ++i) {
+    auto& t = waitForTriggers[i];
     if (!t) continue;
     t->onComplete.Add(this, &Changer::CheckReady);
-    // Kept while disabled: a watched reset still reaches a hidden changer.
-    t->onReset.Add(this, &Changer::OnTargetReset);
+    // Kept while disabled: a watched reset still reaches a hidden changer. Added once, or every
+    // re-enable would answer each reset once more and start the change again each time.
+    if (!_resetConnections[i].Connected()) _resetConnections[i] = t->onReset.Add(this, &Changer::OnTargetReset);
   }
 }
 

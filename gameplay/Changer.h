@@ -64,6 +64,8 @@ class Changer : public BaseTrigger {
 
   // Set while a watched reset is being undone.
   bool _undoing = false;
+  // One reset subscription per watched trigger, kept across disables.
+  std::vector<Connection> _resetConnections;
 };
 
 }  // namespace df

@@ -9,15 +9,18 @@
 
 #include "e2e/GameRun.h"
 #include "engine/core/GameObject.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/gesture/DrawDetector.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "gameplay/BaseLevel.h"
 #include "gameplay/GameController.h"
 #include "gameplay/GestureTrigger.h"
 #include "gameplay/LevelStrokes.h"
+#include "gameplay/PencilDrawSound.h"
 #include "ui/game/GameWindow.h"
 #include "ui/game/WindowManager.h"
 #include "ui/menu/SettingsWindow.h"
@@ -68,6 +71,15 @@ class SettingsRun : public test::GameRun {
 
 TEST_F(SettingsRun, GearThenSoundOffThenBackIsStoredAndSwipeGoesBackToo) {
   ASSERT_EQ(FieldOf(Db(), "User", 1, "isSound"), "True");
+  // A stroke first, so the pencil has started and follows the sound switch.
+  std::vector<std::vector<PointerEvent>> stroke = {{{PointerEventType::Down, PointerEvent::MOUSE_ID, {400, 1150}}}};
+  for (int i = 1; i <= 10; ++i) stroke.push_back({{PointerEventType::Move, PointerEvent::MOUSE_ID, {400.f + 30.f * i, 1150}}});
+  stroke.push_back({{PointerEventType::Up, PointerEvent::MOUSE_ID, {700, 1150}}});
+  Play(stroke);
+  auto* pencil = game->pensil->gameObject()->GetComponent<PencilDrawSound>();
+  ASSERT_TRUE(pencil && pencil->source);
+  ASSERT_FALSE(pencil->source->mute());
+  Steps(30);
   Click("ButtonSettings");
   ASSERT_TRUE(On(settings)) << "the gear opens the settings window";
   EXPECT_TRUE(settings->soundSwitcher->state) << "it shows the stored setting";
@@ -77,6 +89,7 @@ TEST_F(SettingsRun, GearThenSoundOffThenBackIsStoredAndSwipeGoesBackToo) {
   EXPECT_EQ(FieldOf(Db(), "User", 1, "isSound"), "False") << "stored the moment it flips";
   EXPECT_EQ(FieldOf(Db(), "User", 1, "isMusic"), "True") << "the other switches are left alone";
   EXPECT_TRUE(log.ContainsInfo("Sound SwipeWindow"));
+  EXPECT_TRUE(pencil->source->mute()) << "the pencil's scratch follows the switch";
   Steps(30);
   EXPECT_LT(settings->soundSwitcher->buttonTransform->gameObject()->localPosition.x, 0) << "the knob slid to off";
 

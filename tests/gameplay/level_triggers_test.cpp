@@ -423,6 +423,20 @@ TEST_F(LevelTest, DisabledChangerStillHearsResets) {
   EXPECT_FALSE(r.show->activeSelf());
 }
 
+TEST_F(LevelTest, AChangerSwitchedOffAndOnHearsAWatchedResetOnce) {
+  ChangerRig r([](Changer& c) { c.resetOnTargetReset = true; });
+  for (int i = 0; i < 3; ++i) {
+    r.changer->gameObject()->SetActive(false);
+    r.changer->gameObject()->SetActive(true);
+  }
+  r.a->SetComplete();
+  ASSERT_EQ(r.completions, 1);
+  r.a->Reset();
+  EXPECT_EQ(r.resets, 1) << "one reset per watched reset, however often the changer was re-enabled";
+  r.a->SetComplete();
+  EXPECT_EQ(r.completions, 2) << "and one change per completion";
+}
+
 TEST_F(LevelTest, ChangersThatUndoOnEachOthersResetStopAfterOneRound) {
   // X changes when A is complete and Y is not; Y changes once X is. Both undo on a watched reset,
   // so a reset of A runs X -> Y -> X ...: each must undo once and the chain must end.
