@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr float SCORE_TO_ACCEPT = 0.7f;  // the game's default acceptance score
-constexpr int GENUINE_TRIALS = 1000;
+constexpr int GENUINE_TRIALS = 1000, SMALL_GENUINE_TRIALS = 300;
 // Per pair and size; fewer as levels add shapes, so the pairs, growing as the square of the
 // shapes, keep the test to seconds.
 constexpr int IMPOSTOR_DRAWINGS = 60000;
@@ -245,7 +245,7 @@ TEST(GestureAccuracy, HumanStrokesOfEachShapeAreAcceptedAndOtherShapesRefused) {
   const auto shapes = ShapesUnderTest();
   ASSERT_FALSE(shapes.empty());
   std::mt19937 rng(20240611);
-  std::printf("[ gesture ] %-26s %9s %12s %12s  worst impostor\n", "shape", "genuine", "impostors", "at side 0.1");
+  std::printf("[ gesture ] %-26s %9s %9s %12s %12s  worst impostor\n", "shape", "genuine", "small", "impostors", "at side 0.1");
   Tally allImpostors[2];  // in place and size, and at side 0.1
   const int n = static_cast<int>(shapes.size());
   const int impostorTrials = std::clamp(IMPOSTOR_DRAWINGS / (2 * n * n), MIN_IMPOSTOR_TRIALS, MAX_IMPOSTOR_TRIALS);
@@ -264,6 +264,14 @@ TEST(GestureAccuracy, HumanStrokesOfEachShapeAreAcceptedAndOtherShapesRefused) {
     const Vec2 centre = PatternCentre(target.pattern);
     const GesturePattern small = PlacedLike(target.pattern, centre, SMALL_SIDE);
     const GestureMatcher smallMatcher = Alone(small);
+    // For the table: its own strokes when all is small, from draws of their own so the figures
+    // above and below stay as they are.
+    std::mt19937 smallRng(static_cast<uint32_t>(std::hash<std::string>{}(target.name + " small")));
+    Tally genuineSmall;
+    for (int trial = 0; trial < SMALL_GENUINE_TRIALS; ++trial) {
+      ++genuineSmall.trials;
+      if (RecognizedOnceAs(Play(smallMatcher, HumanStrokes(small, smallRng)), small.id)) ++genuineSmall.hits;
+    }
     Tally natural, tiny;
     std::string worstName, skipped, handSame;
     double worstRate = 0;
@@ -310,7 +318,7 @@ TEST(GestureAccuracy, HumanStrokesOfEachShapeAreAcceptedAndOtherShapesRefused) {
         EXPECT_LT(pair[size].Rate(), 3.0) << other.name << " drawn in its place passes for " << target.name << (size ? " at side 0.1" : "");
       }
     }
-    std::printf("[ gesture ] %-26s %8.1f%% %11.2f%% %11.2f%%  %s %.1f%%\n", target.name.c_str(), genuine.Rate(),
+    std::printf("[ gesture ] %-26s %8.1f%% %8.1f%% %11.2f%% %11.2f%%  %s %.1f%%\n", target.name.c_str(), genuine.Rate(), genuineSmall.Rate(),
                 natural.Rate(), tiny.Rate(), worstName.c_str(), worstRate);
     if (!skipped.empty()) std::printf("[ gesture ]   the same shape, or a part of: %s\n", skipped.c_str());
     if (!handSame.empty()) std::printf("[ gesture ]   the same shape as a hand varies it: %s\n", handSame.c_str());
