@@ -21,6 +21,9 @@ constexpr float RIDGE = 0.1f;
 constexpr int WARP_BAND = 4;
 // Turning is measured over this many samples either side.
 constexpr int TURN_SPAN = 2;
+// But never over less than this distance (unit space) on a stroke, up to this many samples.
+constexpr float MIN_TURN_CHORD = 0.012f;
+constexpr int MAX_TURN_SPAN = 4;
 // A corner: turning this much around one sample. A stroke may turn this much less there for free,
 // looking this many samples either side, and costs the whole score over the scale.
 constexpr float CORNER_TURN = 55.f;
@@ -176,14 +179,14 @@ float Atan2Deg(float y, float x) {
 // of open lines look as far as they can. A loop left open is drawn only up to sample `drawn`:
 // the turn is taken around what was drawn, across the gap, and the samples the closing invents
 // on the gap turn nothing.
-void Turning(const GestureSamples& pts, bool closed, std::array<float, N>& out, int drawn = N) {
+void Turning(const GestureSamples& pts, bool closed, std::array<float, N>& out, int drawn = N, int span = TURN_SPAN) {
   const int cycle = closed ? drawn : N;
   for (int i = 0; i < N; ++i) {
     if (i >= cycle) {
       out[i] = 0;
       continue;
     }
-    int a = i - TURN_SPAN, b = i + TURN_SPAN;
+    int a = i - span, b = i + span;
     if (closed) a = (a + cycle) % cycle, b %= cycle;
     else a = std::max(a, 0), b = std::min(b, N - 1);
     const Vec2 d1 = pts[i] - pts[a], d2 = pts[b] - pts[i];
@@ -219,8 +222,8 @@ void Headings(const GestureSamples& pts, bool closed, GestureSamples& out) {
   }
 }
 
-void Describe(StrokeSamples& s, bool closed) {
-  Turning(s.pts, closed, s.turning, s.drawn);
+void Describe(StrokeSamples& s, bool closed, int span = TURN_SPAN) {
+  Turning(s.pts, closed, s.turning, s.drawn, span);
   Corners(s.turning, closed, s.corner);
   Headings(s.pts, closed, s.heading);
   Vec2 c{};
@@ -540,11 +543,14 @@ PreparedStroke GestureMatcher::Prepare(std::span<const Vec2> raw) {
   if (segs > ON_STACK) heapSeg.resize(segs), segData = heapSeg.data();
   const std::span<float> seg(segData, segs);
   for (size_t i = 1; i < points.size(); ++i) s.length += seg[i - 1] = Dist(points[i - 1], points[i]);
+  // On a small drawing the samples lie so close that touch noise still turns them: turning is
+  // looked at over at least MIN_TURN_CHORD either way.
+  const int span = s.length > 0 ? std::clamp(static_cast<int>(std::ceil(MIN_TURN_CHORD * (N - 1) / s.length)), TURN_SPAN, MAX_TURN_SPAN) : TURN_SPAN;
   Resample(points, seg, false, 0, s.open.pts);
-  Describe(s.open, false);
+  Describe(s.open, false, span);
   GestureSamples half;
   Resample(points, seg, false, 0, half, 0.5f);
-  Turning(half, false, s.open.halfTurning);
+  Turning(half, false, s.open.halfTurning, N, span);
   const std::span<const Vec2> loop = points.first(LoopEnd(points, seg));
   if (!loop.empty()) s.closeGap = Dist(loop.front(), loop.back());
   const std::span<const float> loopSeg = std::span<const float>(seg).first(loop.empty() ? 0 : loop.size() - 1);
@@ -558,11 +564,11 @@ PreparedStroke GestureMatcher::Prepare(std::span<const Vec2> raw) {
     const int drawn = std::min(N, static_cast<int>(drawnLength / step) + 1);
     if (drawn > 2 * TURN_SPAN + 2) s.closed.drawn = drawn;
   }
-  Describe(s.closed, true);
+  Describe(s.closed, true, span);
   Resample(loop, loopSeg, true, s.closeGap, half, 0.5f);
   int drawnHalf = N;
   if (s.closed.drawn < N) drawnHalf = std::clamp(static_cast<int>(drawnLength / step - 0.5f) + 1, 2 * TURN_SPAN + 2, N);
-  Turning(half, true, s.closed.halfTurning, drawnHalf);
+  Turning(half, true, s.closed.halfTurning, drawnHalf, span);
   return s;
 }
 
