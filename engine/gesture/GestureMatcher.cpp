@@ -21,6 +21,9 @@ constexpr float RIDGE = 0.1f;
 constexpr int WARP_BAND = 4;
 // Turning is measured over this many samples either side.
 constexpr int TURN_SPAN = 2;
+// But never over less than this distance (unit space) on a stroke, up to this many samples.
+constexpr float MIN_TURN_CHORD = 0.012f;
+constexpr int MAX_TURN_SPAN = 4;
 // A corner: turning this much around one sample. A stroke may turn this much less there for free,
 // looking this many samples either side, and costs the whole score over the scale.
 constexpr float CORNER_TURN = 55.f;
@@ -57,6 +60,22 @@ constexpr float FREE_ASPECT_LOOP_GROWTH = 0.6f;
 constexpr float FREE_ASPECT_OVAL = 0.9f;
 constexpr float FREE_ASPECT_SCALE = 0.12f;
 constexpr float FREE_SPREAD = 0.4f;
+// The direction of travel along the paired samples, the line's carried by the fit: the median
+// error (degrees) that is free, growing by this share per full turn the line makes (a
+// hand's stretch and rounding move the directions of a winding line more), and the excess that
+// costs the whole score: not at all for a line turning up to HEADING_BEND, in full from
+// HEADING_FULL_TURN on. Straight arms against curved ones: a caret is no arch, however round its
+// tip; but a line that hardly bends is judged by its points, or a straight kite string would not
+// do for a sagging one.
+constexpr float HEADING_ALLOWANCE = 4.f;
+constexpr float HEADING_GROWTH = 2.2f;
+constexpr float HEADING_SCALE = 3.f;
+constexpr float HEADING_BEND = 40.f, HEADING_FULL_TURN = 100.f;
+constexpr int HEADING_SPAN = 2;
+constexpr int MIN_HEADINGS = N / 4;  // fewer samples away from corners, and the term is left out
+// Touch noise: a pen slowing down piles up samples within this of each other (unit space),
+// whose zigzag would read as sharp turns; all but the first of such a pile are dropped.
+constexpr float JITTER = 0.005f;
 // A loop may be left open by this share of its length before the gap counts.
 constexpr float GAP_ALLOWANCE = 0.12f;
 constexpr float GAP_SCALE = 0.2f;
@@ -160,14 +179,14 @@ float Atan2Deg(float y, float x) {
 // of open lines look as far as they can. A loop left open is drawn only up to sample `drawn`:
 // the turn is taken around what was drawn, across the gap, and the samples the closing invents
 // on the gap turn nothing.
-void Turning(const GestureSamples& pts, bool closed, std::array<float, N>& out, int drawn = N) {
+void Turning(const GestureSamples& pts, bool closed, std::array<float, N>& out, int drawn = N, int span = TURN_SPAN) {
   const int cycle = closed ? drawn : N;
   for (int i = 0; i < N; ++i) {
     if (i >= cycle) {
       out[i] = 0;
       continue;
     }
-    int a = i - TURN_SPAN, b = i + TURN_SPAN;
+    int a = i - span, b = i + span;
     if (closed) a = (a + cycle) % cycle, b %= cycle;
     else a = std::max(a, 0), b = std::min(b, N - 1);
     const Vec2 d1 = pts[i] - pts[a], d2 = pts[b] - pts[i];
@@ -190,9 +209,23 @@ void Corners(const std::array<float, N>& turning, bool closed, std::array<bool, 
   }
 }
 
-void Describe(StrokeSamples& s, bool closed) {
-  Turning(s.pts, closed, s.turning, s.drawn);
+// Direction of travel around each sample (unit length; zero where the pen stood still),
+// HEADING_SPAN samples back and ahead.
+void Headings(const GestureSamples& pts, bool closed, GestureSamples& out) {
+  for (int i = 0; i < N; ++i) {
+    int a = i - HEADING_SPAN, b = i + HEADING_SPAN;
+    if (closed) a = (a + N) % N, b %= N;
+    else a = std::max(a, 0), b = std::min(b, N - 1);
+    const Vec2 d = pts[b] - pts[a];
+    const float l = std::sqrt(d.x * d.x + d.y * d.y);
+    out[i] = l > 1e-9f ? d / l : Vec2{};
+  }
+}
+
+void Describe(StrokeSamples& s, bool closed, int span = TURN_SPAN) {
+  Turning(s.pts, closed, s.turning, s.drawn, span);
   Corners(s.turning, closed, s.corner);
+  Headings(s.pts, closed, s.heading);
   Vec2 c{};
   for (Vec2 p : s.pts) c += p;
   c = c / static_cast<float>(N);
@@ -435,6 +468,14 @@ void GestureMatcher::SetPatterns(std::vector<GesturePattern> patterns) {
         for (int k = 0; k < 2 * N; ++k) pl.forward[k] = pl.unit[k % N], pl.backward[k] = pl.unit[(2 * N - k) % N];
         Turning(samples, line.closed, pl.turning);
         Corners(pl.turning, line.closed, pl.corner);
+        Headings(samples, line.closed, pl.heading);
+        float windingTurn = 0;
+        for (int i = line.closed ? 0 : 1; i < N; ++i) {
+          const Vec2 a = pl.heading[(i + N - 1) % N], b = pl.heading[i];
+          windingTurn += std::abs(Atan2Deg(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y));
+        }
+        pl.headingAllowance = HEADING_ALLOWANCE * (1 + HEADING_GROWTH * windingTurn / 360.f);
+        pl.headingWeight = std::clamp((windingTurn - HEADING_BEND) / (HEADING_FULL_TURN - HEADING_BEND), 0.f, 1.f);
         float cornerTurn = 0;
         for (int i = 0; i < N; ++i)
           if (pl.corner[i]) cornerTurn += std::abs(pl.turning[i]);
@@ -464,11 +505,37 @@ void GestureMatcher::SetPatterns(std::vector<GesturePattern> patterns) {
   }
 }
 
-PreparedStroke GestureMatcher::Prepare(std::span<const Vec2> points) {
+PreparedStroke GestureMatcher::Prepare(std::span<const Vec2> raw) {
   PreparedStroke s;
+  // A tap is judged on what the finger did, before the noise is thinned.
+  float rawLength = 0;
+  Vec2 mean{};
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (i > 0) rawLength += Dist(raw[i - 1], raw[i]);
+    mean += raw[i];
+  }
+  if (!raw.empty()) s.tapPoint = mean / static_cast<float>(raw.size());
+  s.tap = rawLength < GESTURE_TAP_LENGTH;
+  // Points within touch noise of the last one kept go; the last point stays, in place of a kept
+  // one it lies within noise of.
+  constexpr size_t ON_STACK = 512;
+  Vec2 stackPts[ON_STACK];
+  std::vector<Vec2> heapPts;
+  Vec2* kept = stackPts;
+  if (raw.size() > ON_STACK) heapPts.resize(raw.size()), kept = heapPts.data();
+  size_t n = 0;
+  if (s.tap) {
+    std::copy(raw.begin(), raw.end(), kept);
+    n = raw.size();
+  } else {
+    for (size_t i = 0; i < raw.size(); ++i) {
+      if (n == 0 || Dist2(kept[n - 1], raw[i]) >= JITTER * JITTER) kept[n++] = raw[i];
+      else if (i + 1 == raw.size()) kept[n > 1 ? n - 1 : n++] = raw[i];
+    }
+  }
+  const std::span<const Vec2> points(kept, n);
   // Each segment's length once, for both resamplings and the loop's end; on the stack for the
   // strokes a touch screen makes.
-  constexpr size_t ON_STACK = 512;
   float stackSeg[ON_STACK];
   std::vector<float> heapSeg;
   const size_t segs = points.size() > 1 ? points.size() - 1 : 0;
@@ -476,15 +543,14 @@ PreparedStroke GestureMatcher::Prepare(std::span<const Vec2> points) {
   if (segs > ON_STACK) heapSeg.resize(segs), segData = heapSeg.data();
   const std::span<float> seg(segData, segs);
   for (size_t i = 1; i < points.size(); ++i) s.length += seg[i - 1] = Dist(points[i - 1], points[i]);
-  Vec2 mean{};
-  for (Vec2 p : points) mean += p;
-  if (!points.empty()) s.tapPoint = mean / static_cast<float>(points.size());
-  s.tap = s.length < GESTURE_TAP_LENGTH;
+  // On a small drawing the samples lie so close that touch noise still turns them: turning is
+  // looked at over at least MIN_TURN_CHORD either way.
+  const int span = s.length > 0 ? std::clamp(static_cast<int>(std::ceil(MIN_TURN_CHORD * (N - 1) / s.length)), TURN_SPAN, MAX_TURN_SPAN) : TURN_SPAN;
   Resample(points, seg, false, 0, s.open.pts);
-  Describe(s.open, false);
+  Describe(s.open, false, span);
   GestureSamples half;
   Resample(points, seg, false, 0, half, 0.5f);
-  Turning(half, false, s.open.halfTurning);
+  Turning(half, false, s.open.halfTurning, N, span);
   const std::span<const Vec2> loop = points.first(LoopEnd(points, seg));
   if (!loop.empty()) s.closeGap = Dist(loop.front(), loop.back());
   const std::span<const float> loopSeg = std::span<const float>(seg).first(loop.empty() ? 0 : loop.size() - 1);
@@ -498,11 +564,11 @@ PreparedStroke GestureMatcher::Prepare(std::span<const Vec2> points) {
     const int drawn = std::min(N, static_cast<int>(drawnLength / step) + 1);
     if (drawn > 2 * TURN_SPAN + 2) s.closed.drawn = drawn;
   }
-  Describe(s.closed, true);
+  Describe(s.closed, true, span);
   Resample(loop, loopSeg, true, s.closeGap, half, 0.5f);
   int drawnHalf = N;
   if (s.closed.drawn < N) drawnHalf = std::clamp(static_cast<int>(drawnLength / step - 0.5f) + 1, 2 * TURN_SPAN + 2, N);
-  Turning(half, true, s.closed.halfTurning, drawnHalf);
+  Turning(half, true, s.closed.halfTurning, drawnHalf, span);
   return s;
 }
 
@@ -569,12 +635,14 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
   // short or an end run on moves every later sample along) and fit again.
   Vec2 ordered[N], P[2 * N], Q[2 * N];
   float orderedTurn[N];
+  Vec2 orderedHeading[N];
   bool orderedCorner[N];
   int I[2 * N], J[2 * N];
   for (int i = 0, k = bestShift; i < N; ++i) {
     ordered[i] = line.samples[k];
     orderedTurn[i] = bestDir > 0 ? line.turning[k] : -line.turning[k];
     orderedCorner[i] = line.corner[k];
+    orderedHeading[i] = bestDir > 0 ? line.heading[k] : line.heading[k] * -1.f;
     k += bestDir;
     if (k == N) k = 0;
     if (k < 0) k = N - 1;
@@ -624,10 +692,37 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
   // What a turn and a size alone leave: a hand varies a shape's proportions a little, so a fit
   // that needs a shear (a right angle made an apex, a dome made a half circle) is another shape.
   const float rigid = std::sqrt(fit.rigidResidual) / (scale * line.radius);
+  // The line's directions carried by the fit (so a turn or stretch it priced already is not
+  // counted twice), against the stroke's: the median error, so that a hooked end or an overshot
+  // corner, a few samples turned right round, does not count. The cosine is kept, the angle taken
+  // of the median only. Corners are judged above: a rounded one turns its samples nearby, so
+  // they stay out.
+  bool nearCorner[N] = {};
+  for (int j = 0; j < N; ++j)
+    if (orderedCorner[j])
+      for (int d = -HEADING_SPAN; d <= HEADING_SPAN; ++d) {
+        const int at = line.closed ? (j + d + N) % N : j + d;
+        if (at >= 0 && at < N) nearCorner[at] = true;
+      }
+  float headingCos[2 * N];
+  int headings = 0;
+  for (int k = 0; k < pairs; ++k) {
+    if (I[k] >= v.drawn || nearCorner[J[k]]) continue;
+    const Vec2 d = orderedHeading[J[k]];
+    const Vec2 m{fit.a11 * d.x + fit.a12 * d.y, fit.a21 * d.x + fit.a22 * d.y};
+    const float l = std::sqrt(m.x * m.x + m.y * m.y);
+    const Vec2 h = v.heading[I[k]];
+    headingCos[headings++] = l > 1e-9f ? (m.x * h.x + m.y * h.y) / l : 0.f;
+  }
+  float heading = 0;
+  if (headings >= MIN_HEADINGS) {
+    std::nth_element(headingCos, headingCos + headings / 2, headingCos + headings);
+    heading = std::acos(std::clamp(headingCos[headings / 2], -1.f, 1.f)) * (180.f / std::numbers::pi_v<float>);
+  }
 
   f.cost = shape / line.tolerance + Excess(turn, _def.rotationAllowance) / ROTATION_SCALE_DEG +
            Excess(aspect, ASPECT_ALLOWANCE) / ASPECT_SCALE + Excess(deficit, CORNER_ALLOWANCE) / CORNER_SCALE + Excess(extra, EXTRA_CORNER_ALLOWANCE) / CORNER_SCALE +
-           Excess(rigid, line.rigidAllowance) / RIGID_SCALE;
+           Excess(rigid, line.rigidAllowance) / RIGID_SCALE + line.headingWeight * Excess(heading, line.headingAllowance) / HEADING_SCALE;
   // A shape that spreads both ways has a stretch of its own, which the ridge hides: a deep U is
   // no shallow smile.
   if (fit.spread >= FREE_SPREAD) f.cost += Excess(fit.freeAspect, line.freeAspectAllowance) / FREE_ASPECT_SCALE;

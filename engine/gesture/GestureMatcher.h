@@ -42,6 +42,8 @@ struct StrokeSamples {
   /// Signed turn, degrees, over a few samples either side of each sample.
   std::array<float, GESTURE_SAMPLES> turning{};
   std::array<bool, GESTURE_SAMPLES> corner{};  ///< a sharp local peak of turning
+  /// Direction of travel (unit length) over a few samples either side of each sample.
+  GestureSamples heading{};
   /// Turning at samples half a step further on: a sharp turn between two samples looks blunt at
   /// both, so a corner of the line is looked for at either.
   std::array<float, GESTURE_SAMPLES> halfTurning{};
@@ -76,8 +78,8 @@ class GestureMatcher {
   size_t MaxLineCount() const { return _maxLines; }
   const GestureMatcherDef& Def() const { return _def; }
 
-  /// Resamples a stroke (unit-space points, in drawing order). An empty stroke reads as a tap at
-  /// (0, 0).
+  /// Resamples a stroke (unit-space points, in drawing order), first dropping points that lie
+  /// within touch noise of the one before. An empty stroke reads as a tap at (0, 0).
   static PreparedStroke Prepare(std::span<const Vec2> points);
 
   /// Whether a tap at `p` could be a dot of some pattern; other taps are nothing.
@@ -112,12 +114,15 @@ class GestureMatcher {
     GestureSamples samples{};
     std::array<float, GESTURE_SAMPLES> turning{};
     std::array<bool, GESTURE_SAMPLES> corner{};  ///< a sharp local peak of turning
+    GestureSamples heading{};  ///< direction of travel, unit length
     GestureSamples unit{};  ///< about the centroid, scaled to a radius of gyration of 1
     std::array<Vec2, 2 * GESTURE_SAMPLES> forward{}, backward{};  ///< unit twice round, each way
     Vec2 centroid{};
     float radius = 0;  ///< radius of gyration, with a floor
     float rigidAllowance = 0;  ///< error after a turn and a size alone that is free
     float freeAspectAllowance = 0;  ///< stretch of a free fit that is free
+    float headingAllowance = 0;  ///< typical error of the direction of travel that is free
+    float headingWeight = 0;     ///< how far that error counts: lines that hardly bend, little
     float tolerance = 1;  ///< shape error that costs the whole score: hands round and overshoot corners
     float length = 0;  ///< around the loop for closed lines
     float weight = 0;  ///< share in the shape's placement

@@ -29,14 +29,14 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr float SCORE_TO_ACCEPT = 0.7f;  // the game's default acceptance score
-constexpr int GENUINE_TRIALS = 300;
+constexpr int GENUINE_TRIALS = 1000, SMALL_GENUINE_TRIALS = 300;
 // Per pair and size; fewer as levels add shapes, so the pairs, growing as the square of the
 // shapes, keep the test to seconds.
 constexpr int IMPOSTOR_DRAWINGS = 60000;
 constexpr int MIN_IMPOSTOR_TRIALS = 10, MAX_IMPOSTOR_TRIALS = 30;
 // A pair that lets any stroke through is drawn again this many times per size: one hit in a few
 // dozen says little about its rate.
-constexpr int CONFIRM_TRIALS = 150;
+constexpr int CONFIRM_TRIALS = 400;
 constexpr int SCRIBBLE_TRIALS = 1500;
 constexpr float SMALL_SIDE = 0.1f;
 
@@ -209,14 +209,14 @@ bool SameShape(const GesturePattern& target, const GesturePattern& other,
 
 // Whether a hand's own variation of a shape it means (a turn, a stretch and a size within
 // HumanHandDef's ranges) makes `other`, drawn exactly, pass for `target`: then the two are one
-// shape to that hand, whichever is asked for (a sag drawn a little deeper and tilted is still a
-// sag), and a hand's drawings of either are no test of telling them apart.
+// shape to that hand (a sag drawn a little deeper and tilted is still a sag), and a hand's
+// drawings of either are no test of telling them apart. Asked both ways.
 bool OneShapeToAHand(const GesturePattern& target, const GesturePattern& other) {
   const HumanHandDef hand;
   const Vec2 c = PatternCentre(target);
   const float deg = std::numbers::pi_v<float> / 180;
-  // Half of each range: what a hand typically does, not its rarest extreme.
-  const float stretch = std::sqrt(1 + hand.aspectVariation / 2), turnBy = hand.rotationDegrees / 2, sizeBy = hand.sizeVariation / 2;
+  // The whole of each range: a hand that means one shape draws all of it.
+  const float stretch = std::sqrt(1 + hand.aspectVariation), turnBy = hand.rotationDegrees, sizeBy = hand.sizeVariation;
   for (float turn : {-turnBy, 0.f, turnBy})
     for (float size : {1 - sizeBy, 1.f, 1 + sizeBy})
       for (float s : {1 / stretch, 1.f, stretch})
@@ -245,7 +245,7 @@ TEST(GestureAccuracy, HumanStrokesOfEachShapeAreAcceptedAndOtherShapesRefused) {
   const auto shapes = ShapesUnderTest();
   ASSERT_FALSE(shapes.empty());
   std::mt19937 rng(20240611);
-  std::printf("[ gesture ] %-26s %9s %12s %12s  worst impostor\n", "shape", "genuine", "impostors", "at side 0.1");
+  std::printf("[ gesture ] %-26s %9s %9s %12s %12s  worst impostor\n", "shape", "genuine", "small", "impostors", "at side 0.1");
   Tally allImpostors[2];  // in place and size, and at side 0.1
   const int n = static_cast<int>(shapes.size());
   const int impostorTrials = std::clamp(IMPOSTOR_DRAWINGS / (2 * n * n), MIN_IMPOSTOR_TRIALS, MAX_IMPOSTOR_TRIALS);
@@ -264,6 +264,14 @@ TEST(GestureAccuracy, HumanStrokesOfEachShapeAreAcceptedAndOtherShapesRefused) {
     const Vec2 centre = PatternCentre(target.pattern);
     const GesturePattern small = PlacedLike(target.pattern, centre, SMALL_SIDE);
     const GestureMatcher smallMatcher = Alone(small);
+    // For the table: its own strokes when all is small, from draws of their own so the figures
+    // above and below stay as they are.
+    std::mt19937 smallRng(static_cast<uint32_t>(std::hash<std::string>{}(target.name + " small")));
+    Tally genuineSmall;
+    for (int trial = 0; trial < SMALL_GENUINE_TRIALS; ++trial) {
+      ++genuineSmall.trials;
+      if (RecognizedOnceAs(Play(smallMatcher, HumanStrokes(small, smallRng)), small.id)) ++genuineSmall.hits;
+    }
     Tally natural, tiny;
     std::string worstName, skipped, handSame;
     double worstRate = 0;
@@ -293,7 +301,7 @@ TEST(GestureAccuracy, HumanStrokesOfEachShapeAreAcceptedAndOtherShapesRefused) {
       };
       draw(impostorTrials);
       const bool anyHit = pair[0].hits + pair[1].hits > 0;
-      if (anyHit && OneShapeToAHand(target.pattern, other.pattern)) {
+      if (anyHit && (OneShapeToAHand(target.pattern, other.pattern) || OneShapeToAHand(other.pattern, target.pattern))) {
         // Between our shapes never.
         if (target.ours && other.ours) ADD_FAILURE() << target.name << " and " << other.name << " are one shape to a hand";
         handSame += (handSame.empty() ? "" : ", ") + other.name;
@@ -310,7 +318,7 @@ TEST(GestureAccuracy, HumanStrokesOfEachShapeAreAcceptedAndOtherShapesRefused) {
         EXPECT_LT(pair[size].Rate(), 3.0) << other.name << " drawn in its place passes for " << target.name << (size ? " at side 0.1" : "");
       }
     }
-    std::printf("[ gesture ] %-26s %8.1f%% %11.2f%% %11.2f%%  %s %.1f%%\n", target.name.c_str(), genuine.Rate(),
+    std::printf("[ gesture ] %-26s %8.1f%% %8.1f%% %11.2f%% %11.2f%%  %s %.1f%%\n", target.name.c_str(), genuine.Rate(), genuineSmall.Rate(),
                 natural.Rate(), tiny.Rate(), worstName.c_str(), worstRate);
     if (!skipped.empty()) std::printf("[ gesture ]   the same shape, or a part of: %s\n", skipped.c_str());
     if (!handSame.empty()) std::printf("[ gesture ]   the same shape as a hand varies it: %s\n", handSame.c_str());
