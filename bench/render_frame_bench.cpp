@@ -2,7 +2,10 @@
 // renderer, against SDL alone clearing and presenting the same target. Compare, in one run:
 //   BM_LevelFrameStroke / BM_SdlClearPresent  (a stroke grows every frame)
 //   BM_LevelFrameStill  / BM_SdlClearPresent  (nothing changes: only changed regions are drawn)
-// The "rasters" counter is the SVGs and texts rasterised per frame (0 while nothing changes).
+// The "rasters" counter is the SVGs and texts rasterised per frame (0 while nothing changes);
+// "textureKB" is the size of the textures the cache accounts for (made, or to be made when first
+// drawn) and "heldKB" the pixels it still holds beside the renderer's copies (0: each picture
+// is in memory once).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -59,6 +62,8 @@ void BM_LevelFrameStill(benchmark::State& state) {
   const uint64_t before = Rasters();
   for (auto _ : state) game.app.Step();
   state.counters["rasters"] = benchmark::Counter(static_cast<double>(Rasters() - before), benchmark::Counter::kAvgIterations);
+  state.counters["textureKB"] = static_cast<double>(Textures::ByteCount() >> 10);
+  state.counters["heldKB"] = static_cast<double>(Textures::HeldBytes() >> 10);
 }
 BENCHMARK(BM_LevelFrameStill)->Unit(benchmark::kMicrosecond);
 
