@@ -14,9 +14,15 @@
 
 #include "app/GameApp.h"
 #include "engine/core/Time.h"
+#include "engine/gesture/DrawDetector.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/render/Camera.h"
+#include "gameplay/BaseLevel.h"
+#include "gameplay/GameController.h"
 #include "gameplay/GameSettings.h"
+#include "gameplay/GestureTrigger.h"
+#include "gameplay/LevelStrokes.h"
 
 namespace df::test {
 
@@ -78,6 +84,26 @@ class GameRun : public ::testing::Test {
   void Boot(const Options& o) {
     std::string error;
     ASSERT_TRUE(_app.Init(o, &error)) << error;
+  }
+  /// Boots and runs until the first level has started and the shroud has faded.
+  void BootToLevel(const Options& o) {
+    Boot(o);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(StepUntil([] { return GameController::instance && GameController::instance->currentLevel; }, 300));
+    Steps(30);
+  }
+  /// Draws every trigger of the current level on screen, in order, until the level is won.
+  void DrawLevel() {
+    Ref<BaseLevel> level = GameController::instance->currentLevel;
+    ASSERT_TRUE(StepUntil([&] { return level && !level->GestureTriggers().empty(); }, 10));
+    for (const auto& t : level->GestureTriggers()) {
+      if (!level || level->complete) break;
+      if (!t || t->Complete()) continue;
+      ASSERT_TRUE(StepUntil([&] { return t && t->gameObject()->activeInHierarchy() && t->Detector(); }, 300));
+      Play(PatternStrokeFrames(*t->HintPattern(), t->Detector()->DetectionRect(), Camera::Main()));
+      StepUntil([&] { return !t || t->Complete(); }, 200);
+    }
+    ASSERT_TRUE(level && level->complete) << "the strokes did not win the level";
   }
   void TearDown() override {
     _app.Shutdown();

@@ -51,28 +51,12 @@ class GameScreen : public test::GameRun {
     MakeFolder("df_screen_");
     Options o = GameOptions();
     o.analyticsFile = (_dir / "analytics.jsonl").string();
-    Boot(o);
+    BootToLevel(o);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(StepUntil([] { return GameController::instance && GameController::instance->currentLevel; }, 300));
     window = WindowManager::GetWindowInstance<GameWindow>();
     ASSERT_TRUE(window);
-    Steps(30);  // the shroud fades, the level starts
   }
   void Click(const std::string& object) { GameRun::Click(object, 2); }
-  /// Draws every trigger of the level on screen, in order, until the level is won.
-  void DrawLevel() {
-    auto* c = GameController::instance;
-    Ref<BaseLevel> level = c->currentLevel;
-    ASSERT_TRUE(StepUntil([&] { return level && !level->GestureTriggers().empty(); }, 10));
-    for (const auto& t : level->GestureTriggers()) {
-      if (!level || level->complete) break;
-      if (!t || t->Complete()) continue;
-      ASSERT_TRUE(StepUntil([&] { return t && t->gameObject()->activeInHierarchy() && t->Detector(); }, 300));
-      Play(PatternStrokeFrames(*t->HintPattern(), t->Detector()->DetectionRect(), Camera::Main()));
-      StepUntil([&] { return !t || t->Complete(); }, 200);
-    }
-    ASSERT_TRUE(level && level->complete) << "the strokes did not win the level";
-  }
   /// Wins the level and waits for the next-level button.
   void WinCurrentLevel() {
     DrawLevel();

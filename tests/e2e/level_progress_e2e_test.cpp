@@ -30,30 +30,12 @@ class ProgressRun : public test::GameRun {
  protected:
   void SetUp() override {
     MakeFolder("df_progress_");
-    // The player database opens once per process; ctest runs every test in a process of its own.
-    static bool booted = false;
-    if (booted) GTEST_SKIP() << "the game already ran in this process; run this test alone (ctest does)";
-    booted = true;
-    Boot(GameOptions());
+    BootToLevel(GameOptions());
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(StepUntil([] { return GameController::instance && GameController::instance->currentLevel; }, 300));
     window = WindowManager::GetWindowInstance<GameWindow>();
     ASSERT_TRUE(window);
-    Steps(30);  // the shroud fades, the level starts
   }
   void Click(const std::string& object) { GameRun::Click(object, 2); }
-  void DrawLevel() {
-    Ref<BaseLevel> level = GameController::instance->currentLevel;
-    ASSERT_TRUE(StepUntil([&] { return level && !level->GestureTriggers().empty(); }, 10));
-    for (const auto& t : level->GestureTriggers()) {
-      if (!level || level->complete) break;
-      if (!t || t->Complete()) continue;
-      ASSERT_TRUE(StepUntil([&] { return t && t->gameObject()->activeInHierarchy() && t->Detector(); }, 300));
-      Play(PatternStrokeFrames(*t->HintPattern(), t->Detector()->DetectionRect(), Camera::Main()));
-      StepUntil([&] { return !t || t->Complete(); }, 200);
-    }
-    ASSERT_TRUE(level && level->complete) << "the strokes did not win the level";
-  }
   /// The level list's button of a level number (the list must be open), or null.
   static LevelCollectionItem* ListButton(int level) {
     auto* list = GameObject::Find("LevelListWidget");

@@ -1,5 +1,8 @@
 #pragma once
 // A full-screen window of the game scene; open while its object is active.
+#include <string>
+#include <utility>
+
 #include "engine/assets/Fields.h"
 #include "engine/core/Component.h"
 
@@ -23,6 +26,18 @@ class BaseWindow : public Component {
   }
 
  protected:
+  /// Button handlers by name, for OnMessage: runs the one named `method`, false when none is.
+  template <class Self, size_t N>
+  static bool CallHandler(Self* self, const std::pair<const char*, void (Self::*)()> (&handlers)[N],
+                          const std::string& method) {
+    for (auto& [name, handler] : handlers)
+      if (method == name) {
+        (self->*handler)();
+        return true;
+      }
+    return false;
+  }
+
   virtual void OnWindowClose() {}
   virtual void OnWindowShow(void* /*showParams*/) {}
 };

@@ -596,12 +596,7 @@ bool GameWindow::OnMessage(const std::string& method, const std::string& argumen
       {"CloseAdNotReadyWidget", &GameWindow::CloseAdNotReadyWidget},
       {"GoToOppo", &GameWindow::GoToOppo},
   };
-  for (auto& [name, handler] : handlers)
-    if (method == name) {
-      (this->*handler)();
-      return true;
-    }
-  return BaseWindow::OnMessage(method, argument);
+  return CallHandler(this, handlers, method) || BaseWindow::OnMessage(method, argument);
 }
 
 }  // namespace df

@@ -226,12 +226,7 @@ bool SettingsWindow::OnMessage(const std::string& method, const std::string& arg
       {"OpenUrl", &SettingsWindow::OpenUrl},
       {"OnButtonSwitchLanguageClicked", &SettingsWindow::OnButtonSwitchLanguageClicked},
   };
-  for (auto& [name, handler] : handlers)
-    if (method == name) {
-      (this->*handler)();
-      return true;
-    }
-  return BaseWindow::OnMessage(method, argument);
+  return CallHandler(this, handlers, method) || BaseWindow::OnMessage(method, argument);
 }
 
 }  // namespace df
