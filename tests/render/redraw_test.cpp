@@ -3,12 +3,11 @@
 // with its pencil and trail, the win with its confetti. The backend's check draws every frame
 // again from scratch and counts the frames whose pixels differ.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
 #include "app/GameApp.h"
+#include "e2e/GameRun.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/gesture/DrawDetector.h"
@@ -23,24 +22,18 @@
 
 namespace df {
 namespace {
-namespace fs = std::filesystem;
 
-class Redraw : public ::testing::Test {
+class Redraw : public test::GameRun {
  protected:
   // The game on a fresh player, at level number `level` of the play order, until it can be drawn on.
   void Start(int level) {
-    _dir = fs::temp_directory_path() / ("df_redraw_" + std::to_string(::getpid()));
-    fs::remove_all(_dir);
+    MakeFolder("df_redraw_");
     SdlBackend::checkRedraws = true;
     _mismatches = SdlBackend::RedrawMismatches();
-    Options o;
-    o.headless = o.fixedDt = true;
-    o.dataDir = (_dir / "data").string();
-    o.assetsDir = DF_SOURCE_ASSETS;
-    o.seed = 7;
+    Options o = GameOptions();
     o.level = level;
-    std::string error;
-    ASSERT_TRUE(_app.Init(o, &error)) << error;
+    Boot(o);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(StepUntil(Ready, 200));
   }
   static bool Ready() {
@@ -48,34 +41,11 @@ class Redraw : public ::testing::Test {
     return c && c->currentLevel && !c->currentLevel->complete && !c->currentLevel->GestureTriggers().empty();
   }
   void TearDown() override {
-    _app.Shutdown();
+    GameRun::TearDown();
     SdlBackend::checkRedraws = false;
-    GameSettings::ResetInstance();
-    fs::remove_all(_dir);
   }
   int Mismatches() const { return SdlBackend::RedrawMismatches() - _mismatches; }
 
-  template <class Pred>
-  bool StepUntil(Pred done, int limit) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      _app.Step();
-    }
-    return done();
-  }
-  void Steps(int n) {
-    for (int i = 0; i < n; ++i) _app.Step();
-  }
-  void Click(const std::string& object) {
-    const std::string script = R"([{"frame": )" + std::to_string(Time::frameCount + 1) + R"(, "type": "click", "object": ")" +
-                               object + R"("}])";
-    std::string error;
-    ASSERT_TRUE(ScriptedInput::LoadFromString(script, &error, "click")) << error;
-    ASSERT_TRUE(StepUntil([] { return ScriptedInput::Finished(); }, 10));
-  }
-
-  fs::path _dir;
-  GameApp _app;
   int _mismatches = 0;
 };
 
