@@ -70,7 +70,7 @@ void BaseLevel::Start() {
     _gestureTriggers.emplace_back(t);
     _events += t->onComplete.Add(this, &BaseLevel::CheckComplete);
   }
-  if (controller && GameController::Settings().tutorialLevelCount >= controller->CurrentLevelIndex())
+  if (controller && controller->OnTutorialLevel())
     Engine::LongLivedHost(this)->StartRoutine(Tutorial(Ref<BaseLevel>(this)), "Tutorial");
 }
 

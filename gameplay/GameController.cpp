@@ -66,6 +66,8 @@ const GameSettings& GameController::Settings() {
   return empty;
 }
 
+bool GameController::OnTutorialLevel() const { return CurrentLevelIndex() <= Settings().tutorialLevelCount; }
+
 int32_t GameController::LevelCount() { return static_cast<int32_t>(Settings().levelOrders.size()); }
 
 int32_t GameController::LevelAssetNumber(int32_t levelNumber) {

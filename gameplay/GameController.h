@@ -80,6 +80,8 @@ class GameController : public Component {
   int32_t LevelIndex() const;
   /// The current level number; 0 until the first level is chosen.
   int32_t CurrentLevelIndex() const { return _levelIndex; }
+  /// The current level number is one of the first tutorialLevelCount: its hand shows the way.
+  bool OnTutorialLevel() const;
 
   /// Creates level `number` on screen, or the fallback level when it is missing.
   void LoadLevel(int32_t number);

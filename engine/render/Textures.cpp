@@ -147,6 +147,18 @@ bool CloseEnough(const Entry& e, int w, int h) {
   return near(e.width, w) && near(e.height, h);
 }
 
+TextureId Insert(int width, int height, PixelImage image, Textures::Remake remake) {
+  Cache& c = C();
+  Entry e;
+  e.width = std::max(width, 0);
+  e.height = std::max(height, 0);
+  e.image = std::move(image);
+  e.remake = std::move(remake);
+  e.lastUsed = Time::frameCount;
+  c.bytes += e.Bytes();
+  c.held += e.image.Bytes();
+  return c.pool.Add(std::move(e));
+}
 
 }  // namespace
 
@@ -210,16 +222,8 @@ TextureId Textures::Sprite(std::string_view path, Vec2 pixelSize) {
 Vec2 Textures::NativeSize(std::string_view path) { return Probe(path).native; }
 
 TextureId Textures::Add(PixelImage image, Remake remake) {
-  Cache& c = C();
-  Entry e;
-  e.width = std::max(image.width, 0);
-  e.height = std::max(image.height, 0);
-  e.image = std::move(image);
-  e.remake = std::move(remake);
-  e.lastUsed = Time::frameCount;
-  c.bytes += e.Bytes();
-  c.held += e.image.Bytes();
-  return c.pool.Add(std::move(e));
+  const int w = image.width, h = image.height;
+  return Insert(w, h, std::move(image), std::move(remake));
 }
 
 void Textures::Remove(TextureId id) {
@@ -231,15 +235,7 @@ void Textures::Remove(TextureId id) {
   }
 }
 
-TextureId Textures::Later(int width, int height, Remake make) {
-  PixelImage none;
-  TextureId id = Add(std::move(none), std::move(make));
-  Entry* e = C().pool.Get(id);
-  e->width = std::max(width, 0);
-  e->height = std::max(height, 0);
-  C().bytes += e->Bytes();
-  return id;
-}
+TextureId Textures::Later(int width, int height, Remake make) { return Insert(width, height, {}, std::move(make)); }
 
 bool Textures::Alive(TextureId id) { return C().pool.Get(id) != nullptr; }
 

@@ -664,7 +664,7 @@ void SdlBackend::Present(const DrawList& list) {
   SDL_RenderPresent(r);
   _stats.presented = true;
   m.exec->Sweep();
-  if (checkRedraws) CheckRedraw(list, view);
+  if (checkRedraws) CheckRedraw(list, view, canvas);
 }
 
 namespace {
@@ -673,7 +673,7 @@ int g_redrawMismatches = 0;
 
 int SdlBackend::RedrawMismatches() { return g_redrawMismatches; }
 
-void SdlBackend::CheckRedraw(const DrawList& list, const RenderView& view) {
+void SdlBackend::CheckRedraw(const DrawList& list, const RenderView& view, const SDL_Rect& canvas) {
   Impl& m = *_impl;
   SDL_Surface* shown = m.surface;
   if (!shown) return;  // windowed: a GPU renderer's pixels need not match the software one's
@@ -690,10 +690,6 @@ void SdlBackend::CheckRedraw(const DrawList& list, const RenderView& view) {
   SDL_SetRenderDrawBlendMode(m.checkRenderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(m.checkRenderer, 0, 0, 0, 255);
   SDL_RenderClear(m.checkRenderer);
-  const Camera& cam = Camera::Main();
-  const ScreenRect v = cam.Viewport();
-  const SDL_Rect canvas{static_cast<int>(std::lround(v.x)), static_cast<int>(std::lround(v.y)),
-                        static_cast<int>(std::lround(v.width)), static_cast<int>(std::lround(v.height))};
   FrameStats unused;
   m.checkExec->Draw(list, view, Clamp(canvas, {0, 0, shown->w, shown->h}), &background, unused);
   SDL_RenderPresent(m.checkRenderer);

@@ -15,6 +15,8 @@
 #include "engine/render/PixelImage.h"
 #include "engine/sdl/SdlEvents.h"
 
+struct SDL_Rect;
+
 namespace df {
 
 /// How world units map to target pixels: px = x * scale + offsetX, py = offsetY - y * scale.
@@ -88,7 +90,7 @@ class SdlBackend {
   static int RedrawMismatches();
 
  private:
-  void CheckRedraw(const DrawList& list, const RenderView& view);
+  void CheckRedraw(const DrawList& list, const RenderView& view, const SDL_Rect& canvas);
   struct Impl;
   std::unique_ptr<Impl> _impl;
   SdlEventTranslator _translator;

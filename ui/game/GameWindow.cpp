@@ -466,12 +466,6 @@ void GameWindow::OnButtonShowLevelsClicked() {
   if (AdsManager::Instance) AdsManager::Instance->ShowVideo(false, "", nullptr, false);
 }
 
-bool GameWindow::OnTutorialLevel() const {
-  auto* c = GameController::instance;
-  const GameSettings* settings = GameSettings::Instance();
-  return c && c->currentLevel && settings && c->CurrentLevelIndex() <= settings->tutorialLevelCount;
-}
-
 bool GameWindow::HintWouldShowSomething() const {
   auto* c = GameController::instance;
   if (!c || !c->currentLevel) return false;
@@ -485,7 +479,7 @@ void GameWindow::OnShowHintButtonClicked() {
   if (!HintWouldShowSomething()) {
     // A tutorial level laid its markers for its hand already: the hint is taken and counted like
     // any other, but nothing new is shown, so nothing is charged.
-    if (!OnTutorialLevel()) return;
+    if (auto* c = GameController::instance; !c || !c->currentLevel || !c->OnTutorialLevel()) return;
     Tap();
     ShowHintNow();
     return;

@@ -174,8 +174,6 @@ class GameWindow : public BaseWindow {
   bool CurrentLevelComplete() const;
   /// Some trigger of the level still waits for its markers (none on a tutorial level: it lays them itself).
   bool HintWouldShowSomething() const;
-  /// The current level plays the tutorial (its hand walks markers it laid itself).
-  bool OnTutorialLevel() const;
   void OnLevelBeginLoad();
   void OnLevelLoaded();
   void OnLevelLoadError();

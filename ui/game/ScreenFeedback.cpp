@@ -12,6 +12,7 @@ const char* ScreenFeedback::Name(ScreenSound sound) {
     case ScreenSound::Victory: return "Victory";
     case ScreenSound::PreComplete: return "PreComplete";
     case ScreenSound::ErrorElement: return "ErrorElement";
+    case ScreenSound::SwipeWindow: return "SwipeWindow";
   }
   return "?";
 }
@@ -24,6 +25,7 @@ void ScreenFeedback::PlaySound(ScreenSound sound) {
     case ScreenSound::Victory: type = SoundTypes::Victory; break;
     case ScreenSound::PreComplete: type = SoundTypes::PreComplete; break;
     case ScreenSound::ErrorElement: type = SoundTypes::ErrorElement; break;
+    case ScreenSound::SwipeWindow: type = SoundTypes::SwipeWindow; break;
   }
   AudioSettings::PlaySound(type);
 }

@@ -1,12 +1,12 @@
 #pragma once
-// The sounds and the vibration the game screen asks for. Every request is logged as
+// The sounds and the vibration the game's windows ask for. Every request is logged as
 // "Sound <name>" / "Vibrate" (tests and the e2e runs read the log), then handed to the sound
 // effects (AudioSettings, which honours the sound setting) and the vibration feedback.
 #include <string>
 
 namespace df {
 
-enum class ScreenSound { TapButton, Victory, PreComplete, ErrorElement };
+enum class ScreenSound { TapButton, Victory, PreComplete, ErrorElement, SwipeWindow };
 
 class ScreenFeedback {
  public:

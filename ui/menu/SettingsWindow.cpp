@@ -10,6 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Text.h"
 #include "gameplay/AdsManager.h"
+#include "gameplay/GameController.h"
 #include "gameplay/GameLoader.h"
 #include "gameplay/GameSettings.h"
 #include "gameplay/PencilDrawSound.h"
@@ -32,12 +33,7 @@ DF_REGISTER_COMPONENT(SettingsWindow);
 namespace {
 void Tap() { ScreenFeedback::PlaySound(ScreenSound::TapButton); }
 
-// The configuration asset, or its defaults when it cannot be read (logged by the loader).
-const GameSettings& Settings() {
-  static const GameSettings defaults;
-  const GameSettings* s = GameSettings::Instance();
-  return s ? *s : defaults;
-}
+const GameSettings& Settings() { return GameController::Settings(); }
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);

@@ -4,11 +4,10 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "gameplay/AudioSettings.h"
+#include "ui/game/ScreenFeedback.h"
 
 namespace df {
 
@@ -105,8 +104,7 @@ void Switcher::SwapState() {
   state = !state;
   UpdateButton();
   onChangeState.Invoke(state);
-  Log::Info("Sound SwipeWindow");
-  AudioSettings::PlaySound(SoundTypes::SwipeWindow);
+  ScreenFeedback::PlaySound(ScreenSound::SwipeWindow);
 }
 
 bool Switcher::OnMessage(const std::string& method, const std::string& argument) {
