@@ -688,7 +688,10 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
   if (!fit.ok) return f;
   const float shape = std::sqrt(fit.residual) / (fit.scale * line.radius);
   const float aspect = fit.aspect, turn = fit.turnDeg, scale = fit.scale;
-  if (!(fit.det > 0)) return f;  // a mirror image is another shape
+  if (!(fit.det > 0)) {  // a mirror image is another shape
+    f.terms.mirrored = true;
+    return f;
+  }
   // What a turn and a size alone leave: a hand varies a shape's proportions a little, so a fit
   // that needs a shear (a right angle made an apex, a dome made a half circle) is another shape.
   const float rigid = std::sqrt(fit.rigidResidual) / (scale * line.radius);
@@ -720,13 +723,19 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
     heading = std::acos(std::clamp(headingCos[headings / 2], -1.f, 1.f)) * (180.f / std::numbers::pi_v<float>);
   }
 
-  f.cost = shape / line.tolerance + Excess(turn, _def.rotationAllowance) / ROTATION_SCALE_DEG +
-           Excess(aspect, ASPECT_ALLOWANCE) / ASPECT_SCALE + Excess(deficit, CORNER_ALLOWANCE) / CORNER_SCALE + Excess(extra, EXTRA_CORNER_ALLOWANCE) / CORNER_SCALE +
-           Excess(rigid, line.rigidAllowance) / RIGID_SCALE + line.headingWeight * Excess(heading, line.headingAllowance) / HEADING_SCALE;
+  CostTerms& t = f.terms;
+  t.shape = shape / line.tolerance;
+  t.turn = Excess(turn, _def.rotationAllowance) / ROTATION_SCALE_DEG;
+  t.aspect = Excess(aspect, ASPECT_ALLOWANCE) / ASPECT_SCALE;
+  t.cornerMissing = Excess(deficit, CORNER_ALLOWANCE) / CORNER_SCALE;
+  t.cornerExtra = Excess(extra, EXTRA_CORNER_ALLOWANCE) / CORNER_SCALE;
+  t.rigid = Excess(rigid, line.rigidAllowance) / RIGID_SCALE;
+  t.heading = line.headingWeight * Excess(heading, line.headingAllowance) / HEADING_SCALE;
   // A shape that spreads both ways has a stretch of its own, which the ridge hides: a deep U is
   // no shallow smile.
-  if (fit.spread >= FREE_SPREAD) f.cost += Excess(fit.freeAspect, line.freeAspectAllowance) / FREE_ASPECT_SCALE;
-  if (line.closed) f.cost += Excess(s.closeGap / (line.length * scale), GAP_ALLOWANCE) / GAP_SCALE;
+  if (fit.spread >= FREE_SPREAD) t.freeAspect = Excess(fit.freeAspect, line.freeAspectAllowance) / FREE_ASPECT_SCALE;
+  if (line.closed) t.gap = Excess(s.closeGap / (line.length * scale), GAP_ALLOWANCE) / GAP_SCALE;
+  f.cost = t.shape + t.turn + t.aspect + t.cornerMissing + t.cornerExtra + t.rigid + t.heading + t.freeAspect + t.gap;
   f.logScale = std::log(scale);
   f.centroid = v.centroid;
   return f;
@@ -856,6 +865,12 @@ float GestureMatcher::ScoreBound(const PreparedPattern& p, std::span<const Prepa
   }
   // A little over, for the rounding of the full computation.
   return std::max(0.f, 1.f - worst + 1e-4f);
+}
+
+GestureMatcher::CostTerms GestureMatcher::Explain(size_t index, const PreparedStroke& stroke) const {
+  if (index >= _prepared.size() || _prepared[index].lines.size() != 1) return {};
+  const LineFit f = FitLine(_prepared[index].lines[0], stroke);
+  return f.cost >= IMPOSSIBLE && !f.terms.mirrored ? CostTerms{} : f.terms;
 }
 
 float GestureMatcher::Score(size_t index, std::span<const PreparedStroke> recent) const {

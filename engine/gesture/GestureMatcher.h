@@ -103,11 +103,22 @@ class GestureMatcher {
   Match Best(std::span<const PreparedStroke> recent, float floor = 0) const;
 
   /// What one line's fit found, before the lines of a pattern are put together.
+  /// What each term of one line's fit cost (the share of the score it took), for tools that
+  /// ask why a drawing was refused.
+  struct CostTerms {
+    float shape = 0, turn = 0, aspect = 0, cornerMissing = 0, cornerExtra = 0, rigid = 0, heading = 0,
+          freeAspect = 0, gap = 0;
+    bool mirrored = false;  ///< the fit needed a mirror image: no score at all
+  };
   struct LineFit {
     float cost = 1e9f;    ///< shape, turn, stretch and loop gap; no placement
     float logScale = 0;   ///< ln(stroke size / line size)
     Vec2 centroid{};      ///< of the stroke
+    CostTerms terms{};
   };
+  /// The terms of a one-line pattern's fit onto one stroke (placement left out); all zero when
+  /// the index is out of range, the pattern has not one line, or no fit could be made.
+  CostTerms Explain(size_t index, const PreparedStroke& stroke) const;
 
  private:
   struct PreparedLine {

@@ -1,0 +1,384 @@
+// The recognizer measured on strokes drawn by people: a folder of one-stroke drawings (one XML
+// file a drawing, <Gesture Name="arrow01" ...> with <Point X Y T/> in screen pixels, y down,
+// under PERSON/SPEED/) is run through the game's protocol. For one person, speed and shape, one
+// drawing (or k of them) is the level's pattern, scaled into the unit square as a level's pattern
+// is; every other drawing of that person at that speed is a player's stroke at the pattern's place
+// and size. Printed per shape, for 1, 3 and 5 patterns a shape: accepted at the acceptance score,
+// top-1 among all shapes, the share scoring 0; for one pattern a shape, how often a one-pattern
+// level accepts another shape's drawing, at the pattern's size and with both at half of it; and
+// the time of one recognition against the point-cloud matcher on the same strokes.
+//
+//   gesture_people_bench DATA_FOLDER [--score 0.7] [--only SHAPE] [--no-time] [--explain]
+//
+// The data stays outside the repository: it is not ours to ship.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/PointCloudMatcher.h"
+#include "engine/gesture/GestureMatcher.h"
+
+namespace df {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where a level's pattern lies: centred, its longer side this share of the square.
+constexpr float PATTERN_SIDE = 0.8f;
+constexpr Vec2 PATTERN_CENTRE{0.5f, 0.5f};
+// Drawings that end this near their start (share of their box's longer side) are loops: a level
+// would mark such a pattern closed.
+constexpr float CLOSED_GAP = 0.2f;
+
+struct Drawing {
+  std::string shape;
+  std::vector<Vec2> points;  // pixels, y down
+};
+
+// Person -> speed -> shape -> drawings in file order.
+using Data = std::map<std::string, std::map<std::string, std::map<std::string, std::vector<Drawing>>>>;
+
+float Attr(const std::string& tag, const char* name, bool& ok) {
+  const std::string key = std::string(" ") + name + "=\"";
+  const size_t at = tag.find(key);
+  if (at == std::string::npos) {
+    ok = false;
+    return 0;
+  }
+  return std::strtof(tag.c_str() + at + key.size(), nullptr);
+}
+
+bool ReadDrawing(const fs::path& file, Drawing& out) {
+  std::ifstream in(file);
+  if (!in) return false;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string text = ss.str();
+  const size_t g = text.find("<Gesture ");
+  if (g == std::string::npos) return false;
+  const size_t nameAt = text.find("Name=\"", g);
+  if (nameAt == std::string::npos) return false;
+  const size_t nameEnd = text.find('"', nameAt + 6);
+  std::string name = text.substr(nameAt + 6, nameEnd - nameAt - 6);
+  while (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back()))) name.pop_back();
+  out.shape = name;
+  for (size_t p = text.find("<Point ", g); p != std::string::npos; p = text.find("<Point ", p + 1)) {
+    const std::string tag = text.substr(p, text.find('>', p) - p);
+    bool ok = true;
+    const float x = Attr(tag, "X", ok), y = Attr(tag, "Y", ok);
+    if (ok) out.points.push_back({x, y});
+  }
+  return out.points.size() >= 2;
+}
+
+Data Load(const fs::path& root) {
+  Data data;
+  std::error_code ec;
+  for (const auto& person : fs::directory_iterator(root, ec)) {
+    if (!person.is_directory()) continue;
+    for (const auto& speed : fs::directory_iterator(person.path(), ec)) {
+      if (!speed.is_directory()) continue;
+      std::vector<fs::path> files;
+      for (const auto& f : fs::directory_iterator(speed.path(), ec))
+        if (f.path().extension() == ".xml") files.push_back(f.path());
+      std::sort(files.begin(), files.end());
+      for (const auto& f : files) {
+        Drawing d;
+        if (ReadDrawing(f, d))
+          data[person.path().filename().string()][speed.path().filename().string()][d.shape].push_back(std::move(d));
+        else
+          std::fprintf(stderr, "skipped %s: not a drawing\n", f.string().c_str());
+      }
+    }
+  }
+  return data;
+}
+
+struct Box {
+  Vec2 lo, hi;
+  Vec2 Centre() const { return (lo + hi) * 0.5f; }
+  float Side() const { return std::max({hi.x - lo.x, hi.y - lo.y, 1e-6f}); }
+};
+Box BoxOf(const std::vector<Vec2>& pts) {
+  Box b{pts.front(), pts.front()};
+  for (Vec2 p : pts) b.lo = {std::min(b.lo.x, p.x), std::min(b.lo.y, p.y)}, b.hi = {std::max(b.hi.x, p.x), std::max(b.hi.y, p.y)};
+  return b;
+}
+
+// The drawing in unit space (y up), its box centred on `centre` with the longer side `side`.
+std::vector<Vec2> Placed(const Drawing& d, Vec2 centre, float side) {
+  const Box b = BoxOf(d.points);
+  const float k = side / b.Side();
+  std::vector<Vec2> out;
+  out.reserve(d.points.size());
+  for (Vec2 p : d.points) out.push_back({centre.x + (p.x - b.Centre().x) * k, centre.y - (p.y - b.Centre().y) * k});
+  return out;
+}
+
+bool IsLoop(const Drawing& d) {
+  return Vec2::Distance(d.points.front(), d.points.back()) <= CLOSED_GAP * BoxOf(d.points).Side();
+}
+
+GesturePattern PatternOf(const Drawing& d, float side) {
+  GesturePattern p;
+  p.id = d.shape;
+  std::vector<Vec2> pts = Placed(d, PATTERN_CENTRE, side);
+  const bool closed = IsLoop(d);
+  if (closed && pts.size() > 2) pts.pop_back();
+  p.lines.push_back({std::move(pts), closed});
+  return p;
+}
+
+// Where the pattern's box lies in unit space: the player draws there at that size.
+Box PatternBox(const GesturePattern& p) { return BoxOf(p.lines[0].points); }
+
+struct Tally {
+  long trials = 0, accepted = 0, top1 = 0, zero = 0;
+  long impostors = 0, falseAccepts = 0, smallImpostors = 0, smallFalseAccepts = 0;
+  long cloudTop1 = 0;
+  // Refused one-pattern trials: how often each term was the largest, and the mirrored ones.
+  static constexpr int TERMS = 9;
+  long largest[TERMS] = {};
+  double sum[TERMS] = {};
+  long refused = 0, mirrored = 0;
+  void Add(const Tally& t) {
+    trials += t.trials, accepted += t.accepted, top1 += t.top1, zero += t.zero, impostors += t.impostors;
+    falseAccepts += t.falseAccepts, smallImpostors += t.smallImpostors, smallFalseAccepts += t.smallFalseAccepts;
+    cloudTop1 += t.cloudTop1;
+    for (int i = 0; i < TERMS; ++i) largest[i] += t.largest[i], sum[i] += t.sum[i];
+    refused += t.refused, mirrored += t.mirrored;
+  }
+};
+
+double Pct(long a, long b) { return b ? 100.0 * static_cast<double>(a) / static_cast<double>(b) : 0.0; }
+
+struct Options {
+  float score = 0.7f;
+  std::string only;
+  bool time = true;
+  bool explain = false;
+};
+
+const char* const TERM_NAMES[Tally::TERMS] = {"shape", "turn", "aspect", "cornerMissing", "cornerExtra",
+                                               "rigid", "heading", "freeAspect", "gap"};
+
+void Explain(const GestureMatcher& level, const PreparedStroke& stroke, Tally& t) {
+  const GestureMatcher::CostTerms c = level.Explain(0, stroke);
+  ++t.refused;
+  if (c.mirrored) {
+    ++t.mirrored;
+    return;
+  }
+  const float v[Tally::TERMS] = {c.shape, c.turn, c.aspect, c.cornerMissing, c.cornerExtra, c.rigid, c.heading, c.freeAspect, c.gap};
+  int at = 0;
+  for (int i = 0; i < Tally::TERMS; ++i) {
+    t.sum[i] += v[i];
+    if (v[i] > v[at]) at = i;
+  }
+  ++t.largest[at];
+}
+
+// One person and speed, k patterns a shape: the patterns are drawings first..first+k-1 (mod the
+// count), every other drawing is a trial.
+void RunGroup(const std::map<std::string, std::vector<Drawing>>& shapes, int k, const Options& opt,
+              std::map<std::string, Tally>& out) {
+  std::vector<std::string> names;
+  for (const auto& [name, ds] : shapes) names.push_back(name);
+  const size_t count = shapes.begin()->second.size();
+  for (size_t first = 0; first < count; ++first) {
+    std::vector<GesturePattern> all;
+    std::vector<int> shapeOf;
+    std::map<std::string, std::vector<GesturePattern>> own;
+    bench::PointCloudMatcher cloud;
+    std::vector<int> cloudShape;
+    for (size_t s = 0; s < names.size(); ++s) {
+      const auto& ds = shapes.at(names[s]);
+      for (int j = 0; j < k; ++j) {
+        const Drawing& d = ds[(first + static_cast<size_t>(j)) % ds.size()];
+        GesturePattern p = PatternOf(d, PATTERN_SIDE);
+        own[names[s]].push_back(p);
+        all.push_back(p);
+        shapeOf.push_back(static_cast<int>(s));
+        const std::vector<std::vector<Vec2>> lines{p.lines[0].points};
+        cloud.Add(names[s], lines);
+        cloudShape.push_back(static_cast<int>(s));
+      }
+    }
+    GestureMatcher everything;
+    everything.SetPatterns(all);
+    for (size_t s = 0; s < names.size(); ++s) {
+      if (!opt.only.empty() && names[s] != opt.only) continue;
+      Tally& t = out[names[s]];
+      const auto& ds = shapes.at(names[s]);
+      GestureMatcher mine;
+      mine.SetPatterns(own[names[s]]);
+      for (size_t i = 0; i < ds.size(); ++i) {
+        const size_t rel = (i + ds.size() - first) % ds.size();
+        if (rel < static_cast<size_t>(k)) continue;  // a pattern itself
+        // At the place and size of this shape's first pattern.
+        const Box b = PatternBox(own[names[s]][0]);
+        const std::vector<Vec2> pts = Placed(ds[i], b.Centre(), b.Side());
+        const PreparedStroke stroke = GestureMatcher::Prepare(pts);
+        const std::span<const PreparedStroke> one(&stroke, 1);
+        float mineBest = 0;
+        for (size_t p = 0; p < own[names[s]].size(); ++p) mineBest = std::max(mineBest, mine.Score(p, one));
+        ++t.trials;
+        if (mineBest >= opt.score) ++t.accepted;
+        if (mineBest <= 0) ++t.zero;
+        if (opt.explain && k == 1 && mineBest < opt.score) Explain(mine, stroke, t);
+        const GestureMatcher::Match best = everything.Best(one);
+        // A recognizer with nothing above 0 has no answer.
+        if (best.patternIndex >= 0 && best.score > 0 && shapeOf[static_cast<size_t>(best.patternIndex)] == static_cast<int>(s)) ++t.top1;
+        const std::vector<std::vector<Vec2>> strokes{pts};
+        const auto [ci, cd] = cloud.Recognize(strokes);
+        if (ci >= 0 && cloudShape[static_cast<size_t>(ci)] == static_cast<int>(s)) ++t.cloudTop1;
+      }
+    }
+    if (k != 1) continue;
+    // One-pattern levels against every other shape's drawings, in the pattern's place and size,
+    // and with both at half of it.
+    for (int half = 0; half < 2; ++half) {
+      const float side = half ? PATTERN_SIDE / 2 : PATTERN_SIDE;
+      for (size_t s = 0; s < names.size(); ++s) {
+        if (!opt.only.empty() && names[s] != opt.only) continue;
+        Tally& t = out[names[s]];
+        const GesturePattern p = PatternOf(shapes.at(names[s])[first], side);
+        GestureMatcher level;
+        level.SetPatterns({p});
+        const Box b = PatternBox(p);
+        for (size_t o = 0; o < names.size(); ++o) {
+          if (o == s) continue;
+          for (const Drawing& d : shapes.at(names[o])) {
+            const PreparedStroke stroke = GestureMatcher::Prepare(Placed(d, b.Centre(), b.Side()));
+            const bool hit = level.Score(0, std::span<const PreparedStroke>(&stroke, 1)) >= opt.score;
+            (half ? t.smallImpostors : t.impostors)++;
+            if (hit) (half ? t.smallFalseAccepts : t.falseAccepts)++;
+          }
+        }
+      }
+    }
+  }
+}
+
+void PrintTable(const std::map<std::string, Tally>& per, int k) {
+  std::printf("\n%d pattern%s a shape\n", k, k == 1 ? "" : "s");
+  std::printf("| shape | trials | accepted | top-1 | scores 0 |%s\n",
+              k == 1 ? " false accepts | at half size | point-cloud top-1 |" : " point-cloud top-1 |");
+  std::printf("|---|---|---|---|---|%s\n", k == 1 ? "---|---|---|" : "---|");
+  Tally all;
+  auto row = [&](const std::string& name, const Tally& t) {
+    std::printf("| %s | %ld | %.1f %% | %.1f %% | %.1f %% |", name.c_str(), t.trials, Pct(t.accepted, t.trials),
+                Pct(t.top1, t.trials), Pct(t.zero, t.trials));
+    if (k == 1) std::printf(" %.2f %% | %.2f %% |", Pct(t.falseAccepts, t.impostors), Pct(t.smallFalseAccepts, t.smallImpostors));
+    std::printf(" %.1f %% |\n", Pct(t.cloudTop1, t.trials));
+  };
+  double worst = 101;
+  std::string worstName;
+  for (const auto& [name, t] : per) {
+    row(name, t);
+    all.Add(t);
+    if (Pct(t.accepted, t.trials) < worst) worst = Pct(t.accepted, t.trials), worstName = name;
+  }
+  row("**all**", all);
+  std::printf("worst accepted: %s %.1f %%\n", worstName.c_str(), worst);
+  if (k != 1 || all.refused == 0) return;
+  std::printf("\nrefused: how often each term was the largest (mean cost of the term)\n");
+  for (const auto& [name, t] : per) {
+    if (!t.refused) continue;
+    std::printf("%-18s %4ld refused, %4ld mirrored:", name.c_str(), t.refused, t.mirrored);
+    for (int i = 0; i < Tally::TERMS; ++i)
+      if (t.largest[i]) std::printf(" %s %ld (%.2f)", TERM_NAMES[i], t.largest[i], t.sum[i] / static_cast<double>(t.refused));
+    std::printf("\n");
+  }
+}
+
+// Time of one recognition: the stroke prepared and matched against one pattern of every shape,
+// against the point-cloud matcher doing the same.
+void Time(const Data& data, const Options& opt) {
+  double ours = 0, theirs = 0;
+  long n = 0;
+  for (const auto& [person, speeds] : data)
+    for (const auto& [speed, shapes] : speeds) {
+      std::vector<GesturePattern> patterns;
+      bench::PointCloudMatcher cloud;
+      for (const auto& [name, ds] : shapes) {
+        patterns.push_back(PatternOf(ds[0], PATTERN_SIDE));
+        const std::vector<std::vector<Vec2>> lines{patterns.back().lines[0].points};
+        cloud.Add(name, lines);
+      }
+      GestureMatcher matcher;
+      matcher.SetPatterns(patterns);
+      std::vector<std::vector<Vec2>> strokes;
+      size_t s = 0;
+      for (const auto& [name, ds] : shapes) {
+        const Box b = PatternBox(patterns[s++]);
+        for (size_t i = 1; i < ds.size(); ++i) strokes.push_back(Placed(ds[i], b.Centre(), b.Side()));
+      }
+      volatile float sink = 0;
+      constexpr int REPEAT = 3;
+      auto t0 = std::chrono::steady_clock::now();
+      for (int r = 0; r < REPEAT; ++r)
+        for (const auto& st : strokes) {
+          const PreparedStroke p = GestureMatcher::Prepare(st);
+          sink = sink + matcher.Best(std::span<const PreparedStroke>(&p, 1), opt.score).score;
+        }
+      auto t1 = std::chrono::steady_clock::now();
+      for (int r = 0; r < REPEAT; ++r)
+        for (const auto& st : strokes) {
+          const std::vector<std::vector<Vec2>> one{st};
+          sink = sink + cloud.Recognize(one).second;
+        }
+      auto t2 = std::chrono::steady_clock::now();
+      ours += std::chrono::duration<double, std::micro>(t1 - t0).count();
+      theirs += std::chrono::duration<double, std::micro>(t2 - t1).count();
+      n += REPEAT * static_cast<long>(strokes.size());
+    }
+  if (n == 0) return;
+  std::printf("\none recognition against one pattern of each of 16 shapes (%ld strokes): ours %.1f us, point cloud %.1f us, %.1fx\n",
+              n, ours / static_cast<double>(n), theirs / static_cast<double>(n), theirs / std::max(ours, 1e-9));
+}
+
+}  // namespace
+}  // namespace df
+
+int main(int argc, char** argv) {
+  using namespace df;
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s DATA_FOLDER [--score 0.7] [--only SHAPE] [--no-time] [--explain]\n", argv[0]);
+    return 2;
+  }
+  Options opt;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--score" && i + 1 < argc) opt.score = std::strtof(argv[++i], nullptr);
+    else if (a == "--only" && i + 1 < argc) opt.only = argv[++i];
+    else if (a == "--no-time") opt.time = false;
+    else if (a == "--explain") opt.explain = true;
+    else {
+      std::fprintf(stderr, "unknown argument %s\n", a.c_str());
+      return 2;
+    }
+  }
+  const Data data = Load(argv[1]);
+  if (data.empty()) {
+    std::fprintf(stderr, "no drawings under %s\n", argv[1]);
+    return 1;
+  }
+  for (int k : {1, 3, 5}) {
+    std::map<std::string, Tally> per;
+    for (const auto& [person, speeds] : data)
+      for (const auto& [speed, shapes] : speeds) RunGroup(shapes, k, opt, per);
+    PrintTable(per, k);
+  }
+  if (opt.time) Time(data, opt);
+  return 0;
+}
