@@ -8,7 +8,7 @@
 // level accepts another shape's drawing, at the pattern's size and with both at half of it; and
 // the time of one recognition against the point-cloud matcher on the same strokes.
 //
-//   gesture_people_bench DATA_FOLDER [--score 0.7] [--only SHAPE] [--no-time] [--explain]
+//   gesture_people_bench DATA_FOLDER [--score 0.7] [--only SHAPE] [--no-time] [--explain] [--one] [--skip PERSON] [--set FIELD=VALUE]...
 //
 // The data stays outside the repository: it is not ours to ship.
 #include <algorithm>
@@ -22,6 +22,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/PointCloudMatcher.h"
@@ -128,12 +129,31 @@ bool IsLoop(const Drawing& d) {
   return Vec2::Distance(d.points.front(), d.points.back()) <= CLOSED_GAP * BoxOf(d.points).Side();
 }
 
+// Shapes most of whose drawings are loops: a level marks them closed.
+std::set<std::string> g_loops;
+
+void FindLoops(const Data& data) {
+  std::map<std::string, std::pair<int, int>> count;  // loops, drawings
+  for (const auto& [person, speeds] : data)
+    for (const auto& [speed, shapes] : speeds)
+      for (const auto& [name, ds] : shapes)
+        for (const Drawing& d : ds) count[name].first += IsLoop(d), count[name].second++;
+  for (const auto& [name, c] : count)
+    if (2 * c.first > c.second) g_loops.insert(name);
+}
+
 GesturePattern PatternOf(const Drawing& d, float side) {
   GesturePattern p;
   p.id = d.shape;
   std::vector<Vec2> pts = Placed(d, PATTERN_CENTRE, side);
-  const bool closed = IsLoop(d);
-  if (closed && pts.size() > 2) pts.pop_back();
+  const bool closed = g_loops.count(d.shape) > 0;
+  if (closed && pts.size() > 3) {
+    // One time round, as a designer traces it: up to the point of the last third nearest the start.
+    size_t end = pts.size() - 1;
+    for (size_t i = pts.size() * 2 / 3; i < pts.size(); ++i)
+      if (Vec2::Distance(pts[i], pts[0]) < Vec2::Distance(pts[end], pts[0])) end = i;
+    pts.resize(std::max<size_t>(end, 3));
+  }
   p.lines.push_back({std::move(pts), closed});
   return p;
 }
@@ -161,11 +181,28 @@ struct Tally {
 
 double Pct(long a, long b) { return b ? 100.0 * static_cast<double>(a) / static_cast<double>(b) : 0.0; }
 
+// Tuning fields the command line may set (--set name=value), to try a value before it is made the
+// default.
+#define DF_FIELD(f) {#f, &GestureMatcherDef::f}
+const std::pair<const char*, float GestureMatcherDef::*> FLOAT_FIELDS[] = {
+    DF_FIELD(shapeTolerance), DF_FIELD(offsetAllowance), DF_FIELD(sizeAllowance), DF_FIELD(rotationAllowance),
+    DF_FIELD(ridge), DF_FIELD(cornerAllowance), DF_FIELD(extraCornerAllowance), DF_FIELD(cornerScale),
+    DF_FIELD(cuspTurn), DF_FIELD(cornerTolerance), DF_FIELD(cornerShrink), DF_FIELD(rotationScaleDeg),
+    DF_FIELD(sizeScale), DF_FIELD(offsetScale), DF_FIELD(aspectAllowance), DF_FIELD(aspectScale),
+    DF_FIELD(rigidAllowance), DF_FIELD(rigidScale), DF_FIELD(freeAspectAllowance), DF_FIELD(freeAspectLoopGrowth),
+    DF_FIELD(freeAspectOval), DF_FIELD(freeAspectScale), DF_FIELD(freeSpread), DF_FIELD(headingAllowance),
+    DF_FIELD(headingGrowth), DF_FIELD(headingScale), DF_FIELD(headingBend), DF_FIELD(headingFullTurn),
+    DF_FIELD(gapAllowance), DF_FIELD(gapScale)};
+#undef DF_FIELD
+
 struct Options {
+  GestureMatcherDef def;
+  std::string skipPerson;  // leave one person out
   float score = 0.7f;
   std::string only;
   bool time = true;
   bool explain = false;
+  std::vector<int> ks{1, 3, 5};
 };
 
 const char* const TERM_NAMES[Tally::TERMS] = {"shape", "turn", "aspect", "cornerMissing", "cornerExtra",
@@ -213,13 +250,13 @@ void RunGroup(const std::map<std::string, std::vector<Drawing>>& shapes, int k, 
         cloudShape.push_back(static_cast<int>(s));
       }
     }
-    GestureMatcher everything;
+    GestureMatcher everything(opt.def);
     everything.SetPatterns(all);
     for (size_t s = 0; s < names.size(); ++s) {
       if (!opt.only.empty() && names[s] != opt.only) continue;
       Tally& t = out[names[s]];
       const auto& ds = shapes.at(names[s]);
-      GestureMatcher mine;
+      GestureMatcher mine(opt.def);
       mine.SetPatterns(own[names[s]]);
       for (size_t i = 0; i < ds.size(); ++i) {
         const size_t rel = (i + ds.size() - first) % ds.size();
@@ -252,7 +289,7 @@ void RunGroup(const std::map<std::string, std::vector<Drawing>>& shapes, int k, 
         if (!opt.only.empty() && names[s] != opt.only) continue;
         Tally& t = out[names[s]];
         const GesturePattern p = PatternOf(shapes.at(names[s])[first], side);
-        GestureMatcher level;
+        GestureMatcher level(opt.def);
         level.SetPatterns({p});
         const Box b = PatternBox(p);
         for (size_t o = 0; o < names.size(); ++o) {
@@ -315,7 +352,7 @@ void Time(const Data& data, const Options& opt) {
         const std::vector<std::vector<Vec2>> lines{patterns.back().lines[0].points};
         cloud.Add(name, lines);
       }
-      GestureMatcher matcher;
+      GestureMatcher matcher(opt.def);
       matcher.SetPatterns(patterns);
       std::vector<std::vector<Vec2>> strokes;
       size_t s = 0;
@@ -353,7 +390,7 @@ void Time(const Data& data, const Options& opt) {
 int main(int argc, char** argv) {
   using namespace df;
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s DATA_FOLDER [--score 0.7] [--only SHAPE] [--no-time] [--explain]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s DATA_FOLDER [--score 0.7] [--only SHAPE] [--no-time] [--explain] [--one] [--skip PERSON] [--set FIELD=VALUE]...\n", argv[0]);
     return 2;
   }
   Options opt;
@@ -363,6 +400,19 @@ int main(int argc, char** argv) {
     else if (a == "--only" && i + 1 < argc) opt.only = argv[++i];
     else if (a == "--no-time") opt.time = false;
     else if (a == "--explain") opt.explain = true;
+    else if (a == "--one") opt.ks = {1};
+    else if (a == "--skip" && i + 1 < argc) opt.skipPerson = argv[++i];
+    else if (a == "--set" && i + 1 < argc) {
+      const std::string kv = argv[++i];
+      const size_t eq = kv.find('=');
+      bool found = false;
+      for (const auto& [name, field] : FLOAT_FIELDS)
+        if (eq != std::string::npos && kv.substr(0, eq) == name) opt.def.*field = std::strtof(kv.c_str() + eq + 1, nullptr), found = true;
+      if (!found) {
+        std::fprintf(stderr, "unknown field in %s\n", kv.c_str());
+        return 2;
+      }
+    }
     else {
       std::fprintf(stderr, "unknown argument %s\n", a.c_str());
       return 2;
@@ -373,10 +423,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no drawings under %s\n", argv[1]);
     return 1;
   }
-  for (int k : {1, 3, 5}) {
+  FindLoops(data);
+  std::printf("closed shapes:");
+  for (const auto& name : g_loops) std::printf(" %s", name.c_str());
+  std::printf("\n");
+  for (int k : opt.ks) {
     std::map<std::string, Tally> per;
+    // Each person and speed on its own thread.
+    std::vector<const std::map<std::string, std::vector<Drawing>>*> groups;
     for (const auto& [person, speeds] : data)
-      for (const auto& [speed, shapes] : speeds) RunGroup(shapes, k, opt, per);
+      if (person != opt.skipPerson)
+        for (const auto& [speed, shapes] : speeds) groups.push_back(&shapes);
+    std::vector<std::map<std::string, Tally>> parts(groups.size());
+    std::vector<std::thread> threads;
+    for (size_t g = 0; g < groups.size(); ++g) threads.emplace_back([&, g] { RunGroup(*groups[g], k, opt, parts[g]); });
+    for (auto& t : threads) t.join();
+    for (const auto& part : parts)
+      for (const auto& [name, t] : part) per[name].Add(t);
     PrintTable(per, k);
   }
   if (opt.time) Time(data, opt);

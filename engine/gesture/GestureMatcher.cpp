@@ -14,9 +14,6 @@ constexpr float IMPOSSIBLE = 1e9f;
 // A closed stroke may run past its start by at most this share of its length before the rest
 // is taken as overshoot and trimmed.
 constexpr float MAX_OVERSHOOT = 0.25f;
-// How much of a stretch the fit may absorb: 0 fits any affine map, large values only turns and
-// sizes. At 0.1 an evenly spread shape keeps about five sixths of a stretch out of its error.
-constexpr float RIDGE = 0.1f;
 // How far the pairing of samples may slip, in samples.
 constexpr int WARP_BAND = 4;
 // Turning is measured over this many samples either side.
@@ -24,70 +21,14 @@ constexpr int TURN_SPAN = 2;
 // But never over less than this distance (unit space) on a stroke, up to this many samples.
 constexpr float MIN_TURN_CHORD = 0.012f;
 constexpr int MAX_TURN_SPAN = 4;
-// A corner: turning this much around one sample. A stroke may turn this much less there for free,
-// looking this many samples either side, and costs the whole score over the scale.
+// A corner: turning this much around one sample; the ends of an open line are no corners.
 constexpr float CORNER_TURN = 55.f;
-constexpr float CORNER_ALLOWANCE = 35.f;
-constexpr float EXTRA_CORNER_ALLOWANCE = 25.f;
-constexpr float CORNER_SCALE = 40.f;
-constexpr int CORNER_REACH = 2;
 constexpr int END_SAMPLES = 3;
-// Each full turn of corners in a line widens its shape tolerance by this share.
-constexpr float CORNER_TOLERANCE = 0.45f;
-// And lets the drawing fit this much smaller (ln units) for free.
-constexpr float CORNER_SHRINK = 0.12f;
-// Beyond its allowance, each placement or posture term costs the whole score over this much.
-constexpr float ROTATION_SCALE_DEG = 30.f;
-constexpr float SIZE_SCALE = 0.6f;     // ln units
-constexpr float OFFSET_SCALE = 0.3f;   // share of the pattern's diagonal
-constexpr float ASPECT_ALLOWANCE = 0.22f;  // ln(1.25)
-constexpr float ASPECT_SCALE = 0.6f;
-// The error a turn and a size alone leave (share of the line's radius) that is free, growing by
-// its own size per full turn of corners (hands round and overshoot them), and the excess that
-// costs the whole score.
-constexpr float RIGID_ALLOWANCE = 0.11f;
-constexpr float RIGID_SCALE = 0.12f;
-// The stretch of a fit without the ridge (ln units) that is free, doubling per half turn of
-// corners on an open line (the ends of a caret's arms, short or long, read as a stretch) but
-// growing only by this share per full turn on a loop, which has no free ends (or a right-angled
-// sail takes an even triangle); the excess costs the whole score; only for patterns that spread
-// at least this much both ways (1 alike, 0 a line).
-constexpr float FREE_ASPECT_ALLOWANCE = 0.19f;
-constexpr float FREE_ASPECT_LOOP_GROWTH = 0.6f;
-// On a smooth oval, sliding the pairing of samples along the loop is itself a stretch, so a free
-// fit reads one that was never drawn: a loop gets this much more for each share its points fall
-// short of spreading alike every way, less as corners pin the pairing down.
-constexpr float FREE_ASPECT_OVAL = 0.9f;
-constexpr float FREE_ASPECT_SCALE = 0.12f;
-constexpr float FREE_SPREAD = 0.4f;
-// The direction of travel along the paired samples, the line's carried by the fit: the median
-// error (degrees) that is free, growing by this share per full turn the line makes (a
-// hand's stretch and rounding move the directions of a winding line more), and the excess that
-// costs the whole score: not at all for a line turning up to HEADING_BEND, in full from
-// HEADING_FULL_TURN on. Straight arms against curved ones: a caret is no arch, however round its
-// tip; but a line that hardly bends is judged by its points, or a straight kite string would not
-// do for a sagging one.
-constexpr float HEADING_ALLOWANCE = 4.f;
-constexpr float HEADING_GROWTH = 2.2f;
-constexpr float HEADING_SCALE = 3.f;
-constexpr float HEADING_BEND = 40.f, HEADING_FULL_TURN = 100.f;
+// Direction of travel is taken over this many samples either side.
 constexpr int HEADING_SPAN = 2;
-constexpr int MIN_HEADINGS = N / 4;  // fewer samples away from corners, and the term is left out
 // Touch noise: a pen slowing down piles up samples within this of each other (unit space),
 // whose zigzag would read as sharp turns; all but the first of such a pile are dropped.
 constexpr float JITTER = 0.005f;
-// A loop may be left open by this share of its length before the gap counts.
-constexpr float GAP_ALLOWANCE = 0.12f;
-constexpr float GAP_SCALE = 0.2f;
-// Lines of one shape against each other: each stroke is placed and sized a little on its own.
-constexpr float LINE_OFFSET_ALLOWANCE = 0.1f;
-constexpr float LINE_SIZE_ALLOWANCE = 0.26f;  // ln(1.3)
-// Floors: a pattern is never taken as smaller than this (diagonal), a line's radius never below
-// this share of its pattern's diagonal, and a dot is hit within this reach whatever its pattern.
-constexpr float MIN_PATTERN_SIZE = 0.06f;
-constexpr float MIN_RADIUS_SHARE = 0.1f;
-constexpr float DOT_REACH = 0.035f;
-
 float Dist(Vec2 a, Vec2 b) {
   float dx = a.x - b.x, dy = a.y - b.y;
   return std::sqrt(dx * dx + dy * dy);
@@ -240,9 +181,9 @@ void Describe(StrokeSamples& s, bool closed, int span = TURN_SPAN) {
 struct Reach {
   float allowance, scale;
 };
-Reach OffsetReach(float size, float allowanceShare, bool dot) {
-  Reach r{allowanceShare * size, OFFSET_SCALE * size};
-  if (dot) r = {std::max(r.allowance, DOT_REACH), std::max(r.scale, DOT_REACH)};
+Reach OffsetReach(const GestureMatcherDef& def, float size, float allowanceShare, bool dot) {
+  Reach r{allowanceShare * size, def.offsetScale * size};
+  if (dot) r = {std::max(r.allowance, def.dotReach), std::max(r.scale, def.dotReach)};
   return r;
 }
 float OffsetCost(float distance, Reach r) { return Excess(distance, r.allowance) / r.scale; }
@@ -267,7 +208,7 @@ struct Affine {
 };
 
 // Least squares: a turn and size first, then a stretch held back towards that (ridge).
-Affine FitPairs(const Vec2* P, const Vec2* Q, int n) {
+Affine FitPairs(const Vec2* P, const Vec2* Q, int n, float ridge) {
   Affine f;
   for (int i = 0; i < n; ++i) f.pc += P[i], f.qc += Q[i];
   f.pc = f.pc / static_cast<float>(n), f.qc = f.qc / static_cast<float>(n);
@@ -288,7 +229,7 @@ Affine FitPairs(const Vec2* P, const Vec2* Q, int n) {
   f.turnRad = std::atan2(ss, sc);
   f.turnDeg = std::abs(f.turnRad) * (180.f / std::numbers::pi_v<float>);
   f.rigidResidual = std::max(0.f, sqq - f.scale * f.scale * spp) / static_cast<float>(n);
-  const float lam = RIDGE * spp;
+  const float lam = ridge * spp;
   const float n11 = cxx + lam * sc, n12 = cxy - lam * ss, n21 = cyx + lam * ss, n22 = cyy + lam * sc;
   const float d11 = mxx + lam, d12 = mxy, d22 = myy + lam;
   const float det = d11 * d22 - d12 * d12;
@@ -365,6 +306,23 @@ int WarpPairs(const Vec2* stroke, const Vec2* mapped, const Vec2* pattern, Vec2*
   return n;
 }
 
+// Points within touch noise of the last one kept go; the last point stays, in place of a kept one
+// it lies within noise of.
+size_t Thin(std::span<const Vec2> raw, Vec2* kept) {
+  size_t n = 0;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (n == 0 || Dist2(kept[n - 1], raw[i]) >= JITTER * JITTER) kept[n++] = raw[i];
+    else if (i + 1 == raw.size()) kept[n > 1 ? n - 1 : n++] = raw[i];
+  }
+  return n;
+}
+
+std::vector<Vec2> Thinned(std::span<const Vec2> raw) {
+  std::vector<Vec2> out(raw.size());
+  out.resize(Thin(raw, out.data()));
+  return out;
+}
+
 }  // namespace
 
 void ResamplePolyline(std::span<const Vec2> points, bool closed, GestureSamples& out) {
@@ -438,7 +396,7 @@ void GestureMatcher::SetPatterns(std::vector<GesturePattern> patterns) {
       }
     if (p.lines.empty()) lo = hi = {};
     pp.boxMin = lo, pp.boxMax = hi;
-    pp.size = std::max(Dist(lo, hi), MIN_PATTERN_SIZE);
+    pp.size = std::max(Dist(lo, hi), _def.minPatternSize);
 
     float totalWeight = 0;
     Vec2 weighted{};
@@ -446,7 +404,8 @@ void GestureMatcher::SetPatterns(std::vector<GesturePattern> patterns) {
       PreparedLine pl;
       pl.closed = line.closed;
       GestureSamples& samples = pl.samples;
-      ResamplePolyline(line.points, line.closed, samples);
+      // A pattern traced from a drawing carries the pen's noise as a stroke does: thinned alike.
+      ResamplePolyline(Thinned(line.points), line.closed, samples);
       for (size_t i = 1; i < line.points.size(); ++i) pl.length += Dist(line.points[i - 1], line.points[i]);
       if (line.closed && line.points.size() > 1) pl.length += Dist(line.points.back(), line.points.front());
       pl.dot = pl.length < GESTURE_TAP_LENGTH;
@@ -474,14 +433,14 @@ void GestureMatcher::SetPatterns(std::vector<GesturePattern> patterns) {
           const Vec2 a = pl.heading[(i + N - 1) % N], b = pl.heading[i];
           windingTurn += std::abs(Atan2Deg(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y));
         }
-        pl.headingAllowance = HEADING_ALLOWANCE * (1 + HEADING_GROWTH * windingTurn / 360.f);
-        pl.headingWeight = std::clamp((windingTurn - HEADING_BEND) / (HEADING_FULL_TURN - HEADING_BEND), 0.f, 1.f);
+        pl.headingAllowance = _def.headingAllowance * (1 + _def.headingGrowth * windingTurn / 360.f);
+        pl.headingWeight = std::clamp((windingTurn - _def.headingBend) / (_def.headingFullTurn - _def.headingBend), 0.f, 1.f);
         float cornerTurn = 0;
         for (int i = 0; i < N; ++i)
           if (pl.corner[i]) cornerTurn += std::abs(pl.turning[i]);
-        pl.tolerance = _def.shapeTolerance * (1 + CORNER_TOLERANCE * cornerTurn / 360.f);
-        pl.rigidAllowance = RIGID_ALLOWANCE * (1 + cornerTurn / 360.f);
-        pl.freeAspectAllowance = FREE_ASPECT_ALLOWANCE * (1 + (line.closed ? FREE_ASPECT_LOOP_GROWTH : 2.f) * cornerTurn / 360.f);
+        pl.tolerance = _def.shapeTolerance * (1 + _def.cornerTolerance * cornerTurn / 360.f);
+        pl.rigidAllowance = _def.rigidAllowance * (1 + cornerTurn / 360.f);
+        pl.freeAspectAllowance = _def.freeAspectAllowance * (1 + (line.closed ? _def.freeAspectLoopGrowth : 2.f) * cornerTurn / 360.f);
         if (line.closed) {
           float mxx = 0, mxy = 0, myy = 0;
           for (Vec2 v : samples) {
@@ -489,10 +448,13 @@ void GestureMatcher::SetPatterns(std::vector<GesturePattern> patterns) {
             mxx += d.x * d.x, mxy += d.x * d.y, myy += d.y * d.y;
           }
           const float spread = mxx + myy > 0 ? 4 * (mxx * myy - mxy * mxy) / ((mxx + myy) * (mxx + myy)) : 0.f;
-          pl.freeAspectAllowance += FREE_ASPECT_OVAL * (1 - spread) * (1 - std::min(cornerTurn, 360.f) / 360.f);
+          const float smooth = 1 - std::min(cornerTurn, 360.f) / 360.f;
+          pl.freeAspectAllowance += _def.freeAspectOval * (1 - spread) * smooth;
+          // A round loop turned looks the same: its turn counts as far as it is no circle.
+          pl.turnWeight = 1 - smooth * spread;
         }
-        pp.shrinkSlack = std::max(pp.shrinkSlack, CORNER_SHRINK * cornerTurn / 360.f);
-        pl.radius = std::max(gyration, MIN_RADIUS_SHARE * pp.size);
+        pp.shrinkSlack = std::max(pp.shrinkSlack, _def.cornerShrink * cornerTurn / 360.f);
+        pl.radius = std::max(gyration, _def.minRadiusShare * pp.size);
       }
       pl.weight = std::max(pl.length, 0.1f * pp.size);
       totalWeight += pl.weight;
@@ -528,10 +490,7 @@ PreparedStroke GestureMatcher::Prepare(std::span<const Vec2> raw) {
     std::copy(raw.begin(), raw.end(), kept);
     n = raw.size();
   } else {
-    for (size_t i = 0; i < raw.size(); ++i) {
-      if (n == 0 || Dist2(kept[n - 1], raw[i]) >= JITTER * JITTER) kept[n++] = raw[i];
-      else if (i + 1 == raw.size()) kept[n > 1 ? n - 1 : n++] = raw[i];
-    }
+    n = Thin(raw, kept);
   }
   const std::span<const Vec2> points(kept, n);
   // Each segment's length once, for both resamplings and the loop's end; on the stack for the
@@ -579,7 +538,7 @@ bool GestureMatcher::TapMatters(Vec2 p) const {
       if (!l.dot) continue;
       if (pp.anywhere) return true;
       // Generous: the rest of the shape may be drawn off its place as well.
-      const Reach r = OffsetReach(pp.size, _def.offsetAllowance, true);
+      const Reach r = OffsetReach(_def, pp.size, _def.offsetAllowance, true);
       if (Dist(p, l.centroid) <= 2 * (r.allowance + r.scale)) return true;
     }
   return false;
@@ -647,11 +606,17 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
     if (k == N) k = 0;
     if (k < 0) k = N - 1;
   }
-  Affine fit = FitPairs(ordered, v.pts.data(), N);
+  Affine fit = FitPairs(ordered, v.pts.data(), N, _def.ridge);
   if (!fit.ok) return f;
   Vec2 mapped[N];
   for (int j = 0; j < N; ++j) mapped[j] = fit.Map(ordered[j]);
   const int pairs = WarpPairs(v.pts.data(), mapped, ordered, P, Q, I, J);
+  // How far `got` turns the way `want` does; at a cusp the pen goes back the way it came, and
+  // which way it turned there is noise.
+  auto TurnAlong = [&](float want, float got) {
+    if (std::abs(want) >= _def.cuspTurn || std::abs(got) >= _def.cuspTurn) return std::abs(got);
+    return want > 0 ? got : -got;
+  };
   // Every corner of the line wants a turn as sharp, the same way, near where it falls.
   float deficit = 0;
   for (int k = 0; k < pairs; ++k) {
@@ -661,11 +626,11 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
     if (I[k] >= v.drawn) continue;
     const float want = orderedTurn[j];
     float got = 0;
-    for (int d = -CORNER_REACH; d <= CORNER_REACH; ++d) {
+    for (int d = -_def.cornerReach; d <= _def.cornerReach; ++d) {
       int i = I[k] + d;
       if (line.closed) i = (i + N) % N;
       else if (i < 0 || i >= N) continue;
-      got = std::max({got, want > 0 ? v.turning[i] : -v.turning[i], want > 0 ? v.halfTurning[i] : -v.halfTurning[i]});
+      got = std::max({got, TurnAlong(want, v.turning[i]), TurnAlong(want, v.halfTurning[i])});
     }
     deficit = std::max(deficit, std::abs(want) - got);
   }
@@ -676,15 +641,15 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
     if (!v.corner[i] || (k > 0 && I[k - 1] == i)) continue;
     const float have = v.turning[i];
     float lineTurn = 0;
-    for (int d = -CORNER_REACH; d <= CORNER_REACH; ++d) {
+    for (int d = -_def.cornerReach; d <= _def.cornerReach; ++d) {
       int j = J[k] + d;
       if (line.closed) j = (j + N) % N;
       else if (j < 0 || j >= N) continue;
-      lineTurn = std::max(lineTurn, have > 0 ? orderedTurn[j] : -orderedTurn[j]);
+      lineTurn = std::max(lineTurn, TurnAlong(have, orderedTurn[j]));
     }
     extra = std::max(extra, std::abs(have) - lineTurn);
   }
-  fit = FitPairs(P, Q, pairs);
+  fit = FitPairs(P, Q, pairs, _def.ridge);
   if (!fit.ok) return f;
   const float shape = std::sqrt(fit.residual) / (fit.scale * line.radius);
   const float aspect = fit.aspect, turn = fit.turnDeg, scale = fit.scale;
@@ -718,23 +683,23 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
     headingCos[headings++] = l > 1e-9f ? (m.x * h.x + m.y * h.y) / l : 0.f;
   }
   float heading = 0;
-  if (headings >= MIN_HEADINGS) {
+  if (headings >= _def.minHeadings) {
     std::nth_element(headingCos, headingCos + headings / 2, headingCos + headings);
     heading = std::acos(std::clamp(headingCos[headings / 2], -1.f, 1.f)) * (180.f / std::numbers::pi_v<float>);
   }
 
   CostTerms& t = f.terms;
   t.shape = shape / line.tolerance;
-  t.turn = Excess(turn, _def.rotationAllowance) / ROTATION_SCALE_DEG;
-  t.aspect = Excess(aspect, ASPECT_ALLOWANCE) / ASPECT_SCALE;
-  t.cornerMissing = Excess(deficit, CORNER_ALLOWANCE) / CORNER_SCALE;
-  t.cornerExtra = Excess(extra, EXTRA_CORNER_ALLOWANCE) / CORNER_SCALE;
-  t.rigid = Excess(rigid, line.rigidAllowance) / RIGID_SCALE;
-  t.heading = line.headingWeight * Excess(heading, line.headingAllowance) / HEADING_SCALE;
+  t.turn = line.turnWeight * Excess(turn, _def.rotationAllowance) / _def.rotationScaleDeg;
+  t.aspect = Excess(aspect, _def.aspectAllowance) / _def.aspectScale;
+  t.cornerMissing = Excess(deficit, _def.cornerAllowance) / _def.cornerScale;
+  t.cornerExtra = Excess(extra, _def.extraCornerAllowance) / _def.cornerScale;
+  t.rigid = Excess(rigid, line.rigidAllowance) / _def.rigidScale;
+  t.heading = line.headingWeight * Excess(heading, line.headingAllowance) / _def.headingScale;
   // A shape that spreads both ways has a stretch of its own, which the ridge hides: a deep U is
   // no shallow smile.
-  if (fit.spread >= FREE_SPREAD) t.freeAspect = Excess(fit.freeAspect, line.freeAspectAllowance) / FREE_ASPECT_SCALE;
-  if (line.closed) t.gap = Excess(s.closeGap / (line.length * scale), GAP_ALLOWANCE) / GAP_SCALE;
+  if (fit.spread >= _def.freeSpread) t.freeAspect = Excess(fit.freeAspect, line.freeAspectAllowance) / _def.freeAspectScale;
+  if (line.closed) t.gap = Excess(s.closeGap / (line.length * scale), _def.gapAllowance) / _def.gapScale;
   f.cost = t.shape + t.turn + t.aspect + t.cornerMissing + t.cornerExtra + t.rigid + t.heading + t.freeAspect + t.gap;
   f.logScale = std::log(scale);
   f.centroid = v.centroid;
@@ -750,10 +715,10 @@ float GestureMatcher::PairCost(const PreparedPattern& p, const PreparedLine& lin
   // Until every line is drawn the shape's own placement is unknown: a line far from its centre
   // moves further when the whole shape is turned or sized, so give that room.
   const float allowance = _def.offsetAllowance * (lenient ? (line.dot ? 3.f : 2.f) : 1.f);
-  float c = f.cost + OffsetCost(Dist(f.centroid, expected), OffsetReach(p.size * g, allowance, line.dot));
+  float c = f.cost + OffsetCost(Dist(f.centroid, expected), OffsetReach(_def, p.size * g, allowance, line.dot));
   if (!line.dot) {
     const float d = f.logScale - logScale;
-    c += Excess(std::abs(d), std::log(_def.sizeAllowance) + (d < 0 ? p.shrinkSlack : 0.f)) / SIZE_SCALE;
+    c += Excess(std::abs(d), std::log(_def.sizeAllowance) + (d < 0 ? p.shrinkSlack : 0.f)) / _def.sizeScale;
   }
   return c;
 }
@@ -782,15 +747,15 @@ float GestureMatcher::Combine(const PreparedPattern& p, std::span<const LineFit>
     float c = fits[l].cost;
     if (p.lines.size() > 1) {
       const Vec2 expected = p.centre + shift + (line.centroid - p.centre) * g;
-      c += OffsetCost(Dist(fits[l].centroid, expected), OffsetReach(p.size * g, LINE_OFFSET_ALLOWANCE, line.dot));
-      if (!line.dot) c += Excess(std::abs(fits[l].logScale - logScale), LINE_SIZE_ALLOWANCE) / SIZE_SCALE;
+      c += OffsetCost(Dist(fits[l].centroid, expected), OffsetReach(_def, p.size * g, _def.lineOffsetAllowance, line.dot));
+      if (!line.dot) c += Excess(std::abs(fits[l].logScale - logScale), _def.lineSizeAllowance) / _def.sizeScale;
     }
     worst = std::max(worst, c);
   }
   if (!p.anywhere) {
     const bool allDots = wsum <= 0;
-    worst += OffsetCost(Dist(shift, {}), OffsetReach(p.size, _def.offsetAllowance, allDots)) +
-             Excess(std::abs(logScale), std::log(_def.sizeAllowance) + (logScale < 0 ? p.shrinkSlack : 0.f)) / SIZE_SCALE;
+    worst += OffsetCost(Dist(shift, {}), OffsetReach(_def, p.size, _def.offsetAllowance, allDots)) +
+             Excess(std::abs(logScale), std::log(_def.sizeAllowance) + (logScale < 0 ? p.shrinkSlack : 0.f)) / _def.sizeScale;
   }
   return std::clamp(1.f - worst, 0.f, 1.f);
 }
@@ -859,7 +824,7 @@ float GestureMatcher::ScoreBound(const PreparedPattern& p, std::span<const Prepa
       if (line.dot != s.tap) continue;
       const Vec2 at = s.tap ? s.tapPoint : line.closed ? s.closed.centroid : s.open.centroid;
       const float a = complete ? allowance : allowance * (line.dot ? 1.5f : 1.f);
-      cheapest = std::min(cheapest, OffsetCost(Dist(at, line.centroid), OffsetReach(p.size, a, line.dot)));
+      cheapest = std::min(cheapest, OffsetCost(Dist(at, line.centroid), OffsetReach(_def, p.size, a, line.dot)));
     }
     worst = std::max(worst, cheapest);
   }

@@ -25,6 +25,7 @@ inline constexpr float GESTURE_TAP_LENGTH = 0.02f;
 /// Tuning of the score. A drawing's cost is the sum of the terms below; score = 1 - cost,
 /// clamped to 0..1. The allowances are what people vary by when they mean the right shape.
 struct GestureMatcherDef {
+  // The four a level designer may change on the recognizer component.
   /// Shape error (root-mean-square distance left after the fit, as a share of the line's radius
   /// of gyration) that costs the whole score.
   float shapeTolerance = 0.65f;
@@ -34,6 +35,100 @@ struct GestureMatcherDef {
   float sizeAllowance = 1.35f;
   /// Turn, degrees, that costs nothing.
   float rotationAllowance = 15.f;
+
+  // The fit.
+  /// How much stretch the fit may absorb (ridge weight, share of the line's spread): 0 fits any
+  /// affine map, large values only a turn and a size; at 0.1 an even shape keeps about five
+  /// sixths of a stretch out of its error.
+  float ridge = 0.1f;
+
+  // Corners. A corner of the line is a local peak of turning of at least 55 degrees.
+  /// Degrees a corner of the line may turn less on the stroke for free: hands round corners.
+  float cornerAllowance = 40.f;
+  /// Degrees the stroke may turn where the line does not, for free.
+  float extraCornerAllowance = 30.f;
+  /// Degrees beyond either allowance that cost the whole score.
+  float cornerScale = 50.f;
+  /// Samples either side of a corner where the other side's turn is looked for: a rounded
+  /// corner spreads its turn over its neighbours.
+  int cornerReach = 2;
+  /// Turn, degrees, beyond which a corner is a cusp (the pen goes back the way it came): which
+  /// way it turned is then noise, so only how far counts.
+  float cuspTurn = 150.f;
+  /// Each full turn of corners in a line widens its shape tolerance by this share: hands round
+  /// and overshoot corners.
+  float cornerTolerance = 0.45f;
+  /// And lets the drawing fit smaller by this much (ln units) for free: a rounded corner cuts
+  /// the shape short.
+  float cornerShrink = 0.12f;
+
+  // Posture and placement, beyond their allowances.
+  /// Degrees of turn beyond rotationAllowance that cost the whole score.
+  float rotationScaleDeg = 30.f;
+  /// Size error beyond sizeAllowance (ln units) that costs the whole score.
+  float sizeScale = 0.6f;
+  /// Shift beyond offsetAllowance (share of the pattern's diagonal) that costs the whole score.
+  float offsetScale = 0.3f;
+  /// Stretch of the fit (ln of the axis ratio) that is free: ln 1.25.
+  float aspectAllowance = 0.3f;
+  /// Stretch beyond that (ln units) that costs the whole score.
+  float aspectScale = 0.6f;
+
+  // Proportions: what a turn and a size alone leave unexplained.
+  /// That error (share of the line's radius) that is free, growing by its own size per full
+  /// turn of corners: a hand's proportions vary a little, a shear makes another shape.
+  float rigidAllowance = 0.18f;
+  /// Error beyond that which costs the whole score.
+  float rigidScale = 0.2f;
+  /// Stretch of a fit without the ridge (ln units) that is free, on lines that spread both ways;
+  /// it doubles per half turn of corners on an open line, whose arms may end short or long.
+  float freeAspectAllowance = 0.25f;
+  /// On a loop it grows only by this share per full turn of corners: a loop has no free ends.
+  float freeAspectLoopGrowth = 0.6f;
+  /// A smooth oval gets this much more per share its points fall short of spreading alike
+  /// every way: sliding the pairing along the loop is itself a stretch.
+  float freeAspectOval = 0.9f;
+  /// Stretch beyond the allowance (ln units) that costs the whole score.
+  float freeAspectScale = 0.2f;
+  /// The free stretch is judged only on lines that spread at least this much both ways (1 alike,
+  /// 0 a straight line).
+  float freeSpread = 0.4f;
+
+  // Direction of travel, away from the line's corners.
+  /// Median error (degrees) that is free on a straight line...
+  float headingAllowance = 4.f;
+  /// ...growing by this share per full turn the line makes: stretch and rounding move the
+  /// directions of a winding line more.
+  float headingGrowth = 2.2f;
+  /// Degrees beyond the allowance that cost the whole score.
+  float headingScale = 3.f;
+  /// Lines turning less than this (degrees, in all) are judged by their points alone: a
+  /// straight kite string does for a sagging one.
+  float headingBend = 40.f;
+  /// Lines turning this much or more count the term in full.
+  float headingFullTurn = 100.f;
+  /// Fewer paired samples away from corners than this, and the term is left out.
+  int minHeadings = GESTURE_SAMPLES / 4;
+
+  // Loops.
+  /// Share of a loop's length it may be left open for free.
+  float gapAllowance = 0.12f;
+  /// Share beyond that which costs the whole score.
+  float gapScale = 0.2f;
+
+  // Lines of one shape against each other.
+  /// Shift of one line from its place in the shape (share of the diagonal) that is free.
+  float lineOffsetAllowance = 0.1f;
+  /// Size of one line against the shape's (ln units) that is free: ln 1.3.
+  float lineSizeAllowance = 0.26f;
+
+  // Floors.
+  /// A pattern is never taken as smaller than this diagonal (unit space).
+  float minPatternSize = 0.06f;
+  /// A line's radius is never taken below this share of its pattern's diagonal.
+  float minRadiusShare = 0.1f;
+  /// A dot is hit within this reach (unit space) whatever its pattern's size.
+  float dotReach = 0.035f;
 };
 
 /// One side of a stroke resampled, with what the fit needs of it.
@@ -134,6 +229,7 @@ class GestureMatcher {
     float freeAspectAllowance = 0;  ///< stretch of a free fit that is free
     float headingAllowance = 0;  ///< typical error of the direction of travel that is free
     float headingWeight = 0;     ///< how far that error counts: lines that hardly bend, little
+    float turnWeight = 1;  ///< how far a turn counts: a round loop turned looks the same
     float tolerance = 1;  ///< shape error that costs the whole score: hands round and overshoot corners
     float length = 0;  ///< around the loop for closed lines
     float weight = 0;  ///< share in the shape's placement
