@@ -192,7 +192,7 @@ const std::pair<const char*, float GestureMatcherDef::*> FLOAT_FIELDS[] = {
     DF_FIELD(rigidAllowance), DF_FIELD(rigidScale), DF_FIELD(freeAspectAllowance), DF_FIELD(freeAspectLoopGrowth),
     DF_FIELD(freeAspectOval), DF_FIELD(freeAspectScale), DF_FIELD(freeSpread), DF_FIELD(headingAllowance),
     DF_FIELD(headingGrowth), DF_FIELD(headingScale), DF_FIELD(headingBend), DF_FIELD(headingFullTurn),
-    DF_FIELD(gapAllowance), DF_FIELD(gapScale)};
+    DF_FIELD(gapAllowance), DF_FIELD(gapScale), DF_FIELD(alignmentGate)};
 #undef DF_FIELD
 
 struct Options {
@@ -341,7 +341,7 @@ void PrintTable(const std::map<std::string, Tally>& per, int k) {
 // Time of one recognition: the stroke prepared and matched against one pattern of every shape,
 // against the point-cloud matcher doing the same.
 void Time(const Data& data, const Options& opt) {
-  double ours = 0, theirs = 0;
+  double ours = 0, theirs = 0, prepare = 0;
   long n = 0;
   for (const auto& [person, speeds] : data)
     for (const auto& [speed, shapes] : speeds) {
@@ -370,6 +370,11 @@ void Time(const Data& data, const Options& opt) {
         }
       auto t1 = std::chrono::steady_clock::now();
       for (int r = 0; r < REPEAT; ++r)
+        for (const auto& st : strokes) sink = sink + GestureMatcher::Prepare(st).length;
+      auto tp = std::chrono::steady_clock::now();
+      prepare += std::chrono::duration<double, std::micro>(tp - t1).count();
+      t1 = tp;
+      for (int r = 0; r < REPEAT; ++r)
         for (const auto& st : strokes) {
           const std::vector<std::vector<Vec2>> one{st};
           sink = sink + cloud.Recognize(one).second;
@@ -382,6 +387,7 @@ void Time(const Data& data, const Options& opt) {
   if (n == 0) return;
   std::printf("\none recognition against one pattern of each of 16 shapes (%ld strokes): ours %.1f us, point cloud %.1f us, %.1fx\n",
               n, ours / static_cast<double>(n), theirs / static_cast<double>(n), theirs / std::max(ours, 1e-9));
+  std::printf("of which preparing the stroke (thinning, resampling, turning, the loop's end): %.1f us\n", prepare / static_cast<double>(n));
 }
 
 }  // namespace

@@ -115,12 +115,14 @@ float GestureMatcher::Combine(const PreparedPattern& p, std::span<const LineFit>
 }
 
 float GestureMatcher::AssignmentScore(const PreparedPattern& p, std::span<const PreparedStroke> strokes,
-                                      bool complete) const {
+                                      bool complete, float need) const {
   const size_t k = p.lines.size(), m = strokes.size();
   if (k == 0 || m == 0 || m > k) return 0;
   if (k == 1) {
     // One line, one stroke: nothing to assign, the line is the shape.
-    const LineFit fit = FitLine(p.lines[0], strokes[0]);
+    // Placement only adds to the cost: a fit past what `need` leaves is of no use.
+    const LineFit fit = FitLine(p.lines[0], strokes[0], need > 0 ? 1 - need : std::numeric_limits<float>::infinity());
+    if (fit.abandoned) return 0;
     if (!p.anywhere) return Combine(p, std::span<const LineFit>(&fit, 1));
     return fit.cost >= IMPOSSIBLE ? 0.f : std::clamp(1.f - fit.cost, 0.f, 1.f);
   }
@@ -193,6 +195,13 @@ float GestureMatcher::Score(size_t index, std::span<const PreparedStroke> recent
   return AssignmentScore(p, recent.last(p.lines.size()), true);
 }
 
+float GestureMatcher::ScoreAtLeast(size_t index, std::span<const PreparedStroke> recent, float need) const {
+  if (index >= _prepared.size()) return 0;
+  const PreparedPattern& p = _prepared[index];
+  if (p.lines.empty() || recent.size() < p.lines.size()) return 0;
+  return AssignmentScore(p, recent.last(p.lines.size()), true, need);
+}
+
 float GestureMatcher::PartialScore(size_t index, std::span<const PreparedStroke> strokes, float floor) const {
   if (index >= _prepared.size()) return 0;
   const PreparedPattern& p = _prepared[index];
@@ -224,12 +233,13 @@ GestureMatcher::Match GestureMatcher::Best(std::span<const PreparedStroke> recen
       if (b > firstBound) firstBound = b, first = i;
     }
   if (first == _prepared.size()) return best;
-  if (firstBound >= floor) best = {static_cast<int>(first), Score(first, recent)};
+  if (firstBound >= floor) best = {static_cast<int>(first), ScoreAtLeast(first, recent, floor)};
   for (size_t i = 0; i < _prepared.size(); ++i) {
     if (i == first || !scorable(i)) continue;
     const float b = bound(i);
     if (b < floor || (best.patternIndex >= 0 && !better(b, i))) continue;
-    const float s = Score(i, recent);
+    // Only a score that could win matters exactly.
+    const float s = ScoreAtLeast(i, recent, best.patternIndex >= 0 ? std::max(floor, best.score) : floor);
     if (better(s, i)) best = {static_cast<int>(i), s};
   }
   return best;

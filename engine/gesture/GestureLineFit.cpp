@@ -116,7 +116,7 @@ int WarpPairs(const Vec2* stroke, const Vec2* mapped, const Vec2* pattern, Vec2*
 
 using namespace gesture_detail;
 
-GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const PreparedStroke& s) const {
+GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const PreparedStroke& s, float budget) const {
   LineFit f;
   if (line.dot || s.tap) {
     if (line.dot && s.tap) f = {0, 0, s.tapPoint};
@@ -162,6 +162,9 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
       if (c != 0) tryAlignment(c > 0 ? 1 : -1, std::abs(c) - 1);
   }
 
+  // So unlike, once position and size are set aside, that no fit makes them alike: not fitted.
+  if (best > _def.alignmentGate * N) return f;
+
   // Fit the line onto the stroke, then let the pairing of samples give a little (a corner cut
   // short or an end run on moves every later sample along) and fit again.
   Vec2 ordered[N], P[2 * N], Q[2 * N];
@@ -183,6 +186,35 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
   Vec2 mapped[N];
   for (int j = 0; j < N; ++j) mapped[j] = fit.Map(ordered[j]);
   const int pairs = WarpPairs(v.pts.data(), mapped, ordered, P, Q, I, J);
+  fit = FitPairs(P, Q, pairs, _def.ridge);
+  if (!fit.ok) return f;
+  const float shape = std::sqrt(fit.residual) / (fit.scale * line.radius);
+  const float aspect = fit.aspect, turn = fit.turnDeg, scale = fit.scale;
+  if (!(fit.det > 0)) {  // a mirror image is another shape
+    f.terms.mirrored = true;
+    return f;
+  }
+  // What a turn and a size alone leave: a hand varies a shape's proportions a little, so a fit
+  // that needs a shear (a right angle made an apex, a dome made a half circle) is another shape.
+  const float rigid = std::sqrt(fit.rigidResidual) / (scale * line.radius);
+  CostTerms& t = f.terms;
+  t.shape = shape / line.tolerance;
+  t.turn = line.turnWeight * Excess(turn, _def.rotationAllowance) / _def.rotationScaleDeg;
+  t.aspect = Excess(aspect, _def.aspectAllowance) / _def.aspectScale;
+  t.rigid = Excess(rigid, line.rigidAllowance) / _def.rigidScale;
+  // A shape that spreads both ways has a stretch of its own, which the ridge hides: a deep U is
+  // no shallow smile.
+  if (fit.spread >= _def.freeSpread) t.freeAspect = Excess(fit.freeAspect, line.freeAspectAllowance) / _def.freeAspectScale;
+  if (line.closed) t.gap = Excess(s.closeGap / (line.length * scale), _def.gapAllowance) / _def.gapScale;
+  f.logScale = std::log(scale);
+  f.centroid = v.centroid;
+  // The terms left cost more to find than these: past the budget already, they are not looked for.
+  f.cost = t.shape + t.turn + t.aspect + t.rigid + t.freeAspect + t.gap;
+  if (f.cost > budget) {
+    f.abandoned = true;
+    return f;
+  }
+
   // How far `got` turns the way `want` does; at a cusp the pen goes back the way it came, and
   // which way it turned there is noise.
   auto TurnAlong = [&](float want, float got) {
@@ -221,17 +253,14 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
     }
     extra = std::max(extra, std::abs(have) - lineTurn);
   }
-  fit = FitPairs(P, Q, pairs, _def.ridge);
-  if (!fit.ok) return f;
-  const float shape = std::sqrt(fit.residual) / (fit.scale * line.radius);
-  const float aspect = fit.aspect, turn = fit.turnDeg, scale = fit.scale;
-  if (!(fit.det > 0)) {  // a mirror image is another shape
-    f.terms.mirrored = true;
+  t.cornerMissing = Excess(deficit, _def.cornerAllowance) / _def.cornerScale;
+  t.cornerExtra = Excess(extra, _def.extraCornerAllowance) / _def.cornerScale;
+  f.cost += t.cornerMissing + t.cornerExtra;
+  if (f.cost > budget) {
+    f.abandoned = true;
     return f;
   }
-  // What a turn and a size alone leave: a hand varies a shape's proportions a little, so a fit
-  // that needs a shear (a right angle made an apex, a dome made a half circle) is another shape.
-  const float rigid = std::sqrt(fit.rigidResidual) / (scale * line.radius);
+
   // The line's directions carried by the fit (so a turn or stretch it priced already is not
   // counted twice), against the stroke's: the median error, so that a hooked end or an overshot
   // corner, a few samples turned right round, does not count. The cosine is kept, the angle taken
@@ -260,21 +289,8 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
     heading = std::acos(std::clamp(headingCos[headings / 2], -1.f, 1.f)) * (180.f / std::numbers::pi_v<float>);
   }
 
-  CostTerms& t = f.terms;
-  t.shape = shape / line.tolerance;
-  t.turn = line.turnWeight * Excess(turn, _def.rotationAllowance) / _def.rotationScaleDeg;
-  t.aspect = Excess(aspect, _def.aspectAllowance) / _def.aspectScale;
-  t.cornerMissing = Excess(deficit, _def.cornerAllowance) / _def.cornerScale;
-  t.cornerExtra = Excess(extra, _def.extraCornerAllowance) / _def.cornerScale;
-  t.rigid = Excess(rigid, line.rigidAllowance) / _def.rigidScale;
   t.heading = line.headingWeight * Excess(heading, line.headingAllowance) / _def.headingScale;
-  // A shape that spreads both ways has a stretch of its own, which the ridge hides: a deep U is
-  // no shallow smile.
-  if (fit.spread >= _def.freeSpread) t.freeAspect = Excess(fit.freeAspect, line.freeAspectAllowance) / _def.freeAspectScale;
-  if (line.closed) t.gap = Excess(s.closeGap / (line.length * scale), _def.gapAllowance) / _def.gapScale;
-  f.cost = t.shape + t.turn + t.aspect + t.cornerMissing + t.cornerExtra + t.rigid + t.heading + t.freeAspect + t.gap;
-  f.logScale = std::log(scale);
-  f.centroid = v.centroid;
+  f.cost += t.heading;
   return f;
 }
 

@@ -7,6 +7,7 @@
 // small pattern is as strict about its shape as a large one. See README.md.
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -41,6 +42,11 @@ struct GestureMatcherDef {
   /// affine map, large values only a turn and a size; at 0.1 an even shape keeps about five
   /// sixths of a stretch out of its error.
   float ridge = 0.1f;
+
+  /// Mean squared distance of the best alignment (both sides scaled to a radius of gyration of
+  /// 1) beyond which a line is not fitted at all: shapes with nothing in common lie near 2; at
+  /// 0.7 no figure on people's drawings moves and a recognition costs a third less.
+  float alignmentGate = 0.7f;
 
   // Corners. A corner of the line is a local peak of turning of at least 55 degrees.
   /// Degrees a corner of the line may turn less on the stroke for free: hands round corners.
@@ -210,6 +216,8 @@ class GestureMatcher {
     float logScale = 0;   ///< ln(stroke size / line size)
     Vec2 centroid{};      ///< of the stroke
     CostTerms terms{};
+    /// Left off once past its budget: `cost` is then only what was found by then.
+    bool abandoned = false;
   };
   /// The terms of a one-line pattern's fit onto one stroke (placement left out); all zero when
   /// the index is out of range, the pattern has not one line, or no fit could be made.
@@ -246,7 +254,9 @@ class GestureMatcher {
     bool anywhere = false;
   };
 
-  LineFit FitLine(const PreparedLine& line, const PreparedStroke& s) const;
+  /// `budget`: a cost past which the caller has no use for the fit (it is left off there).
+  LineFit FitLine(const PreparedLine& line, const PreparedStroke& s,
+                  float budget = std::numeric_limits<float>::infinity()) const;
   /// At least the score of `p` on `strokes` (complete: all its lines drawn), from what is known
   /// before any fit; 1 when nothing is.
   float ScoreBound(const PreparedPattern& p, std::span<const PreparedStroke> strokes, bool complete) const;
@@ -256,7 +266,11 @@ class GestureMatcher {
                  float logScale, bool placed, bool lenient) const;
   /// The score of a complete assignment: one fit of the whole shape's placement.
   float Combine(const PreparedPattern& p, std::span<const LineFit> fits) const;
-  float AssignmentScore(const PreparedPattern& p, std::span<const PreparedStroke> strokes, bool complete) const;
+  /// `need`: a score below which the exact value does not matter (a one-line fit stops early).
+  float AssignmentScore(const PreparedPattern& p, std::span<const PreparedStroke> strokes, bool complete,
+                        float need = 0) const;
+  /// Score() of a pattern, exact when at least `need`, else only known to be below it.
+  float ScoreAtLeast(size_t index, std::span<const PreparedStroke> recent, float need) const;
 
   GestureMatcherDef _def;
   std::vector<GesturePattern> _patterns;
