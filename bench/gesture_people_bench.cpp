@@ -169,13 +169,13 @@ struct Tally {
   static constexpr int TERMS = 9;
   long largest[TERMS] = {};
   double sum[TERMS] = {};
-  long refused = 0, mirrored = 0;
+  long refused = 0, mirrored = 0, unlike = 0;
   void Add(const Tally& t) {
     trials += t.trials, accepted += t.accepted, top1 += t.top1, zero += t.zero, impostors += t.impostors;
     falseAccepts += t.falseAccepts, smallImpostors += t.smallImpostors, smallFalseAccepts += t.smallFalseAccepts;
     cloudTop1 += t.cloudTop1;
     for (int i = 0; i < TERMS; ++i) largest[i] += t.largest[i], sum[i] += t.sum[i];
-    refused += t.refused, mirrored += t.mirrored;
+    refused += t.refused, mirrored += t.mirrored, unlike += t.unlike;
   }
 };
 
@@ -192,7 +192,7 @@ const std::pair<const char*, float GestureMatcherDef::*> FLOAT_FIELDS[] = {
     DF_FIELD(rigidAllowance), DF_FIELD(rigidScale), DF_FIELD(freeAspectAllowance), DF_FIELD(freeAspectLoopGrowth),
     DF_FIELD(freeAspectOval), DF_FIELD(freeAspectScale), DF_FIELD(freeSpread), DF_FIELD(headingAllowance),
     DF_FIELD(headingGrowth), DF_FIELD(headingScale), DF_FIELD(headingBend), DF_FIELD(headingFullTurn),
-    DF_FIELD(gapAllowance), DF_FIELD(gapScale), DF_FIELD(alignmentGate)};
+    DF_FIELD(gapAllowance), DF_FIELD(gapScale), DF_FIELD(alignmentGate), DF_FIELD(sharperCornerAllowance), DF_FIELD(headingSlip)};
 #undef DF_FIELD
 
 struct Options {
@@ -211,8 +211,8 @@ const char* const TERM_NAMES[Tally::TERMS] = {"shape", "turn", "aspect", "corner
 void Explain(const GestureMatcher& level, const PreparedStroke& stroke, Tally& t) {
   const GestureMatcher::CostTerms c = level.Explain(0, stroke);
   ++t.refused;
-  if (c.mirrored) {
-    ++t.mirrored;
+  if (c.mirrored || c.unlike) {
+    ++(c.mirrored ? t.mirrored : t.unlike);
     return;
   }
   const float v[Tally::TERMS] = {c.shape, c.turn, c.aspect, c.cornerMissing, c.cornerExtra, c.rigid, c.heading, c.freeAspect, c.gap};
@@ -271,7 +271,15 @@ void RunGroup(const std::map<std::string, std::vector<Drawing>>& shapes, int k, 
         ++t.trials;
         if (mineBest >= opt.score) ++t.accepted;
         if (mineBest <= 0) ++t.zero;
-        if (opt.explain && k == 1 && mineBest < opt.score) Explain(mine, stroke, t);
+        if (opt.explain && k == 1 && mineBest < opt.score) {
+          Explain(mine, stroke, t);
+          if (!opt.only.empty()) {
+            const GestureMatcher::CostTerms c = mine.Explain(0, stroke);
+            std::printf("%s pattern %zu drawing %zu: score %.2f%s%s shape %.2f turn %.2f aspect %.2f corners %.2f/%.2f rigid %.2f heading %.2f free %.2f gap %.2f\n",
+                        names[s].c_str(), first, i, mineBest, c.mirrored ? " mirrored" : "", c.unlike ? " unlike" : "", c.shape, c.turn, c.aspect,
+                        c.cornerMissing, c.cornerExtra, c.rigid, c.heading, c.freeAspect, c.gap);
+          }
+        }
         const GestureMatcher::Match best = everything.Best(one);
         // A recognizer with nothing above 0 has no answer.
         if (best.patternIndex >= 0 && best.score > 0 && shapeOf[static_cast<size_t>(best.patternIndex)] == static_cast<int>(s)) ++t.top1;
@@ -331,7 +339,7 @@ void PrintTable(const std::map<std::string, Tally>& per, int k) {
   std::printf("\nrefused: how often each term was the largest (mean cost of the term)\n");
   for (const auto& [name, t] : per) {
     if (!t.refused) continue;
-    std::printf("%-18s %4ld refused, %4ld mirrored:", name.c_str(), t.refused, t.mirrored);
+    std::printf("%-18s %4ld refused, %4ld mirrored, %4ld unlike:", name.c_str(), t.refused, t.mirrored, t.unlike);
     for (int i = 0; i < Tally::TERMS; ++i)
       if (t.largest[i]) std::printf(" %s %ld (%.2f)", TERM_NAMES[i], t.largest[i], t.sum[i] / static_cast<double>(t.refused));
     std::printf("\n");

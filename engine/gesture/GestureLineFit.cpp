@@ -163,7 +163,10 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
   }
 
   // So unlike, once position and size are set aside, that no fit makes them alike: not fitted.
-  if (best > _def.alignmentGate * N) return f;
+  if (best > _def.alignmentGate * N) {
+    f.terms.unlike = true;
+    return f;
+  }
 
   // Fit the line onto the stroke, then let the pairing of samples give a little (a corner cut
   // short or an end run on moves every later sample along) and fit again.
@@ -185,9 +188,17 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
   if (!fit.ok) return f;
   Vec2 mapped[N];
   for (int j = 0; j < N; ++j) mapped[j] = fit.Map(ordered[j]);
-  const int pairs = WarpPairs(v.pts.data(), mapped, ordered, P, Q, I, J);
+  int pairs = WarpPairs(v.pts.data(), mapped, ordered, P, Q, I, J);
   fit = FitPairs(P, Q, pairs, _def.ridge);
   if (!fit.ok) return f;
+  // Once more: the first fit was made on a pairing that had not slipped yet, and parts of a line
+  // drawn longer or shorter than the pattern's pull it off.
+  for (int round = 1; round < WARP_ROUNDS; ++round) {
+    for (int j = 0; j < N; ++j) mapped[j] = fit.Map(ordered[j]);
+    pairs = WarpPairs(v.pts.data(), mapped, ordered, P, Q, I, J);
+    fit = FitPairs(P, Q, pairs, _def.ridge);
+    if (!fit.ok) return f;
+  }
   const float shape = std::sqrt(fit.residual) / (fit.scale * line.radius);
   const float aspect = fit.aspect, turn = fit.turnDeg, scale = fit.scale;
   if (!(fit.det > 0)) {  // a mirror image is another shape
@@ -243,6 +254,9 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
   for (int k = 0; k < pairs; ++k) {
     const int i = I[k];
     if (!v.corner[i] || (k > 0 && I[k - 1] == i)) continue;
+    // Where a loop's stroke began and ended the pen landed and lifted: it hooks there as at the
+    // ends of an open stroke.
+    if (line.closed && (i < END_SAMPLES || (i < v.drawn && i >= v.drawn - END_SAMPLES))) continue;
     const float have = v.turning[i];
     float lineTurn = 0;
     for (int d = -_def.cornerReach; d <= _def.cornerReach; ++d) {
@@ -251,7 +265,9 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
       else if (j < 0 || j >= N) continue;
       lineTurn = std::max(lineTurn, TurnAlong(have, orderedTurn[j]));
     }
-    extra = std::max(extra, std::abs(have) - lineTurn);
+    // Sharper than a corner of the line is an overshot corner, not another one.
+    const float allowance = lineTurn >= CORNER_TURN ? _def.sharperCornerAllowance : 0.f;
+    extra = std::max(extra, std::abs(have) - lineTurn - allowance);
   }
   t.cornerMissing = Excess(deficit, _def.cornerAllowance) / _def.cornerScale;
   t.cornerExtra = Excess(extra, _def.extraCornerAllowance) / _def.cornerScale;
@@ -273,20 +289,23 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
         const int at = line.closed ? (j + d + N) % N : j + d;
         if (at >= 0 && at < N) nearCorner[at] = true;
       }
-  float headingCos[2 * N];
+  // Where the line bends, a pairing a sample off turns the directions as far: that much is
+  // free at each sample.
+  float headingErr[2 * N];
   int headings = 0;
   for (int k = 0; k < pairs; ++k) {
     if (I[k] >= v.drawn || nearCorner[J[k]]) continue;
     const Vec2 d = orderedHeading[J[k]];
     const Vec2 m{fit.a11 * d.x + fit.a12 * d.y, fit.a21 * d.x + fit.a22 * d.y};
-    const float l = std::sqrt(m.x * m.x + m.y * m.y);
     const Vec2 h = v.heading[I[k]];
-    headingCos[headings++] = l > 1e-9f ? (m.x * h.x + m.y * h.y) / l : 0.f;
+    const float err = Atan2Deg(std::abs(m.x * h.y - m.y * h.x), m.x * h.x + m.y * h.y);
+    const float slack = _def.headingSlip * std::abs(orderedTurn[J[k]]) / (2 * TURN_SPAN);
+    headingErr[headings++] = std::max(0.f, err - slack);
   }
   float heading = 0;
   if (headings >= _def.minHeadings) {
-    std::nth_element(headingCos, headingCos + headings / 2, headingCos + headings);
-    heading = std::acos(std::clamp(headingCos[headings / 2], -1.f, 1.f)) * (180.f / std::numbers::pi_v<float>);
+    std::nth_element(headingErr, headingErr + headings / 2, headingErr + headings);
+    heading = headingErr[headings / 2];
   }
 
   t.heading = line.headingWeight * Excess(heading, line.headingAllowance) / _def.headingScale;
@@ -297,7 +316,7 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
 GestureMatcher::CostTerms GestureMatcher::Explain(size_t index, const PreparedStroke& stroke) const {
   if (index >= _prepared.size() || _prepared[index].lines.size() != 1) return {};
   const LineFit f = FitLine(_prepared[index].lines[0], stroke);
-  return f.cost >= IMPOSSIBLE && !f.terms.mirrored ? CostTerms{} : f.terms;
+  return f.cost >= IMPOSSIBLE && !f.terms.mirrored && !f.terms.unlike ? CostTerms{} : f.terms;
 }
 
 }  // namespace df

@@ -53,6 +53,9 @@ struct GestureMatcherDef {
   float cornerAllowance = 40.f;
   /// Degrees the stroke may turn where the line does not, for free.
   float extraCornerAllowance = 30.f;
+  /// Degrees the stroke may turn sharper than a corner of the line, on top of that: a pen
+  /// overshoots a corner and turns back.
+  float sharperCornerAllowance = 30.f;
   /// Degrees beyond either allowance that cost the whole score.
   float cornerScale = 50.f;
   /// Samples either side of a corner where the other side's turn is looked for: a rounded
@@ -106,6 +109,8 @@ struct GestureMatcherDef {
   /// ...growing by this share per full turn the line makes: stretch and rounding move the
   /// directions of a winding line more.
   float headingGrowth = 2.2f;
+  /// Samples of slip in the pairing whose turn is free at each sample, where the line bends.
+  float headingSlip = 1.f;
   /// Degrees beyond the allowance that cost the whole score.
   float headingScale = 3.f;
   /// Lines turning less than this (degrees, in all) are judged by their points alone: a
@@ -210,6 +215,7 @@ class GestureMatcher {
     float shape = 0, turn = 0, aspect = 0, cornerMissing = 0, cornerExtra = 0, rigid = 0, heading = 0,
           freeAspect = 0, gap = 0;
     bool mirrored = false;  ///< the fit needed a mirror image: no score at all
+    bool unlike = false;    ///< too unlike after alignment to be fitted: no score at all
   };
   struct LineFit {
     float cost = 1e9f;    ///< shape, turn, stretch and loop gap; no placement
