@@ -188,17 +188,9 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
   if (!fit.ok) return f;
   Vec2 mapped[N];
   for (int j = 0; j < N; ++j) mapped[j] = fit.Map(ordered[j]);
-  int pairs = WarpPairs(v.pts.data(), mapped, ordered, P, Q, I, J);
+  const int pairs = WarpPairs(v.pts.data(), mapped, ordered, P, Q, I, J);
   fit = FitPairs(P, Q, pairs, _def.ridge);
   if (!fit.ok) return f;
-  // Once more: the first fit was made on a pairing that had not slipped yet, and parts of a line
-  // drawn longer or shorter than the pattern's pull it off.
-  for (int round = 1; round < WARP_ROUNDS; ++round) {
-    for (int j = 0; j < N; ++j) mapped[j] = fit.Map(ordered[j]);
-    pairs = WarpPairs(v.pts.data(), mapped, ordered, P, Q, I, J);
-    fit = FitPairs(P, Q, pairs, _def.ridge);
-    if (!fit.ok) return f;
-  }
   const float shape = std::sqrt(fit.residual) / (fit.scale * line.radius);
   const float aspect = fit.aspect, turn = fit.turnDeg, scale = fit.scale;
   if (!(fit.det > 0)) {  // a mirror image is another shape
@@ -279,9 +271,8 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
 
   // The line's directions carried by the fit (so a turn or stretch it priced already is not
   // counted twice), against the stroke's: the median error, so that a hooked end or an overshot
-  // corner, a few samples turned right round, does not count. The cosine is kept, the angle taken
-  // of the median only. Corners are judged above: a rounded one turns its samples nearby, so
-  // they stay out.
+  // corner, a few samples turned right round, does not count. Corners are judged above: a
+  // rounded one turns its samples nearby, so they stay out.
   bool nearCorner[N] = {};
   for (int j = 0; j < N; ++j)
     if (orderedCorner[j])

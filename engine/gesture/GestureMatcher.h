@@ -79,19 +79,19 @@ struct GestureMatcherDef {
   /// Shift beyond offsetAllowance (share of the pattern's diagonal) that costs the whole score.
   float offsetScale = 0.3f;
   /// Stretch of the fit (ln of the axis ratio) that is free: ln 1.25.
-  float aspectAllowance = 0.3f;
+  float aspectAllowance = 0.4f;
   /// Stretch beyond that (ln units) that costs the whole score.
   float aspectScale = 0.6f;
 
   // Proportions: what a turn and a size alone leave unexplained.
   /// That error (share of the line's radius) that is free, growing by its own size per full
   /// turn of corners: a hand's proportions vary a little, a shear makes another shape.
-  float rigidAllowance = 0.18f;
+  float rigidAllowance = 0.25f;
   /// Error beyond that which costs the whole score.
-  float rigidScale = 0.2f;
+  float rigidScale = 0.3f;
   /// Stretch of a fit without the ridge (ln units) that is free, on lines that spread both ways;
   /// it doubles per half turn of corners on an open line, whose arms may end short or long.
-  float freeAspectAllowance = 0.25f;
+  float freeAspectAllowance = 0.35f;
   /// On a loop it grows only by this share per full turn of corners: a loop has no free ends.
   float freeAspectLoopGrowth = 0.6f;
   /// A smooth oval gets this much more per share its points fall short of spreading alike

@@ -17,8 +17,6 @@ constexpr float IMPOSSIBLE = 1e9f;
 constexpr float MAX_OVERSHOOT = 0.25f;
 // How far the pairing of samples may slip, in samples.
 constexpr int WARP_BAND = 4;
-// And how often the fit and the pairing are made again on each other.
-constexpr int WARP_ROUNDS = 1;
 // Turning is measured over this many samples either side.
 constexpr int TURN_SPAN = 2;
 // But never over less than this distance (unit space) on a stroke, up to this many samples.
