@@ -8,7 +8,7 @@
 // level accepts another shape's drawing, at the pattern's size and with both at half of it; and
 // the time of one recognition against the point-cloud matcher on the same strokes.
 //
-//   gesture_people_bench DATA_FOLDER [--score 0.7] [--only SHAPE] [--no-time] [--explain] [--one] [--skip PERSON] [--set FIELD=VALUE]...
+//   gesture_people_bench DATA_FOLDER [--score 0.7] [--only SHAPE] [--no-time] [--explain] [--one] [--model] [--hand SCALE] [--skip PERSON] [--set FIELD=VALUE]...
 //
 // The data stays outside the repository: it is not ours to ship.
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -27,6 +28,7 @@
 
 #include "bench/PointCloudMatcher.h"
 #include "engine/gesture/GestureMatcher.h"
+#include "engine/gesture/HumanStroke.h"
 
 namespace df {
 namespace {
@@ -170,12 +172,14 @@ struct Tally {
   long largest[TERMS] = {};
   double sum[TERMS] = {};
   long refused = 0, mirrored = 0, unlike = 0;
+  std::vector<float> scores;  // genuine, one pattern a shape
   void Add(const Tally& t) {
     trials += t.trials, accepted += t.accepted, top1 += t.top1, zero += t.zero, impostors += t.impostors;
     falseAccepts += t.falseAccepts, smallImpostors += t.smallImpostors, smallFalseAccepts += t.smallFalseAccepts;
     cloudTop1 += t.cloudTop1;
     for (int i = 0; i < TERMS; ++i) largest[i] += t.largest[i], sum[i] += t.sum[i];
     refused += t.refused, mirrored += t.mirrored, unlike += t.unlike;
+    scores.insert(scores.end(), t.scores.begin(), t.scores.end());
   }
 };
 
@@ -203,7 +207,28 @@ struct Options {
   bool time = true;
   bool explain = false;
   std::vector<int> ks{1, 3, 5};
+  // Strokes from the stroke model instead of the people's (same patterns, same count), its
+  // variation ranges scaled by `handScale`.
+  bool model = false;
+  float handScale = 1;
 };
+
+HumanHandDef Hand(const Options& opt) {
+  HumanHandDef h;
+  const float k = opt.handScale;
+  h.aspectVariation *= k, h.rotationDegrees *= k, h.cornerRounding *= k, h.hookShare *= k, h.endError *= k;
+  h.loopError *= k, h.drift *= k, h.tremor *= k;
+  return h;
+}
+
+// Unit-space points (y up) with their box centred on `centre`, the longer side `side`.
+std::vector<Vec2> PlacedUnit(const std::vector<Vec2>& pts, Vec2 centre, float side) {
+  const Box b = BoxOf(pts);
+  const float k = side / b.Side();
+  std::vector<Vec2> out;
+  for (Vec2 p : pts) out.push_back(centre + (p - b.Centre()) * k);
+  return out;
+}
 
 const char* const TERM_NAMES[Tally::TERMS] = {"shape", "turn", "aspect", "cornerMissing", "cornerExtra",
                                                "rigid", "heading", "freeAspect", "gap"};
@@ -263,12 +288,20 @@ void RunGroup(const std::map<std::string, std::vector<Drawing>>& shapes, int k, 
         if (rel < static_cast<size_t>(k)) continue;  // a pattern itself
         // At the place and size of this shape's first pattern.
         const Box b = PatternBox(own[names[s]][0]);
-        const std::vector<Vec2> pts = Placed(ds[i], b.Centre(), b.Side());
+        std::vector<Vec2> pts;
+        if (opt.model) {
+          std::mt19937 rng(static_cast<unsigned>(first * 1000 + s * 10 + i));
+          const auto strokes = HumanStrokes(own[names[s]][static_cast<size_t>(i) % own[names[s]].size()], rng, Hand(opt));
+          pts = PlacedUnit(strokes.front().points, b.Centre(), b.Side());
+        } else {
+          pts = Placed(ds[i], b.Centre(), b.Side());
+        }
         const PreparedStroke stroke = GestureMatcher::Prepare(pts);
         const std::span<const PreparedStroke> one(&stroke, 1);
         float mineBest = 0;
         for (size_t p = 0; p < own[names[s]].size(); ++p) mineBest = std::max(mineBest, mine.Score(p, one));
         ++t.trials;
+        if (k == 1) t.scores.push_back(mineBest);
         if (mineBest >= opt.score) ++t.accepted;
         if (mineBest <= 0) ++t.zero;
         if (opt.explain && k == 1 && mineBest < opt.score) {
@@ -317,14 +350,21 @@ void RunGroup(const std::map<std::string, std::vector<Drawing>>& shapes, int k, 
 void PrintTable(const std::map<std::string, Tally>& per, int k) {
   std::printf("\n%d pattern%s a shape\n", k, k == 1 ? "" : "s");
   std::printf("| shape | trials | accepted | top-1 | scores 0 |%s\n",
-              k == 1 ? " false accepts | at half size | point-cloud top-1 |" : " point-cloud top-1 |");
-  std::printf("|---|---|---|---|---|%s\n", k == 1 ? "---|---|---|" : "---|");
+              k == 1 ? " false accepts | at half size | point-cloud top-1 | score at 10 / 25 / 50 % |" : " point-cloud top-1 |");
+  std::printf("|---|---|---|---|---|%s\n", k == 1 ? "---|---|---|---|" : "---|");
   Tally all;
   auto row = [&](const std::string& name, const Tally& t) {
     std::printf("| %s | %ld | %.1f %% | %.1f %% | %.1f %% |", name.c_str(), t.trials, Pct(t.accepted, t.trials),
                 Pct(t.top1, t.trials), Pct(t.zero, t.trials));
     if (k == 1) std::printf(" %.2f %% | %.2f %% |", Pct(t.falseAccepts, t.impostors), Pct(t.smallFalseAccepts, t.smallImpostors));
-    std::printf(" %.1f %% |\n", Pct(t.cloudTop1, t.trials));
+    std::printf(" %.1f %% |", Pct(t.cloudTop1, t.trials));
+    if (k == 1 && !t.scores.empty()) {
+      std::vector<float> q = t.scores;
+      std::sort(q.begin(), q.end());
+      auto at = [&](double share) { return q[static_cast<size_t>(share * static_cast<double>(q.size() - 1))]; };
+      std::printf(" %.2f / %.2f / %.2f |", at(0.1), at(0.25), at(0.5));
+    }
+    std::printf("\n");
   };
   double worst = 101;
   std::string worstName;
@@ -404,7 +444,7 @@ void Time(const Data& data, const Options& opt) {
 int main(int argc, char** argv) {
   using namespace df;
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s DATA_FOLDER [--score 0.7] [--only SHAPE] [--no-time] [--explain] [--one] [--skip PERSON] [--set FIELD=VALUE]...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s DATA_FOLDER [--score 0.7] [--only SHAPE] [--no-time] [--explain] [--one] [--model] [--hand SCALE] [--skip PERSON] [--set FIELD=VALUE]...\n", argv[0]);
     return 2;
   }
   Options opt;
@@ -415,6 +455,8 @@ int main(int argc, char** argv) {
     else if (a == "--no-time") opt.time = false;
     else if (a == "--explain") opt.explain = true;
     else if (a == "--one") opt.ks = {1};
+    else if (a == "--model") opt.model = true;
+    else if (a == "--hand" && i + 1 < argc) opt.handScale = std::strtof(argv[++i], nullptr);
     else if (a == "--skip" && i + 1 < argc) opt.skipPerson = argv[++i];
     else if (a == "--set" && i + 1 < argc) {
       const std::string kv = argv[++i];

@@ -177,8 +177,9 @@ float GestureMatcher::ScoreBound(const PreparedPattern& p, std::span<const Prepa
   for (const PreparedStroke& s : strokes) {
     float cheapest = IMPOSSIBLE;
     for (const PreparedLine& line : p.lines) {
-      if (line.dot != s.tap) continue;
-      const Vec2 at = s.tap ? s.tapPoint : line.closed ? s.closed.centroid : s.open.centroid;
+      const bool asDot = s.tap || s.length <= _def.dotDash;
+      if (line.dot ? !asDot : s.tap) continue;
+      const Vec2 at = line.dot ? s.tapPoint : line.closed ? s.closed.centroid : s.open.centroid;
       const float a = complete ? allowance : allowance * (line.dot ? 1.5f : 1.f);
       cheapest = std::min(cheapest, OffsetCost(Dist(at, line.centroid), OffsetReach(_def, p.size, a, line.dot)));
     }

@@ -118,10 +118,12 @@ using namespace gesture_detail;
 
 GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const PreparedStroke& s, float budget) const {
   LineFit f;
-  if (line.dot || s.tap) {
-    if (line.dot && s.tap) f = {0, 0, s.tapPoint};
+  if (line.dot) {
+    // A dot is tapped, or drawn as a short dash.
+    if (s.tap || s.length <= _def.dotDash) f = {0, 0, s.tapPoint};
     return f;
   }
+  if (s.tap) return f;
   const StrokeSamples& v = line.closed ? s.closed : s.open;
   // Which sample of the line goes with which of the stroke: the direction (and, on a loop, the
   // starting point) that makes the two alike once position and size are set aside.

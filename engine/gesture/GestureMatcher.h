@@ -140,6 +140,8 @@ struct GestureMatcherDef {
   float minRadiusShare = 0.1f;
   /// A dot is hit within this reach (unit space) whatever its pattern's size.
   float dotReach = 0.035f;
+  /// A stroke up to this long (unit space) may stand for a dot: a finger landing moves a little.
+  float dotDash = 0.06f;
 };
 
 /// One side of a stroke resampled, with what the fit needs of it.
