@@ -464,6 +464,7 @@ int main(int argc, char** argv) {
       bool found = false;
       for (const auto& [name, field] : FLOAT_FIELDS)
         if (eq != std::string::npos && kv.substr(0, eq) == name) opt.def.*field = std::strtof(kv.c_str() + eq + 1, nullptr), found = true;
+      if (eq != std::string::npos && kv.substr(0, eq) == "cornerReach") opt.def.cornerReach = std::atoi(kv.c_str() + eq + 1), found = true;
       if (!found) {
         std::fprintf(stderr, "unknown field in %s\n", kv.c_str());
         return 2;

@@ -238,7 +238,8 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
     for (int d = -_def.cornerReach; d <= _def.cornerReach; ++d) {
       int i = I[k] + d;
       if (line.closed) i = (i + N) % N;
-      else if (i < 0 || i >= N) continue;
+      // A hook where the pen landed or lifted is no corner of the shape.
+      else if (i < END_SAMPLES || i >= N - END_SAMPLES) continue;
       got = std::max({got, TurnAlong(want, v.turning[i]), TurnAlong(want, v.halfTurning[i])});
     }
     deficit = std::max(deficit, std::abs(want) - got);

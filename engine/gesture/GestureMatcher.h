@@ -60,7 +60,7 @@ struct GestureMatcherDef {
   float cornerScale = 50.f;
   /// Samples either side of a corner where the other side's turn is looked for: a rounded
   /// corner spreads its turn over its neighbours.
-  int cornerReach = 2;
+  int cornerReach = 3;
   /// Turn, degrees, beyond which a corner is a cusp (the pen goes back the way it came): which
   /// way it turned is then noise, so only how far counts.
   float cuspTurn = 150.f;
