@@ -91,7 +91,7 @@ struct GestureMatcherDef {
   float rigidScale = 0.3f;
   /// Stretch of a fit without the ridge (ln units) that is free, on lines that spread both ways;
   /// it doubles per half turn of corners on an open line, whose arms may end short or long.
-  float freeAspectAllowance = 0.35f;
+  float freeAspectAllowance = 0.5f;
   /// On a loop it grows only by this share per full turn of corners: a loop has no free ends.
   float freeAspectLoopGrowth = 0.6f;
   /// A smooth oval gets this much more per share its points fall short of spreading alike
