@@ -8,7 +8,7 @@
 // level accepts another shape's drawing, at the pattern's size and with both at half of it; and
 // the time of one recognition against the point-cloud matcher on the same strokes.
 //
-//   gesture_people_bench DATA_FOLDER [--score 0.7] [--only SHAPE] [--no-time] [--explain] [--one] [--model] [--hand SCALE] [--skip PERSON] [--set FIELD=VALUE]...
+//   gesture_people_bench DATA_FOLDER [--score 0.7] [--only SHAPE] [--no-time] [--explain] [--one] [--model] [--hand SCALE] [--skip PERSON] [--person PERSON] [--set FIELD=VALUE]...
 //
 // The data stays outside the repository: it is not ours to ship.
 #include <algorithm>
@@ -202,6 +202,7 @@ const std::pair<const char*, float GestureMatcherDef::*> FLOAT_FIELDS[] = {
 struct Options {
   GestureMatcherDef def;
   std::string skipPerson;  // leave one person out
+  std::string person;      // or take only one
   float score = 0.7f;
   std::string only;
   bool time = true;
@@ -215,9 +216,9 @@ struct Options {
 
 HumanHandDef Hand(const Options& opt) {
   HumanHandDef h;
-  const float k = opt.handScale;
-  h.aspectVariation *= k, h.rotationDegrees *= k, h.cornerRounding *= k, h.hookShare *= k, h.endError *= k;
-  h.loopError *= k, h.drift *= k, h.tremor *= k;
+  for (float* f : {&h.aspectVariation, &h.rotationDegrees, &h.cornerRounding, &h.hookShare, &h.endError, &h.loopError,
+                   &h.drift, &h.tremor})
+    *f *= opt.handScale;
   return h;
 }
 
@@ -444,7 +445,7 @@ void Time(const Data& data, const Options& opt) {
 int main(int argc, char** argv) {
   using namespace df;
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s DATA_FOLDER [--score 0.7] [--only SHAPE] [--no-time] [--explain] [--one] [--model] [--hand SCALE] [--skip PERSON] [--set FIELD=VALUE]...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s DATA_FOLDER [--score 0.7] [--only SHAPE] [--no-time] [--explain] [--one] [--model] [--hand SCALE] [--skip PERSON] [--person PERSON] [--set FIELD=VALUE]...\n", argv[0]);
     return 2;
   }
   Options opt;
@@ -458,6 +459,7 @@ int main(int argc, char** argv) {
     else if (a == "--model") opt.model = true;
     else if (a == "--hand" && i + 1 < argc) opt.handScale = std::strtof(argv[++i], nullptr);
     else if (a == "--skip" && i + 1 < argc) opt.skipPerson = argv[++i];
+    else if (a == "--person" && i + 1 < argc) opt.person = argv[++i];
     else if (a == "--set" && i + 1 < argc) {
       const std::string kv = argv[++i];
       const size_t eq = kv.find('=');
@@ -489,7 +491,7 @@ int main(int argc, char** argv) {
     // Each person and speed on its own thread.
     std::vector<const std::map<std::string, std::vector<Drawing>>*> groups;
     for (const auto& [person, speeds] : data)
-      if (person != opt.skipPerson)
+      if (person != opt.skipPerson && (opt.person.empty() || person == opt.person))
         for (const auto& [speed, shapes] : speeds) groups.push_back(&shapes);
     std::vector<std::map<std::string, Tally>> parts(groups.size());
     std::vector<std::thread> threads;
