@@ -68,12 +68,6 @@ class GameScreen : public test::GameRun {
     for (auto* ps : window->winnerParticleSystem->GetComponentsInChildren<ParticleSystem>(false)) n += ps->particleCount();
     return n;
   }
-  /// Waits for the desktop ad library's rewarded video to end and pay.
-  void WatchVideo() {
-    ASSERT_TRUE(StepUntil([] { return GameObject::Find(DesktopAdLibrary::REWARD_PANEL) != nullptr; }, 10)) << "no video";
-    ASSERT_TRUE(StepUntil([] { return GameObject::Find(DesktopAdLibrary::REWARD_PANEL) == nullptr; }, 600));
-    Steps(2);
-  }
   std::string Analytics() const {
     std::ifstream in(_dir / "analytics.jsonl");
     std::stringstream s;

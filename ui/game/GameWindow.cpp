@@ -314,9 +314,30 @@ void GameWindow::OnLevelComplete() {
   if (auto* c = GameController::instance) {
     const auto seconds = static_cast<int32_t>(std::nearbyint(c->gameTime));  // halves to even
     GameFlowBackend::Current().LevelFinish(c->FinishReport(1, seconds, "win"));
+    ReachNextLevelNow(*c);
   }
   StartCompletionSequence();
   ReloadLevelList();
+}
+
+void GameWindow::ReachNextLevelNow(const GameController& c) {
+  // The win counts when it is won, not when "Next" is pressed: a player who leaves on the won
+  // screen comes back to the next level, and finds it open in the list.
+  const int32_t count = GameController::LevelCount();
+  const int32_t next = c.NextLevelInOrder();
+  if (next <= 0) {
+    RaiseLevelCounts(count);  // every level done: the list opens them all
+    return;
+  }
+  auto& backend = GameFlowBackend::Current();
+  if (next <= count && next > backend.LastLoadedLevel()) backend.SetLastLoadedLevel(next, true);
+  RaiseLevelCounts(std::min(next, count));
+}
+
+void GameWindow::RaiseLevelCounts(int32_t levelNumber) {
+  // "LevelCounts" is one past the highest level reached; the list opens levels up to it.
+  const int32_t reached = Prefs::GetInt("LevelCounts", 1);
+  if (levelNumber >= reached) Prefs::SetInt("LevelCounts", levelNumber + 1);
 }
 
 void GameWindow::StartCompletionSequence() {
@@ -384,8 +405,7 @@ void GameWindow::OnButtonNextLevelClicked() {
   auto* c = GameController::instance;
   if (!c) return;
   c->LoadCurrentLevel();
-  const int32_t reached = Prefs::GetInt("LevelCounts", 1);
-  if (c->CurrentLevelIndex() >= reached) Prefs::SetInt("LevelCounts", c->CurrentLevelIndex() + 1);
+  RaiseLevelCounts(c->CurrentLevelIndex());
 }
 
 void GameWindow::OnButtonSkipClicked() {
@@ -410,6 +430,9 @@ void GameWindow::OnSkipLevelAfterAd() {
   GameFlowBackend::Current().LevelFinish(c->FinishReport(0, 0, "skip"));
   c->NextLevel();
   c->LoadCurrentLevel();
+  // A skipped level opens the next one as "Next" would; without this, two skips padlock the
+  // skipped levels and the level played now.
+  RaiseLevelCounts(c->CurrentLevelIndex());
 }
 
 void GameWindow::OnButtonShowRewardVideoForKeys() {

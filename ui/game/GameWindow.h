@@ -24,6 +24,7 @@ namespace df {
 
 class CanvasGroup;
 class ErrorWidget;
+class GameController;
 class GameWindowAnimation;
 class GraphicRaycaster;
 class HintWidget;
@@ -178,6 +179,10 @@ class GameWindow : public BaseWindow {
   void OnLevelLoaded();
   void OnLevelLoadError();
   void OnLevelComplete();
+  /// At the win: the next level in order is stored as the one to play and opened in the list.
+  void ReachNextLevelNow(const GameController& c);
+  /// "LevelCounts" becomes levelNumber + 1 unless it is already beyond it.
+  static void RaiseLevelCounts(int32_t levelNumber);
   void SetTopPanelActive(bool value);
   void ReloadLevelList();
   void RequestHintVideo();
