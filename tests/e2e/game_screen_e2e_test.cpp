@@ -1,5 +1,6 @@
 // The game screen of the real game, headless, played through pointer input only: a wrong
-// stroke flashes an error mark, a hint bought for keys lays its markers and costs its price, a
+// stroke flashes an error mark, a hint bought for keys lays its markers and costs its price once
+// per level (restarts show it again for free), a
 // hint without keys offers the get-more-keys video whose keys are stored before the flying key
 // lands, a skip by video moves on and is reported, the level list replays level 1 and refuses
 // what is out of reach, and a restart is reported. Each is checked in user.db, the log and the
@@ -34,6 +35,7 @@
 #include "ui/game/ErrorWidget.h"
 #include "ui/game/GameWindow.h"
 #include "ui/game/GameWindowAnimation.h"
+#include "ui/game/HintWidget.h"
 #include "ui/game/PreCompleteWidget.h"
 #include "ui/game/WindowManager.h"
 #include "ui/menu/LevelCollectionItem.h"
@@ -118,7 +120,7 @@ TEST_F(GameScreen, WrongStrokeFlashesAnErrorMarkAtTheFinger) {
   EXPECT_FALSE(mark->gameObject()->activeSelf()) << "the flash ends by hiding the mark";
 }
 
-TEST_F(GameScreen, HintsCostKeysAndAVideoForKeysIsStoredBeforeTheKeyLands) {
+TEST_F(GameScreen, AHintIsBoughtOncePerLevelAndAVideoForKeysIsStoredBeforeTheKeyLands) {
   const int start = KeysStored();
   // The tutorial levels lay their own markers: a hint there is taken but costs nothing.
   ASSERT_GE(GameSettings::Instance()->tutorialLevelCount, 1);
@@ -126,12 +128,16 @@ TEST_F(GameScreen, HintsCostKeysAndAVideoForKeysIsStoredBeforeTheKeyLands) {
   EXPECT_EQ(KeysStored(), start);
   EXPECT_FALSE(Active("KeyPrice"));
   auto* c = GameController::instance;
-  while (c->CurrentLevelIndex() <= GameSettings::Instance()->tutorialLevelCount) {
+  auto skip = [&] {
     const int n = c->CurrentLevelIndex();
     Click("ButtonSkip");
     WatchVideo();
     ASSERT_TRUE(StepUntil([&] { return c->CurrentLevelIndex() == n + 1; }, 10));
     Steps(5);
+  };
+  while (c->CurrentLevelIndex() <= GameSettings::Instance()->tutorialLevelCount) {
+    skip();
+    if (HasFatalFailure()) return;
   }
 
   ASSERT_EQ(start, GameSettings::Instance()->keyCountOnStart);
@@ -146,13 +152,32 @@ TEST_F(GameScreen, HintsCostKeysAndAVideoForKeysIsStoredBeforeTheKeyLands) {
   Click("ButtonHint");
   EXPECT_EQ(KeysStored(), start - cost) << "a second press does nothing";
 
-  // Spend the rest, one restart at a time.
+  // A bought hint stays bought: after a restart of the level, and of the game, the markers come
+  // back for free.
+  const int paid = KeysStored();
+  Click("ButtonReset");
+  ASSERT_EQ(HintMarkers(), 0);
+  Click("ButtonHint");
+  EXPECT_EQ(KeysStored(), paid) << "charged again after a restart";
+  EXPECT_GT(HintMarkers(), 0);
+  EXPECT_EQ(FieldOf(Db(), "UserHelpLevel", GameController::instance->LevelIndex(), "count"), "1");
+  Restart(GameOptions());
+  if (HasFatalFailure()) return;
+  c = GameController::instance;
+  window = WindowManager::GetWindowInstance<GameWindow>();
+  Click("ButtonHint");
+  EXPECT_EQ(KeysStored(), paid) << "charged again after the game restarted";
+  EXPECT_GT(HintMarkers(), 0);
+
+  // Spend the rest, one level at a time.
   while (KeysStored() >= cost) {
-    Click("ButtonReset");
+    skip();
+    if (HasFatalFailure()) return;
     Click("ButtonHint");
   }
   EXPECT_EQ(KeyCounter(), "ad") << "no keys: the counter offers a video";
-  Click("ButtonReset");
+  skip();
+  if (HasFatalFailure()) return;
   Click("ButtonHint");
   EXPECT_TRUE(Active("GetMoreKeysWidget")) << "too few keys: the get-more-keys popup";
   EXPECT_EQ(HintMarkers(), 0);
@@ -168,6 +193,18 @@ TEST_F(GameScreen, HintsCostKeysAndAVideoForKeysIsStoredBeforeTheKeyLands) {
   Click("ButtonHint");
   EXPECT_EQ(KeysStored(), granted - cost);
   EXPECT_GT(HintMarkers(), 0);
+}
+
+// The hint popup shows the keys it charged as a negative number; a free one shows "0".
+TEST_F(GameScreen, AHintPopupThatCostsNothingShowsZero) {
+  ASSERT_TRUE(window->hintWidget);
+  const int keys = KeysStored();
+  window->hintWidget->Show(0, "hint", "", "", "");
+  EXPECT_EQ(window->hintWidget->costText->text, "0");
+  EXPECT_EQ(KeysStored(), keys);
+  EXPECT_EQ(FieldOf(Db(), "UserHelpLevel", GameController::instance->LevelIndex(), "count"), "1");
+  Click("ButtonClose");
+  EXPECT_FALSE(Active("HintWidget"));
 }
 
 TEST_F(GameScreen, SkipByVideoMovesOnAndIsReported) {

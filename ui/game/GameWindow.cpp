@@ -508,9 +508,17 @@ void GameWindow::OnShowHintButtonClicked() {
     return;
   }
   Tap();
+  // A hint bought on this level stays bought: the hint table remembers it across restarts of
+  // the level and of the game, and the markers come back for free.
+  auto* c = GameController::instance;
+  auto* help = UserDBManager::userHelpLevel;
+  if (c && help && help->GetHelp(c->LevelIndex()) > 0) {
+    ShowHintNow();
+    return;
+  }
   const int32_t cost = GameSettings::Instance()->hintCostInKeys;
   if (CanPayKeys(cost) && UserDBManager::user->RemoveKey(cost)) {
-    if (auto* c = GameController::instance; c && UserDBManager::userHelpLevel) UserDBManager::userHelpLevel->AddHelp(c->LevelIndex());
+    if (c && help) help->AddHelp(c->LevelIndex());
     ShowHintNow();
     return;
   }
