@@ -81,6 +81,9 @@ void BaseLevel::CheckComplete() {
       if (t && !t->Complete()) return;
   for (auto& d : _drawDetectors)
     if (d) d->SetEnabled(false);
+  // An "Any" level won by one shape leaves the others open: their markers go too.
+  for (auto& t : _gestureTriggers)
+    if (t) t->HideHint();
   Log::Info("Level Complete");
   complete = true;
   Engine::LongLivedHost(this)->StartRoutine(CompleteRoutine(Ref<BaseLevel>(this)), "LevelComplete");

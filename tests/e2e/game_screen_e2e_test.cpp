@@ -195,6 +195,36 @@ TEST_F(GameScreen, AHintIsBoughtOncePerLevelAndAVideoForKeysIsStoredBeforeTheKey
   EXPECT_GT(HintMarkers(), 0);
 }
 
+// Level 6 is won by either of two shapes. Whichever is drawn after a hint, the won picture keeps
+// none of the hint's dots; the sun also clears the grey sky.
+TEST_F(GameScreen, AWinLeavesNoHintDotsAndTheSunClearsTheSky) {
+  Options o = GameOptions();
+  o.level = 6;
+  for (const char* answer : {"sun", "umbrella"}) {
+    SCOPED_TRACE(answer);
+    Restart(o);
+    if (HasFatalFailure()) return;
+    auto* c = GameController::instance;
+    ASSERT_EQ(c->currentLevel->gesturePatterns.size(), 2u) << "level 6 has two answers";
+    Click("ButtonHint");
+    ASSERT_GT(HintMarkers(), 0) << "the hint lays its dots";
+    GestureTrigger* drawn = nullptr;
+    for (auto& t : c->currentLevel->GestureTriggers())
+      if (t->idGesture == answer) drawn = t.Get();
+    ASSERT_TRUE(drawn);
+    Play(PatternStrokeFrames(*drawn->HintPattern(), drawn->Detector()->DetectionRect(), Camera::Main()));
+    ASSERT_TRUE(StepUntil([&] { return c->currentLevel->complete; }, 30));
+    Steps(5);
+    EXPECT_EQ(HintMarkers(), 0) << "dots left on the won picture";
+    GameObject* clear = c->currentLevel->gameObject()->FindChild("ClearSky");
+    GameObject* grey = c->currentLevel->gameObject()->FindChild("GreySky");
+    ASSERT_TRUE(clear && grey) << "the sky is its own picture";
+    const bool sun = std::string(answer) == "sun";
+    EXPECT_EQ(clear->activeSelf(), sun);
+    EXPECT_EQ(grey->activeSelf(), !sun);
+  }
+}
+
 // The hint popup shows the keys it charged as a negative number; a free one shows "0".
 TEST_F(GameScreen, AHintPopupThatCostsNothingShowsZero) {
   ASSERT_TRUE(window->hintWidget);
