@@ -24,6 +24,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "gameplay/BaseLevel.h"
@@ -31,11 +32,14 @@
 #include "gameplay/GameSettings.h"
 #include "gameplay/GestureTrigger.h"
 #include "gameplay/LevelStrokes.h"
+#include "localisation/LocaleService.h"
+#include "localisation/LocalizedItem.h"
 #include "platform/desktop/DesktopAdLibrary.h"
 #include "ui/game/ErrorWidget.h"
 #include "ui/game/GameWindow.h"
 #include "ui/game/GameWindowAnimation.h"
 #include "ui/game/HintWidget.h"
+#include "ui/game/NeedMoreKeysWidget.h"
 #include "ui/game/PreCompleteWidget.h"
 #include "ui/game/WindowManager.h"
 #include "ui/menu/LevelCollectionItem.h"
@@ -193,6 +197,57 @@ TEST_F(GameScreen, AHintIsBoughtOncePerLevelAndAVideoForKeysIsStoredBeforeTheKey
   Click("ButtonHint");
   EXPECT_EQ(KeysStored(), granted - cost);
   EXPECT_GT(HintMarkers(), 0);
+}
+
+// The second bulb pays a hint for a video: its popup says so with its own title and picture.
+// While it has nothing left to show (a tutorial level, or after its hint) it looks off and a
+// tap sounds the error instead of doing nothing.
+TEST_F(GameScreen, TheVideoHintButtonSaysWhatItGivesAndLooksOffWithNothingToShow) {
+  auto* c = GameController::instance;
+  auto* popup = window->getMoreKeysWidget.Get();
+  const auto& locale = LocaleService::Instance();
+  auto offLook = [&] { return window->hintVideoButton->sprite == window->hintVideoOffSprite; };
+  auto tapOff = [&](const char* why) {
+    EXPECT_TRUE(offLook()) << why;
+    EXPECT_FALSE(window->HintVideoOffered()) << why;
+    log.Clear();
+    Click("ButtonHintVideo");
+    EXPECT_TRUE(log.ContainsInfo("Sound ErrorElement")) << why;
+    EXPECT_FALSE(log.ContainsInfo("Sound TapButton")) << why;
+    EXPECT_FALSE(Active("GetMoreKeysWidget")) << why;
+  };
+  ASSERT_TRUE(c->OnTutorialLevel());
+  tapOff("a tutorial level");
+
+  while (c->OnTutorialLevel()) {
+    const int n = c->CurrentLevelIndex();
+    Click("ButtonSkip");
+    WatchVideo();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(StepUntil([&] { return c->CurrentLevelIndex() == n + 1; }, 10));
+    Steps(5);
+  }
+  EXPECT_FALSE(offLook()) << "a hint to give";
+  log.Clear();
+  Click("ButtonHintVideo");
+  EXPECT_TRUE(log.ContainsInfo("Sound TapButton"));
+  ASSERT_TRUE(Active("GetMoreKeysWidget"));
+  EXPECT_TRUE(popup->OffersHint());
+  EXPECT_EQ(popup->title->stringId, "hint_video_title");
+  EXPECT_EQ(popup->title->Label()->text, locale.GetString("hint_video_title"));
+  EXPECT_NE(popup->title->Label()->text, locale.GetString("keys_get_more"));
+  EXPECT_EQ(popup->picture->sprite, popup->hintSprite);
+  Click("ButtonWatch");
+  WatchVideo();
+  if (HasFatalFailure()) return;
+  EXPECT_GT(HintMarkers(), 0) << "the video paid the hint";
+  tapOff("after its hint");
+
+  // The first bulb without keys opens the same popup for keys: its own look comes back.
+  popup->Show(nullptr);
+  EXPECT_FALSE(popup->OffersHint());
+  EXPECT_EQ(popup->title->Label()->text, locale.GetString("keys_get_more"));
+  EXPECT_EQ(popup->picture->sprite, "Art/UI/Key");
 }
 
 // Level 6 is won by either of two shapes. Whichever is drawn after a hint, the won picture keeps

@@ -78,7 +78,9 @@ void GameWindow::Describe(Fields<GameWindow>& f) {
       "keyCountText", &GameWindow::keyCountText)("topPanelGraphicRaycaster", &GameWindow::topPanelGraphicRaycaster)(
       "currentLevelText", &GameWindow::currentLevelText)("currentLongLevelText", &GameWindow::currentLongLevelText)(
       "buttonSettings", &GameWindow::buttonSettings)("skipContainer", &GameWindow::skipContainer)(
-      "watchedAdIcon", &GameWindow::watchedAdIcon)("levelListWidget", &GameWindow::levelListWidget)(
+      "watchedAdIcon", &GameWindow::watchedAdIcon)("hintVideoButton", &GameWindow::hintVideoButton)(
+      "hintVideoBadge", &GameWindow::hintVideoBadge)("hintVideoOffSprite", &GameWindow::hintVideoOffSprite)(
+      "levelListWidget", &GameWindow::levelListWidget)(
       "hintWidget", &GameWindow::hintWidget)("bigPicHintWidget", &GameWindow::bigPicHintWidget)(
       "getMoreKeysWidget", &GameWindow::getMoreKeysWidget)("skipLevelWidget", &GameWindow::skipLevelWidget)(
       "dailyRewardWidget", &GameWindow::dailyRewardWidget)("adNotReadyWidget", &GameWindow::adNotReadyWidget)(
@@ -163,6 +165,7 @@ void GameWindow::Update() {
   GameController::touchWorldPosition = Camera::Main().ScreenToWorldPoint(lastTouchPosition);
   // Decided here too, before the level's detectors see this frame's press: a press that starts
   // over a control or under a popup draws nothing.
+  RefreshHintVideoLook();
   if (AnyWidgetActive()) GameController::canDraw = false;
   else if (Input::GetMouseButtonDown(0)) GameController::canDraw = !InsideUI(GameController::touchWorldPosition);
   if (pensil && pensil->gameObject()->activeSelf()) {
@@ -529,10 +532,33 @@ void GameWindow::OnShowHintButtonClicked() {
   else RequestKeysVideo();
 }
 
+bool GameWindow::HintVideoOffered() const { return !CurrentLevelComplete() && HintWouldShowSomething(); }
+
+void GameWindow::RefreshHintVideoLook() {
+  if (!hintVideoButton) return;
+  if (!_hintVideoOnSpriteKept) {
+    _hintVideoOnSpriteKept = true;
+    _hintVideoOnSprite = hintVideoButton->sprite;
+  }
+  const bool on = HintVideoOffered() || hintVideoOffSprite.empty();
+  const std::string& face = on ? _hintVideoOnSprite : hintVideoOffSprite;
+  if (hintVideoButton->sprite != face) hintVideoButton->sprite = face;
+  if (hintVideoBadge) {
+    const Color tint = on ? Color::White() : Color{0.69f, 0.69f, 0.69f, 1.f};  // #b0b0b0, the refused grey
+    if (!(hintVideoBadge->color == tint)) hintVideoBadge->color = tint;
+  }
+}
+
 void GameWindow::OnShowAdButtonClicked() {
-  if (CurrentLevelComplete() || !HintWouldShowSomething()) return;
+  if (CurrentLevelComplete()) return;
+  if (!HintWouldShowSomething()) {
+    // Nothing left to show (a tutorial level lays its own markers, or the hint is out): the
+    // button looks off, and a tap says so instead of doing nothing.
+    ScreenFeedback::PlaySound(ScreenSound::ErrorElement);
+    return;
+  }
   Tap();
-  if (getMoreKeysWidget) getMoreKeysWidget->Show([self = Ref<GameWindow>(this)] {
+  if (getMoreKeysWidget) getMoreKeysWidget->ShowForHint([self = Ref<GameWindow>(this)] {
     if (self) self->RequestHintVideo();
   });
   else RequestHintVideo();

@@ -80,6 +80,11 @@ class GameWindow : public BaseWindow {
   Ref<GameObject> skipContainer;
   /// Video badge of the hint button: while it shows, the button gives one hint this level.
   Ref<GameObject> watchedAdIcon;
+  /// The hint-by-video button's face and badge, and the face it wears while it has nothing to
+  /// show (a tutorial level, or every open shape's markers already out).
+  Ref<Image> hintVideoButton;
+  Ref<Image> hintVideoBadge;
+  std::string hintVideoOffSprite;
 
   // Popups.
   Ref<GameObject> levelListWidget;
@@ -144,6 +149,8 @@ class GameWindow : public BaseWindow {
   void ShowError();
   void OnChangeKeyCount();
 
+  /// The hint-by-video button offers a hint now (else it looks off and a tap only sounds the error).
+  bool HintVideoOffered() const;
   /// The completion sequence has chosen the next level and shows the next-level button.
   bool NextLevelReady() const { return _nextLevelReady; }
   /// Step of the completion sequence to run next, 0 when none is under way.
@@ -175,6 +182,8 @@ class GameWindow : public BaseWindow {
   bool CurrentLevelComplete() const;
   /// Some trigger of the level still waits for its markers (none on a tutorial level: it lays them itself).
   bool HintWouldShowSomething() const;
+  /// The hint-by-video button looks off exactly while a tap on it would be refused.
+  void RefreshHintVideoLook();
   void OnLevelBeginLoad();
   void OnLevelLoaded();
   void OnLevelLoadError();
@@ -205,6 +214,8 @@ class GameWindow : public BaseWindow {
   int _completionStep = 0;
   RoutineId _completionRoutine = 0;
   int _keysInFlight = 0;
+  std::string _hintVideoOnSprite;
+  bool _hintVideoOnSpriteKept = false;
 };
 
 }  // namespace df
