@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -49,7 +50,10 @@ void UserInfo::SetShown(const Ref<GameObject>& o, bool shown) {
   if (o) o->SetActive(shown);
 }
 
-void UserInfo::Start() { StartRoutine(StartSequence(Ref<UserInfo>(this)), "start"); }
+void UserInfo::Start() {
+  Time::targetFrameRate = FRAME_RATE;
+  StartRoutine(StartSequence(Ref<UserInfo>(this)), "start");
+}
 
 Routine UserInfo::StartSequence(Ref<UserInfo> self) {
   self->async = SceneManager::LoadSceneAsync(GAME_SCENE);

@@ -28,6 +28,9 @@ class UserInfo : public Component {
   /// Percent the bar climbs per frame (not per second), and where it counts as full.
   static constexpr float STEP_PERCENT = 2.f;
   static constexpr float FULL_PERCENT = 99.f;
+  /// Frames per second of the first scene (the game scene's loader sets its own): the bar's
+  /// pace is per frame, and a window without a target would spin.
+  static constexpr int FRAME_RATE = 60;
 
   // Scene objects.
   Ref<GameObject> UserPanel;
