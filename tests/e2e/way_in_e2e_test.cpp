@@ -23,6 +23,8 @@
 #include "platform/fakes/FakeUrlOpener.h"
 #include "services/Constants.h"
 #include "services/UserInfo.h"
+#include "ui/game/WindowManager.h"
+#include "ui/menu/SettingsWindow.h"
 #include "support/WayIn.h"
 
 namespace df {
@@ -130,10 +132,12 @@ TEST_F(WayIn, FirstPlayAcceptsGrantsAndReachesTheGameWithFirstPlayStored) {
   EXPECT_FALSE(Shown("ProgressBar"));
   EXPECT_EQ(Prefs::GetInt(UserInfo::FIRST_PLAY), 0);
 
-  // The links open the settings window's pages.
+  // The links open the settings window's pages; so does the information page (no button).
   Click("ButtonPrivacy");
   Click("ButtonAgreement");
   EXPECT_EQ(_urls->opened, (std::vector<std::string>{"https://doodlefix.example/privacy", "https://doodlefix.example/agreement"}));
+  GameObject::Find("Canvas")->GetComponent<UserInfo>()->OpenUrl();
+  const std::string infoPage = _urls->opened.back();
 
   // The panel waits: the game scene stays held back however long the player reads.
   Steps(300);
@@ -150,6 +154,8 @@ TEST_F(WayIn, FirstPlayAcceptsGrantsAndReachesTheGameWithFirstPlayStored) {
   ASSERT_TRUE(StepUntil([] { return GameController::instance && GameController::instance->currentLevel; }, 300))
       << "the first screen comes up";
   EXPECT_EQ(Calls("Login"), 0u) << "only a returning player is logged in";
+  ASSERT_NE(WindowManager::GetWindowInstance<SettingsWindow>(), nullptr);
+  EXPECT_EQ(infoPage, WindowManager::GetWindowInstance<SettingsWindow>()->infoUrl) << "the same page as the settings window's";
   std::ifstream prefs(_dir / "data" / "prefs.json");
   const std::string stored((std::istreambuf_iterator<char>(prefs)), {});
   EXPECT_NE(stored.find("\"FirstPlay\": 1"), std::string::npos) << stored;
