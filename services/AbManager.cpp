@@ -72,10 +72,6 @@ bool AbManager::IsSafeName(const std::string& name) {
   return true;
 }
 
-void AbManager::Awake() {
-  SingletonAutoComponent::Awake();
-  if (mainAbPath.empty()) mainAbPath = (fs::path(Platform::App().ReadOnlyDataPath()) / BUNDLES_FOLDER).string() + "/";
-}
 
 std::shared_ptr<AssetBundle> AbManager::LoadBundle(const std::string& name) {
   if (!IsSafeName(name)) {
@@ -130,6 +126,7 @@ bool AbManager::LoadMainAB(const std::string& abName) {
     Log::Error(std::string(LOG) + "bundle name '" + abName + "' is refused: it would reach outside the bundles folder");
     return false;
   }
+  if (mainAbPath.empty()) mainAbPath = (fs::path(Platform::App().ReadOnlyDataPath()) / BUNDLES_FOLDER).string() + "/";
   if (!mainAb) {
     auto main = LoadBundle(MainAbName);
     if (!main) return false;

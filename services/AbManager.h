@@ -75,7 +75,7 @@ class AbManager : public SingletonAutoComponent<AbManager> {
 
   using Action = std::function<void(BundleResult)>;
 
-  /// Folder of the bundles, ending in "/"; set from the platform when the component wakes.
+  /// Folder of the bundles, ending in "/"; when empty, the platform's on the first load.
   std::string mainAbPath;
   /// Bundles loaded so far, by name.
   std::map<std::string, std::shared_ptr<AssetBundle>> abDic;
@@ -97,8 +97,6 @@ class AbManager : public SingletonAutoComponent<AbManager> {
   void Unload(const std::string& abName);
   /// Forgets every bundle, the main one and the manifest.
   void ClearAb();
-
-  void Awake() override;
 
   /// Whether `name` may name a bundle or an asset: relative, "/"-separated parts that are
   /// neither empty, "." nor "..", no backslash or control character.
