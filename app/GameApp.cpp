@@ -23,6 +23,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/TextLayout.h"
+#include "engine/render/Textures.h"
 #include "engine/sdl/SdlBackend.h"
 #include "gameplay/GameController.h"
 #include "gameplay/GameSettings.h"
@@ -44,6 +45,7 @@ constexpr float FIXED_DT = 1.f / 60.f;
 constexpr float MAX_DT = 0.25f;
 // Held in the data folder while a game runs there.
 constexpr const char* LOCK_FILE = "game.lock";
+constexpr const char* APP_ICON = "Art/App/DoodleFix";
 
 std::filesystem::path DefaultAssets() {
   // Installed next to the binary (../share/doodlefix/assets), else the source tree's.
@@ -80,6 +82,7 @@ std::filesystem::path OpenLogAndAssets(const Options& options, std::string* erro
     return {};
   }
   Assets::SetRoot(assets);
+  Log::Info("Assets folder " + assets.string());
   // Without --seed every run draws differently; the seed is logged so a run can be repeated.
   const uint64_t seed = options.seed ? *options.seed : Random::FreshSeed();
   Random::Seed(seed);
@@ -172,6 +175,11 @@ bool GameApp::Init(const Options& options, std::string* error) {
   _impl->hooks.push_back(Engine::AddFrameHook(FramePhase::Begin, [] { Platform::PumpMainThread(); }));
 
   if (!_impl->backend.Init(options.headless, error)) return false;
+  if (!options.headless) {
+    // The task bar shows the game's own icon, not the toolkit's.
+    if (const PixelImage* icon = Textures::Pixels(Textures::Sprite(APP_ICON, {64.f, 64.f})))
+      _impl->backend.SetIcon(*icon);
+  }
   CheckFonts();
   // Headless runs keep time with the silent backend; a failing device falls back to it too.
   Audio::Open(!options.headless || options.audioDevice);
@@ -269,6 +277,10 @@ int RunGame(int argc, char** argv) {
   const Options& opt = parsed.options;
   if (opt.help) {
     std::fputs(Usage().c_str(), stdout);
+    return 0;
+  }
+  if (opt.version) {
+    std::printf("DoodleFix %s\n", DF_VERSION);
     return 0;
   }
   if (opt.snapshotLevels) {

@@ -29,7 +29,7 @@ std::string Usage() {
          "  --check-levels    check every level of the play order and exit\n"
          "  --screenshot N:FILE  write the screen after frame N to FILE as PNG (repeatable)\n"
          "  --snapshot-levels [DIR]  write every level's icon (default: assets/LevelIcons) and exit\n"
-
+         "  --version         print the game's version\n"
          "  --help            show this text\n";
 }
 
@@ -50,6 +50,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     if (a == "--headless") o.headless = true;
     else if (a == "--fixed-dt") o.fixedDt = true;
     else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--version") o.version = true;
     else if (a == "--check-levels") o.checkLevels = true;
     else if (a == "--no-ad-library") o.noAdLibrary = true;
     else if (a == "--audio-device") o.audioDevice = true;

@@ -22,6 +22,7 @@ struct Options {
   bool noAdLibrary = false;
   bool audioDevice = false;       // open the audio device even when headless
   bool help = false;
+  bool version = false;           // print the version and exit
   /// Pictures to write: the screen after frame `frame` into `file` (--screenshot N:FILE).
   struct Screenshot {
     int64_t frame = 0;
