@@ -20,7 +20,8 @@ std::string Usage() {
          "  --data-dir DIR    folder of the player's data (default: the XDG data folder)\n"
          "  --assets DIR      folder of the game's assets\n"
          "  --log FILE        append every log line to FILE\n"
-         "  --script FILE     play scripted input from a JSON file\n"
+         "  --script FILE     play scripted input from a JSON file, or replay a recording\n"
+         "  --record FILE     record the game as played (input, seed, level, times) into FILE\n"
          "  --seed N          seed of the gameplay random source\n"
          "  --analytics FILE  append every analytics event to FILE as JSON lines\n"
          "  --no-ad-library   run without the advertising library stand-in\n"
@@ -86,6 +87,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!value(o.logFile)) return r;
     } else if (a == "--script") {
       if (!value(o.scriptFile)) return r;
+    } else if (a == "--record") {
+      if (!value(o.recordFile)) return r;
     } else if (a == "--screenshot") {
       if (!value(v)) return r;
       auto colon = v.find(':');

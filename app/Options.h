@@ -14,7 +14,8 @@ struct Options {
   std::string dataDir;            // empty: the XDG data folder
   std::string assetsDir;          // empty: the installed or source assets
   std::string logFile;
-  std::string scriptFile;
+  std::string scriptFile;         // an input script, or a recording to replay
+  std::string recordFile;         // --record: write the game as played into this file at quit
   std::optional<uint64_t> seed;
   std::string analyticsFile;
   std::optional<int32_t> level;  // open this level number first (a fresh data folder unless dataDir)

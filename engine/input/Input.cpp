@@ -43,6 +43,7 @@ State& S() {
 
 struct Listeners {
   std::map<int, std::function<void()>> feeders, processors;
+  Input::Observer observer;
   int next = 1;
 };
 Listeners& L() {
@@ -186,8 +187,13 @@ void Input::BeginFrame() {
   std::swap(s.queue, s.applying);
   s.queue.clear();
   for (auto& e : s.applying) Apply(e);
+  const bool back = s.backQueued > 0;
+  if (L().observer) {
+    for (auto& e : s.applying) L().observer(&e);
+    if (back) L().observer(nullptr);
+  }
   s.applying.clear();
-  if (s.backQueued > 0) {
+  if (back) {
     s.back = true;
     s.backQueued = 0;
   }
@@ -223,6 +229,7 @@ void Input::BeginFrame() {
 
 void Input::Queue(const PointerEvent& e) { S().queue.push_back(e); }
 void Input::QueueBack() { ++S().backQueued; }
+void Input::SetObserver(Observer observer) { L().observer = std::move(observer); }
 
 int Input::AddFeeder(std::function<void()> fn) {
   int id = L().next++;

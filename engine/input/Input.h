@@ -78,6 +78,11 @@ class Input {
   /// Runs before the queue is applied, every frame; survives Engine::Reset. Returns an id.
   static int AddFeeder(std::function<void()> fn);
   static void RemoveFeeder(int id);
+  /// Sees every event as the frame applies it, in order: a pointer event, or null for the back
+  /// key (once per frame, as the frame takes it). One observer at a time (recording a game);
+  /// an empty function removes it. Survives Engine::Reset.
+  using Observer = std::function<void(const PointerEvent* pointerOrBack)>;
+  static void SetObserver(Observer observer);
   /// Runs after the input events were raised, every frame; survives Engine::Reset.
   static int AddProcessor(std::function<void()> fn);
   static void RemoveProcessor(int id);
