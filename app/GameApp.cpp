@@ -1,4 +1,5 @@
 #include "app/GameApp.h"
+#include "app/DesignLevel.h"
 #include "app/Recording.h"
 
 #include <stdlib.h>
@@ -222,6 +223,7 @@ bool GameApp::Init(const Options& given, std::string* error) {
   SceneManager::Register(0, "Loading", "Scenes/Loading");
   SceneManager::Register(1, "Game", "Scenes/Game");
   SceneManager::LoadScene(1);
+  if (options.designLevel && options.level) StartLevelDesigner(*options.level, options.gameProgram);
   _impl->start = _impl->last = std::chrono::steady_clock::now();
   _running = true;
   return true;

@@ -28,6 +28,7 @@ std::string Usage() {
          "  --audio-device    open the audio device even with --headless (SDL_AUDIODRIVER picks it)\n"
          "  --level N         start at level number N (a temporary data folder unless --data-dir)\n"
          "  --check-levels    check every level of the play order and exit\n"
+         "  --design-level N  draw level N's pattern over its picture and write it into the level\n"
          "  --screenshot N:FILE  write the screen after frame N to FILE as PNG (repeatable)\n"
          "  --snapshot-levels [DIR]  write every level's icon (default: assets/LevelIcons) and exit\n"
          "  --version         print the game's version\n"
@@ -79,6 +80,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return r;
       }
       o.level = n;
+    } else if (a == "--design-level") {
+      if (!value(v)) return r;
+      int32_t n = 0;
+      if (!ParseNumber(v, n) || n < 1) {
+        r.error = "option --design-level needs a level number, 1 or more (got '" + v + "')";
+        return r;
+      }
+      o.level = n;
+      o.designLevel = true;
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return r;
     } else if (a == "--assets") {

@@ -85,6 +85,7 @@ const char* TypeName(ScriptedInput::Type t) {
     case ScriptedInput::Type::Cancel: return "cancel";
     case ScriptedInput::Type::Back: return "back";
     case ScriptedInput::Type::Click: return "click";
+    case ScriptedInput::Type::Key: return "key";
   }
   return "move";
 }
@@ -130,7 +131,8 @@ std::string Recording::ToJson() const {
   for (const auto& e : events) {
     Json ej = {{"frame", e.frame}, {"type", TypeName(e.type)}};
     if (e.type == ScriptedInput::Type::Click) ej["object"] = e.object;
-    if (e.type != ScriptedInput::Type::Back && e.type != ScriptedInput::Type::Click) {
+    if (e.type == ScriptedInput::Type::Key) ej["key"] = e.object;
+    if (e.type != ScriptedInput::Type::Back && e.type != ScriptedInput::Type::Click && e.type != ScriptedInput::Type::Key) {
       ej["x"] = e.position.x;
       ej["y"] = e.position.y;
       if (e.finger >= 0) ej["finger"] = e.finger;

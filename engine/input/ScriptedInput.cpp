@@ -126,7 +126,8 @@ bool ScriptedInput::Parse(const std::string& text, std::vector<Entry>* out, std:
     else if (type == "back") e.type = Type::Back;
     else if (type == "click") e.type = Type::Click;
     else if (type == "cancel") e.type = Type::Cancel;
-    else return Fail(error, where + ": unknown type '" + type + "' (expected down, move, up, cancel, back or click)");
+    else if (type == "key") e.type = Type::Key;
+    else return Fail(error, where + ": unknown type '" + type + "' (expected down, move, up, cancel, back, click or key)");
 
     if (e.type == Type::Down || e.type == Type::Move || e.type == Type::Up || e.type == Type::Cancel) {
       for (const char* axis : {"x", "y"}) {
@@ -144,6 +145,10 @@ bool ScriptedInput::Parse(const std::string& text, std::vector<Entry>* out, std:
       if (!ej.contains("object") || !ej["object"].is_string() || ej["object"].get<std::string>().empty())
         return Fail(error, where + ": \"click\" needs an \"object\" name");
       e.object = ej["object"].get<std::string>();
+    } else if (e.type == Type::Key) {
+      if (!ej.contains("key") || !ej["key"].is_string() || ej["key"].get<std::string>().empty())
+        return Fail(error, where + ": \"key\" needs a \"key\" name");
+      e.object = ej["key"].get<std::string>();
     }
     entries.push_back(std::move(e));
   }
@@ -191,6 +196,7 @@ void ScriptedInput::Play(const Entry& e) {
     case Type::Up: Input::Queue({PointerEventType::Up, e.finger, e.position}); break;
     case Type::Cancel: Input::Queue({PointerEventType::Cancel, e.finger, e.position}); break;
     case Type::Back: Input::QueueBack(); break;
+    case Type::Key: Input::QueueKey(e.object); break;
     case Type::Click: Click(e); break;
   }
 }

@@ -13,7 +13,8 @@
 // main camera) on its frame and releases there on the next frame; a click whose object is
 // missing then is logged and left out. A pointer event may name a touch-screen finger
 // ("finger": 0, 1, ...; the mouse without it), and "cancel" ends a finger's touch without a
-// release. Other keys of an entry are ignored.
+// release. {"type": "key", "key": "s"} presses a key other than back (tools read them). Other
+// keys of an entry are ignored.
 //
 // Tests and the level checker inject events with Play, the same path the script takes.
 // Input sits below the UI, so the UI layer tells it where an object's rectangle is
@@ -31,13 +32,13 @@ class GameObject;
 
 class ScriptedInput {
  public:
-  enum class Type { Down, Move, Up, Back, Click, Cancel };
+  enum class Type { Down, Move, Up, Back, Click, Cancel, Key };
   struct Entry {
     int64_t frame = 1;
     Type type = Type::Move;
     Vec2 position;       ///< window pixels (down, move, up, cancel)
     int finger = -1;     ///< a touch's finger id; -1 (PointerEvent::MOUSE_ID): the mouse
-    std::string object;  ///< click target
+    std::string object;  ///< click target; a key's name
   };
 
   /// Reads a script file and starts feeding it, replacing any earlier script. A missing or
