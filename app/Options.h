@@ -21,6 +21,7 @@ struct Options {
   std::optional<int32_t> level;  // open this level number first (a fresh data folder unless dataDir)
   bool designLevel = false;      // --design-level N: draw level N's pattern and write it (with level)
   std::string gameProgram = "/proc/self/exe";  // the game binary (the designer runs its checker)
+  bool returningPlayer = false;  // "FirstPlay" set before the loading scene looks: no consent panels
   bool checkLevels = false;
   bool noAdLibrary = false;
   bool audioDevice = false;       // open the audio device even when headless

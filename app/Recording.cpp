@@ -119,6 +119,7 @@ std::string Recording::ToJson() const {
   j["seed"] = seed;
   j["level"] = level ? Json(*level) : Json(nullptr);
   j["noAdLibrary"] = noAdLibrary;
+  j["returningPlayer"] = returningPlayer;
   j["clock"] = clockTicks;
   j["deviceId"] = deviceId;
   Json files = Json::object();
@@ -164,6 +165,7 @@ bool Recording::Parse(const std::string& text, Recording* out, std::string* erro
   };
   if (!need("version", &Json::is_string, "a string") || !need("seed", &Json::is_number_unsigned, "a whole number") ||
       !need("noAdLibrary", &Json::is_boolean, "true or false") ||
+      !need("returningPlayer", &Json::is_boolean, "true or false") ||
       !need("clock", &Json::is_number_integer, "a whole number") ||
       !need("deviceId", &Json::is_string, "a string") || !need("data", &Json::is_object, "an object") ||
       !need("frames", &Json::is_array, "an array") || !need("events", &Json::is_array, "an array"))
@@ -171,6 +173,7 @@ bool Recording::Parse(const std::string& text, Recording* out, std::string* erro
   r.version = j["version"].get<std::string>();
   r.seed = j["seed"].get<uint64_t>();
   r.noAdLibrary = j["noAdLibrary"].get<bool>();
+  r.returningPlayer = j["returningPlayer"].get<bool>();
   r.clockTicks = j["clock"].get<int64_t>();
   if (r.clockTicks < 0 || r.clockTicks > DateTime::MaxTicks) return Fail(error, "\"clock\" is out of range");
   r.deviceId = j["deviceId"].get<std::string>();
@@ -222,6 +225,7 @@ bool LoadReplay(Options& options, std::unique_ptr<Recording>& replay, std::strin
   options.seed = r->seed;
   options.level = r->level;
   options.noAdLibrary = r->noAdLibrary;
+  options.returningPlayer = r->returningPlayer;
   if (!options.frames) options.frames = static_cast<int64_t>(r->frames.size());
   replay = std::move(r);
   return true;
@@ -259,6 +263,7 @@ bool Recorder::Start(const std::string& path, const Options& options, uint64_t s
   _recording.seed = seed;
   _recording.level = options.level;
   _recording.noAdLibrary = options.noAdLibrary;
+  _recording.returningPlayer = options.returningPlayer;
   _recording.clockTicks = clockTicks;
   _recording.deviceId = deviceId;
   for (const char* name : Recording::DATA_FILES) {

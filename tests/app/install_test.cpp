@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/Shell.h"
+#include "support/WayIn.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -65,7 +66,7 @@ TEST_F(Installed, StartsFromThePrefixWithItsOwnAssets) {
   const fs::path data = prefix / "data";
   const fs::path log = prefix / "game.log";
   // Started from elsewhere, so nothing is found relative to the working folder.
-  auto run = Shell("cd / && SDL_VIDEODRIVER=dummy " + game + " --headless --frames 40 --data-dir " +
+  auto run = Shell("cd / && SDL_VIDEODRIVER=dummy " + game + " --headless " + df::test::GameFrames(40) + " --data-dir " +
                    Quote(data.string()) + " --log " + Quote(log.string()));
   ASSERT_EQ(run.code, 0) << run.output;
   const std::string lines = ReadFile(log);

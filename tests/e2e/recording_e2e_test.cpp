@@ -98,9 +98,8 @@ TEST_F(Recorded, AReplayNeverWritesOverAPlayersProgress) {
   const fs::path recording = _dir / "game.json";
   Options o = GameOptions();
   o.recordFile = recording.string();
-  Boot(o);
+  BootToLevel(o);
   ASSERT_FALSE(HasFatalFailure());
-  Steps(20);
   _app.Shutdown();
   ASSERT_TRUE(fs::is_regular_file(Db()));
   const auto before = SortedRows(Db());
