@@ -242,7 +242,11 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
       else if (i < END_SAMPLES || i >= N - END_SAMPLES) continue;
       got = std::max({got, TurnAlong(want, v.turning[i]), TurnAlong(want, v.halfTurning[i])});
     }
-    deficit = std::max(deficit, std::abs(want) - got);
+    // A shallow corner of an open line may be rounded off by a share of its own turn (a loop's
+    // corners are what tells it from a round one, and stay as strict).
+    const float share =
+        line.closed ? 0.f : std::max(0.f, _def.cornerShareAllowance * std::abs(want) - _def.cornerAllowance);
+    deficit = std::max(deficit, std::abs(want) - got - share);
   }
   // And the stroke turns sharply only where the line does.
   float extra = 0;

@@ -51,6 +51,9 @@ struct GestureMatcherDef {
   // Corners. A corner of the line is a local peak of turning of at least 55 degrees.
   /// Degrees a corner of the line may turn less on the stroke for free: hands round corners.
   float cornerAllowance = 40.f;
+  /// Or, on an open line, this share of the corner's own turn, whichever is more: a shallow
+  /// corner is rounded off by a hand more easily than a sharp one is.
+  float cornerShareAllowance = 0.5f;
   /// Degrees the stroke may turn where the line does not, for free.
   float extraCornerAllowance = 30.f;
   /// Degrees the stroke may turn sharper than a corner of the line, on top of that: a pen
