@@ -45,7 +45,8 @@ struct GestureMatcherDef {
 
   /// Mean squared distance of the best alignment (both sides scaled to a radius of gyration of
   /// 1) beyond which a line is not fitted at all: shapes with nothing in common lie near 2; at
-  /// 0.6 no figure on people's drawings moves and a recognition costs a third less.
+  /// 0.6 no figure on people's drawings moves by more than 0.1 point and a recognition costs a
+  /// third less.
   float alignmentGate = 0.6f;
 
   // Corners. A corner of the line is a local peak of turning of at least 55 degrees.
