@@ -171,7 +171,7 @@ bool GameApp::Init(const Options& options, std::string* error) {
 
   _impl->hooks.push_back(Engine::AddFrameHook(FramePhase::Begin, [] { Platform::PumpMainThread(); }));
 
-  if (!_impl->backend.Init(options.headless, error)) return false;
+  if (!_impl->backend.Init(options.headless, error, options.width, options.height)) return false;
   CheckFonts();
   // Headless runs keep time with the silent backend; a failing device falls back to it too.
   Audio::Open(!options.headless || options.audioDevice);
