@@ -218,6 +218,8 @@ void GameApp::Step() {
                                             std::chrono::duration<double>(1.0 / Time::targetFrameRate)));
 }
 
+PixelImage GameApp::Capture() const { return _impl->backend.Capture(); }
+
 bool GameApp::QuitRequested() const {
   return _impl->backend.QuitRequested() || Platform::App().QuitRequested();
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/Options.h"
+#include "engine/render/PixelImage.h"
 
 namespace df {
 
@@ -24,6 +25,8 @@ class GameApp {
   bool QuitRequested() const;
   /// Frames run so far.
   int64_t FrameCount() const { return _frames; }
+  /// What the screen shows after the last frame (tests read its pixels).
+  PixelImage Capture() const;
   /// Screenshots that could not be written.
   int Failures() const { return _failures; }
   /// Quit callbacks, then every object goes; services are reset.

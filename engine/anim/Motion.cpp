@@ -24,7 +24,8 @@ bool g_enabled = true;
 void OnPress(Selectable& control, bool down) {
   if (!dynamic_cast<Button*>(&control)) return;
   GameObject* obj = control.gameObject();
-  if (down && !control.IsInteractable()) return;
+  // Off, a press looks like nothing; a release still undoes a press made while it was on.
+  if (down && (!g_enabled || !control.IsInteractable())) return;
   MotionPlayer* player = obj->GetComponent<MotionPlayer>();
   if (!down && !player) return;  // never pressed with motion on: nothing to undo
   if (!player) player = PlayerOf(obj);
@@ -75,8 +76,8 @@ MotionPlayer* Play(GameObject* obj, AnimationClip clip) {
 
 AnimationCurve Spring(float from, float peak, float to, float time) {
   const float t1 = time * 0.6f;
-  // Leave fast, slow into the peak, settle softly.
-  const float slope = t1 > 0 ? 2.f * (peak - from) / t1 : 0.f;
+  // Leave briskly, slow into the peak, settle softly.
+  const float slope = t1 > 0 ? 1.2f * (peak - from) / t1 : 0.f;
   return AnimationCurve({{0, from, 0, slope}, {t1, peak, 0, 0}, {time, to, 0, 0}});
 }
 

@@ -29,7 +29,8 @@ void PopupMotion::Open() {
   AnimationClip clip;
   const std::string path = panel;
   Motion::AddScale(clip, path, _panelRest, fromScale, 1.03f, openTime);
-  clip.curves.push_back({path, "alpha", AnimationCurve::EaseInOut(0, 0, openTime * 0.6f, 1)});
+  // Solid soon, so most of the opening is seen growing rather than fading.
+  clip.curves.push_back({path, "alpha", AnimationCurve::EaseInOut(0, 0.4f, openTime * 0.3f, 1)});
   if (_shroudRest >= 0) clip.curves.push_back({"", "alpha", AnimationCurve::EaseInOut(0, 0, openTime, _shroudRest)});
   Motion::Play(gameObject(), std::move(clip));
 }
