@@ -1,5 +1,6 @@
 #include "engine/anim/PopupMotion.h"
 
+#include "engine/anim/Afterimage.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
@@ -22,6 +23,10 @@ void PopupMotion::Awake() {
     else if (auto* gr = gameObject()->GetComponent<Graphic>()) _shroudRest = gr->color.a;
   }
   _ready = true;
+}
+
+void PopupMotion::OnDisable() {
+  if (_ready && !gameObject()->activeSelf()) Afterimage::Play(*gameObject(), Panel());
 }
 
 void PopupMotion::Open() {

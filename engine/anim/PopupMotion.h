@@ -1,8 +1,9 @@
 #pragma once
-// A popup (or window) that opens with motion: each time its object becomes active, its shroud
-// (the object's own graphic) fades in and its panel grows from a little smaller while it fades
-// in, with a slight overshoot. The popup is open and usable from its first frame; with motion
-// off it simply appears. Nothing here delays closing: a closed popup is gone at once.
+// A popup (or window) that opens and closes with motion: each time its object becomes active, its
+// shroud (the object's own graphic) fades in and its panel grows from a little smaller while it
+// fades in, with a slight overshoot; when it closes, its last look fades and shrinks for a moment
+// (Afterimage). The popup is open and usable from its first frame and closed from the frame it
+// closes: motion never delays either. With motion off it simply appears and goes.
 #include <string>
 
 #include "engine/anim/Motion.h"
@@ -25,6 +26,8 @@ class PopupMotion : public Component {
 
   void Awake() override;
   void OnEnable() override { Open(); }
+  /// A popup closed on its own leaves a short closing look behind (Afterimage).
+  void OnDisable() override;
 
   static void Describe(Fields<PopupMotion>& f) {
     f("panel", &PopupMotion::panel)("fromScale", &PopupMotion::fromScale)("openTime", &PopupMotion::openTime);

@@ -1,6 +1,7 @@
 // Motion in the real game, read from the screen's pixels: a button held down looks different
 // from the same button released (and comes back exactly), a popup's panel grows into place over
-// its first frames, and with motion switched off both simply show their end pose.
+// its first frames and its look fades away after it closed, though it is open and closed at once;
+// with motion switched off all of them simply show their end pose.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,7 +96,7 @@ TEST_F(Motion, AHeldButtonGivesAndSpringsBackUnlessMotionIsOff) {
   }
 }
 
-TEST_F(Motion, APopupGrowsIntoPlaceOverItsFirstFrames) {
+TEST_F(Motion, APopupGrowsIntoPlaceAndShrinksAwayButIsOpenAndClosedAtOnce) {
   GameObject* frame = GameObject::Find("Canvas")->FindChild("GameWindow/LevelListWidget/Frame");
   int x0, y0, x1, y1;
   WindowRect(frame, &x0, &y0, &x1, &y1);
@@ -123,7 +124,18 @@ TEST_F(Motion, APopupGrowsIntoPlaceOverItsFirstFrames) {
     } else {
       EXPECT_NEAR(edges[1], rest, 1) << "without motion the popup is in place at once";
     }
-    Click("ButtonClose", 5);
+
+    // Closed: gone from the game at once, its look fading for a few frames only with motion.
+    Click("ButtonClose");
+    EXPECT_FALSE(frame->activeInHierarchy());
+    const PixelImage closing = _app.Capture();
+    Steps(30);
+    const PixelImage closed = _app.Capture();
+    // The frame's title strip: above the level, whose tutorial hand keeps moving.
+    const int stripBottom = y0 + 140, stripRight = x0 + (x1 - x0) * 2 / 3;
+    const int left = DifferingPixels(closing, closed, x0, y0, stripRight, stripBottom);
+    if (on) EXPECT_GT(left, (stripRight - x0) * (stripBottom - y0) / 4) << "its last look is still fading out";
+    else EXPECT_EQ(left, 0) << "without motion nothing is left of it";
   }
 }
 
