@@ -15,21 +15,37 @@ void Afterimage::Play(GameObject& popup, const GameObject* panel) {
   if (!Motion::Enabled() || !parent || !parent->activeInHierarchy() || popup.IsDestroyPending() ||
       parent->IsDestroyPending())
     return;
-  GameObject* ghost = GameObject::Create(popup.name + " (closing)", parent);
-  ghost->SetSiblingIndex(popup.SiblingIndex() + 1);
-  ghost->AddComponent<CanvasGroup>();
-  auto* image = ghost->AddComponent<Afterimage>();
-  CanvasRenderer::CollectObject(popup, image->_look, Camera::Main().Scale(), true);
+  Afterimage* image = Make(popup, *parent, popup.SiblingIndex() + 1, true);
   if (auto* rt = popup.GetComponent<RectTransform>()) image->_screen = rt->WorldRect();
-  const GameObject* about = panel ? panel : &popup;
-  if (auto* rt = about->GetComponent<RectTransform>()) {
+  if (const auto* rt = (panel ? panel : &popup)->GetComponent<RectTransform>()) {
     const Rect r = rt->WorldRect();
     image->_centre = {r.x + r.width / 2, r.y + r.height / 2};
   }
+}
+
+GameObject* Afterimage::Leave(const GameObject& source, GameObject& parent, int siblingIndex) {
+  if (!Motion::Enabled() || !parent.activeInHierarchy() || parent.IsDestroyPending()) return nullptr;
+  Afterimage* image = Make(source, parent, siblingIndex, false);
+  if (image->_look.Commands().empty()) {
+    GameObject::Destroy(image->gameObject());
+    return nullptr;
+  }
+  const Vec3 c = source.WorldPosition();
+  image->_centre = {c.x, c.y};
+  return image->gameObject();
+}
+
+Afterimage* Afterimage::Make(const GameObject& source, GameObject& parent, int siblingIndex, bool evenIfInactive) {
+  GameObject* ghost = GameObject::Create(source.name + " (leaving)", &parent);
+  ghost->SetSiblingIndex(siblingIndex);
+  ghost->AddComponent<CanvasGroup>();
+  auto* image = ghost->AddComponent<Afterimage>();
+  CanvasRenderer::CollectObject(source, image->_look, Camera::Main().Scale(), evenIfInactive);
   AnimationClip clip;
   clip.curves.push_back({"", "alpha", AnimationCurve::EaseInOut(0, 1, CLOSE_TIME, 0)});
   clip.curves.push_back({"", "scale", AnimationCurve::EaseInOut(0, 1, CLOSE_TIME, CLOSE_SCALE)});
   Motion::Play(ghost, std::move(clip));
+  return image;
 }
 
 void Afterimage::Update() {

@@ -1,8 +1,9 @@
 #pragma once
-// The last look of a popup that just closed, fading and shrinking for a moment where it was.
-// The popup itself is closed at once (inactive, untouchable, its callbacks run); this object only
-// draws what it showed, scaled about `centre` by its own scale and faded by its CanvasGroup, and
-// takes no touches. It goes away by itself when its MotionPlayer has finished.
+// The last look of something that just went (a popup closed, a level left), fading and shrinking
+// for a moment where it was. What it shows is gone at once (inactive or destroyed, untouchable,
+// its callbacks run); this object only draws what it showed, scaled about a centre by its own
+// scale and faded by its CanvasGroup, and takes no touches. It goes away by itself when its
+// MotionPlayer has finished.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/render/Drawable.h"
@@ -22,6 +23,9 @@ class Afterimage : public Component, public IDrawable {
   /// order, scaled about the centre of `panel` (the popup itself when null). Nothing with motion
   /// off or when the parent is not shown.
   static void Play(GameObject& popup, const GameObject* panel);
+  /// The look `source` shows now (it must be active), left under `parent` at `siblingIndex` and
+  /// shrinking about its own centre; the object made, or null with motion off or nothing drawn.
+  static GameObject* Leave(const GameObject& source, GameObject& parent, int siblingIndex);
 
   void AddDrawCommands(DrawList& list, const DrawContext& context) override;
   void Update() override;
@@ -33,6 +37,7 @@ class Afterimage : public Component, public IDrawable {
   /// shroud would show its edges.
   Rect _screen{};
   std::vector<DrawVertex> _scratch;
+  static Afterimage* Make(const GameObject& source, GameObject& parent, int siblingIndex, bool evenIfInactive);
 };
 
 }  // namespace df

@@ -12,7 +12,10 @@
 #include "engine/anim/Motion.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "gameplay/GameController.h"
+#include "ui/game/GameWindow.h"
 
 namespace df {
 namespace {
@@ -137,6 +140,26 @@ TEST_F(Motion, APopupGrowsIntoPlaceAndShrinksAwayButIsOpenAndClosedAtOnce) {
     if (on) EXPECT_GT(left, (stripRight - x0) * (stripBottom - y0) / 4) << "its last look is still fading out";
     else EXPECT_EQ(left, 0) << "without motion nothing is left of it";
   }
+}
+
+TEST_F(Motion, ALevelLeavesAndArrivesWithoutWaitingAndLeavesNothingBehind) {
+  auto* c = GameController::instance;
+  GameObject* canvas = GameObject::Find("Canvas");
+  auto* window = canvas->FindChild("GameWindow")->GetComponent<GameWindow>();
+  DrawLevel();
+  ASSERT_TRUE(StepUntil([&] { return window->NextLevelReady(); }, 400));
+  Click("ButtonNextLevel");
+  // The next level is there the frame after the click, while the old one's look still fades.
+  EXPECT_EQ(c->CurrentLevelIndex(), 2);
+  GameObject* ghost = nullptr;
+  for (auto& ch : canvas->FindChild("GameWindow")->children())
+    if (ch->name.find("(leaving)") != std::string::npos) ghost = ch.get();
+  ASSERT_TRUE(ghost) << "the old level's look stays a moment";
+  EXPECT_FALSE(ghost->GetComponentInChildren<Graphic>(true)) << "a look, not something to touch";
+  Steps(30);
+  for (auto& ch : canvas->FindChild("GameWindow")->children())
+    EXPECT_EQ(ch->name.find("(leaving)"), std::string::npos) << "gone once faded: " << ch->name;
+  EXPECT_FLOAT_EQ(window->levelContainer->localScale.x, 1.f) << "the new level has arrived at its own size";
 }
 
 }  // namespace

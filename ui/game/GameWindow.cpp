@@ -233,6 +233,7 @@ void GameWindow::ReloadLevelList() {
 void GameWindow::OnLevelBeginLoad() {
   auto* c = GameController::instance;
   if (c && !c->onLevelClear.Empty()) c->onLevelClear.Invoke();
+  LevelMotion::Leave(levelContainer.Get());
   if (levelContainer) {
     // Detach first: destruction happens at the end of the frame, the new level comes now.
     while (levelContainer->ChildCount() > 0) {

@@ -1,5 +1,6 @@
 #include "ui/game/LevelMotion.h"
 
+#include "engine/anim/Afterimage.h"
 #include "engine/anim/Motion.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
@@ -12,6 +13,12 @@ constexpr float ARRIVE_FROM_SCALE = 0.94f;
 constexpr float WON_TIME = 0.36f;
 constexpr float WON_PEAK = 1.06f;
 }  // namespace
+
+void Leave(GameObject* container) {
+  if (!container || container->ChildCount() == 0 || !container->parent()) return;
+  // Drawn just above the container, so the arriving level shows through it as it fades.
+  Afterimage::Leave(*container->Child(0), *container->parent(), container->SiblingIndex() + 1);
+}
 
 void Arrive(GameObject* container) {
   if (!container) return;
