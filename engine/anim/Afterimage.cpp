@@ -15,7 +15,9 @@ void Afterimage::Play(GameObject& popup, const GameObject* panel) {
   if (!Motion::Enabled() || !parent || !parent->activeInHierarchy() || popup.IsDestroyPending() ||
       parent->IsDestroyPending())
     return;
-  Afterimage* image = Make(popup, *parent, popup.SiblingIndex() + 1, true);
+  // A whole window closes while the next one opens in its place: its look goes on top of all.
+  const bool window = !panel || panel == &popup;
+  Afterimage* image = Make(popup, window ? nullptr : parent, popup.SiblingIndex() + 1, true);
   if (auto* rt = popup.GetComponent<RectTransform>()) image->_screen = rt->WorldRect();
   if (const auto* rt = (panel ? panel : &popup)->GetComponent<RectTransform>()) {
     const Rect r = rt->WorldRect();
@@ -25,7 +27,7 @@ void Afterimage::Play(GameObject& popup, const GameObject* panel) {
 
 GameObject* Afterimage::Leave(const GameObject& source, GameObject& parent, int siblingIndex) {
   if (!Motion::Enabled() || !parent.activeInHierarchy() || parent.IsDestroyPending()) return nullptr;
-  Afterimage* image = Make(source, parent, siblingIndex, false);
+  Afterimage* image = Make(source, &parent, siblingIndex, false);
   if (image->_look.Commands().empty()) {
     GameObject::Destroy(image->gameObject());
     return nullptr;
@@ -35,9 +37,9 @@ GameObject* Afterimage::Leave(const GameObject& source, GameObject& parent, int 
   return image->gameObject();
 }
 
-Afterimage* Afterimage::Make(const GameObject& source, GameObject& parent, int siblingIndex, bool evenIfInactive) {
-  GameObject* ghost = GameObject::Create(source.name + " (leaving)", &parent);
-  ghost->SetSiblingIndex(siblingIndex);
+Afterimage* Afterimage::Make(const GameObject& source, GameObject* parent, int siblingIndex, bool evenIfInactive) {
+  GameObject* ghost = GameObject::Create(source.name + " (leaving)", parent);
+  if (parent) ghost->SetSiblingIndex(siblingIndex);
   ghost->AddComponent<CanvasGroup>();
   auto* image = ghost->AddComponent<Afterimage>();
   CanvasRenderer::CollectObject(source, image->_look, Camera::Main().Scale(), evenIfInactive);

@@ -37,7 +37,8 @@ class Afterimage : public Component, public IDrawable {
   /// shroud would show its edges.
   Rect _screen{};
   std::vector<DrawVertex> _scratch;
-  static Afterimage* Make(const GameObject& source, GameObject& parent, int siblingIndex, bool evenIfInactive);
+  /// A null parent makes a root of the active scene, drawn over everything before it.
+  static Afterimage* Make(const GameObject& source, GameObject* parent, int siblingIndex, bool evenIfInactive);
 };
 
 }  // namespace df
