@@ -61,7 +61,7 @@ struct GestureMatcherDef {
   /// overshoots a corner and turns back.
   float sharperCornerAllowance = 30.f;
   /// Degrees beyond either allowance that cost the whole score.
-  float cornerScale = 50.f;
+  float cornerScale = 45.f;
   /// Samples either side of a corner where the other side's turn is looked for: a rounded
   /// corner spreads its turn over its neighbours.
   int cornerReach = 3;
@@ -83,7 +83,7 @@ struct GestureMatcherDef {
   /// Shift beyond offsetAllowance (share of the pattern's diagonal) that costs the whole score.
   float offsetScale = 0.3f;
   /// Stretch of the fit (ln of the axis ratio) that is free: ln 1.25.
-  float aspectAllowance = 0.4f;
+  float aspectAllowance = 0.3f;
   /// Stretch beyond that (ln units) that costs the whole score.
   float aspectScale = 0.6f;
 
