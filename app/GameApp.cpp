@@ -33,8 +33,10 @@
 #include "platform/Platform.h"
 #include "services/AnalyticsService.h"
 #include "services/Constants.h"
+#include "ui/game/WindowManager.h"
 #include "platform/desktop/DesktopAdLibrary.h"
 #include "platform/desktop/DesktopAppInfo.h"
+#include "platform/desktop/DesktopUrlOpener.h"
 #include "platform/desktop/JavaStandIns.h"
 
 namespace df {
@@ -156,6 +158,8 @@ bool GameApp::Init(const Options& options, std::string* error) {
     return false;
   }
   Platform::Install(std::move(app));
+  Platform::Install(std::make_unique<DesktopUrlOpener>(
+      DesktopUrlOpener::Spawner{}, PlatformSetting(assets, DesktopUrlOpener::MARKET_WEB_SETTING, "")));
   // Before the bridge is first used: it takes the stand-ins that are enabled when it is made.
   const Constants& constants = Constants::Instance();
   if (!constants.JAVA_CLASS.empty())
@@ -182,6 +186,7 @@ bool GameApp::Init(const Options& options, std::string* error) {
     return false;
   }
 
+  WindowManager::openOnGameWindow = options.play;
   SceneManager::Register(0, "Loading", "Scenes/Loading");
   SceneManager::Register(1, "Game", "Scenes/Game");
   SceneManager::LoadScene(1);

@@ -20,6 +20,7 @@ struct Options {
   std::optional<int32_t> level;  // open this level number first (a fresh data folder unless dataDir)
   bool checkLevels = false;
   bool noAdLibrary = false;
+  bool play = false;              // open on the game window, not the menu (--level does too)
   bool audioDevice = false;       // open the audio device even when headless
   bool help = false;
   /// Pictures to write: the screen after frame `frame` into `file` (--screenshot N:FILE).

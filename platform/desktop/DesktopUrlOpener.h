@@ -1,5 +1,7 @@
 #pragma once
-// Opens links with xdg-open, started directly (no shell) with the URL as one argument.
+// Opens links with xdg-open, started directly (no shell) with the URL as one argument. A desktop
+// has no store app: a "market://" link opens the store's web page instead, the configured
+// address followed by the rest of the link ("market://details?id=x" -> <address>details?id=x).
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,8 +15,16 @@ class DesktopUrlOpener final : public IUrlOpener {
   /// Starts a program from argv (argv[0] looked up in PATH); false when it could not be started.
   using Spawner = std::function<bool(const std::vector<std::string>& argv)>;
 
-  /// Uses `spawner`, or posix_spawnp when it is empty (tests pass a recording one).
-  explicit DesktopUrlOpener(Spawner spawner = {});
+  static constexpr const char* MARKET_SCHEME = "market://";
+  /// The deployment setting (PlatformSettings.json) that holds the store's web address.
+  static constexpr const char* MARKET_WEB_SETTING = "marketWebAddress";
+
+  /// Uses `spawner`, or posix_spawnp when it is empty (tests pass a recording one); store links
+  /// go to `marketWebAddress` (empty: they are handed over as they are).
+  explicit DesktopUrlOpener(Spawner spawner = {}, std::string marketWebAddress = {});
+
+  /// What the desktop opens for `url`.
+  static std::string DesktopUrl(const std::string& url, const std::string& marketWebAddress);
 
   /// Refuses URLs failing IsOpenableUrl (logged); otherwise runs "xdg-open <url>".
   bool OpenURL(const std::string& url) override;
@@ -24,6 +34,7 @@ class DesktopUrlOpener final : public IUrlOpener {
 
  private:
   Spawner _spawner;
+  std::string _marketWebAddress;
 };
 
 }  // namespace df

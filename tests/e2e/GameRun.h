@@ -79,6 +79,7 @@ class GameRun : public ::testing::Test {
     o.dataDir = (_dir / "data").string();
     o.assetsDir = DF_SOURCE_ASSETS;
     o.seed = 7;
+    o.play = true;  // straight into play; the menu's own runs turn this off
     return o;
   }
   void Boot(const Options& o) {

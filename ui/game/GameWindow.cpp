@@ -109,6 +109,7 @@ Routine GameWindow::StartUp(Ref<GameWindow> self) {
   SetShown(self->skipContainer.Get(), true);
   SetShown(self->buttonNextLevel.Get(), false);
   if (auto* user = UserDBManager::user) self->_playerEvents = user->onChangeKeyCount.Add(self.Get(), &GameWindow::OnChangeKeyCount);
+  self->_startedUp = true;
   auto& events = self->_controllerEvents;
   events = controller->onLevelComplete.Add(self.Get(), &GameWindow::OnLevelComplete);
   events += controller->onLevelBeginLoad.Add(self.Get(), &GameWindow::OnLevelBeginLoad);
@@ -527,14 +528,13 @@ void GameWindow::OnVideoRewardedAndShowHint() {
 
 void GameWindow::OnButtonSettings() {
   Tap();
-  // The settings window lives in the menu layer; it is found among the registered windows.
-  if (auto* m = WindowManager::instance)
-    for (auto& w : m->windows)
-      if (w && w->TypeName() == "SettingsWindow") {
-        WindowManager::ShowWindow(typeid(*w.Get()), true, false, nullptr);
-        return;
-      }
-  Log::Error("GameWindow: no settings window in the scene");
+  // The settings and menu windows live in the menu layer; they are found by their type's name.
+  if (!WindowManager::ShowWindowNamed("SettingsWindow")) Log::Error("GameWindow: no settings window in the scene");
+}
+
+void GameWindow::OnButtonMenuClicked() {
+  Tap();
+  if (!WindowManager::ShowWindowNamed("MenuWindow")) Log::Error("GameWindow: no menu window in the scene");
 }
 
 void GameWindow::ShowAdNotReadyWidget() { SetShown(adNotReadyWidget.Get(), true); }
@@ -586,6 +586,7 @@ bool GameWindow::OnMessage(const std::string& method, const std::string& argumen
       {"OnShowHintButtonClicked", &GameWindow::OnShowHintButtonClicked},
       {"OnShowAdButtonClicked", &GameWindow::OnShowAdButtonClicked},
       {"OnButtonSettings", &GameWindow::OnButtonSettings},
+      {"OnButtonMenuClicked", &GameWindow::OnButtonMenuClicked},
       {"ShowAdNotReadyWidget", &GameWindow::ShowAdNotReadyWidget},
       {"CloseAdNotReadyWidget", &GameWindow::CloseAdNotReadyWidget},
       {"GoToOppo", &GameWindow::GoToOppo},
