@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameApp.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/gesture/DrawDetector.h"
 #include "engine/input/Input.h"
@@ -145,6 +146,13 @@ class GameRun : public ::testing::Test {
         script.push_back({{"frame", first + static_cast<int64_t>(i)}, {"type", type}, {"x", e.position.x}, {"y", e.position.y}});
       }
     Script(script, static_cast<int>(frames.size()) + 10);
+  }
+  /// Closes what the completion panel offers over the next-level button (the rank-up popup, the
+  /// rate-us dialog), the way a player would.
+  void DismissCompletionPopups() {
+    Steps(3);
+    for (const char* close : {"ButtonContinue", "ButtonRateClose"})
+      if (auto* b = GameObject::Find(close); b && b->activeInHierarchy()) Click(close, 2);
   }
   fs::path Db() const { return _dir / "data" / "user.db"; }
 

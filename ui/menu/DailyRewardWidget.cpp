@@ -99,6 +99,9 @@ void DailyRewardWidget::OnGetReward(bool sound) {
   player->lastDailyShowTime = DateTime::Today();
   player->dailyRewardIndex = SafeInt(NextIndex(player->dailyRewardIndex.GetValue(), length));
   Log::Info("Daily reward " + std::to_string(amount) + " keys");
+  // The days now show the claim as the view-only popup does: today's marked, the next locked.
+  for (size_t i = 0; i < dailyButtons.size(); ++i)
+    if (dailyButtons[i]) dailyButtons[i]->Init(static_cast<int32_t>(i), true);
   // One save holds the keys, the date and the next day.
   if (amount > 0) {
     _keysInFlight += hintAnimation ? amount : 0;
