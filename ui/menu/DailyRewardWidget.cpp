@@ -41,6 +41,7 @@ int32_t DailyRewardWidget::NextIndex(int32_t idx, int32_t length) {
 }
 
 void DailyRewardWidget::Show(bool fromMenu) {
+  _fromMenu = fromMenu;
   SetShown(buttonWatchAd.Get(), !fromMenu);
   SetShown(buttonGetReward.Get(), !fromMenu);
   SetShown(buttonClose.Get(), fromMenu);

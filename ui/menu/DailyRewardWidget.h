@@ -57,6 +57,8 @@ class DailyRewardWidget : public Component {
   void AddKey(int32_t count);
   void OnButtonCloseClicked();
 
+  /// The last Show was the view-only one.
+  bool ShownFromMenu() const { return _fromMenu; }
   /// Today's reward may still be claimed in this popup.
   bool ClaimOpen() const { return _claimOpen; }
   /// Keys claimed whose flying key has not landed yet.
@@ -71,6 +73,7 @@ class DailyRewardWidget : public Component {
  private:
   bool _rewardWatched = false;
   bool _claimOpen = false;
+  bool _fromMenu = false;
   int32_t _keysInFlight = 0;
 };
 

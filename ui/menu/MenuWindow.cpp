@@ -94,9 +94,10 @@ void MenuWindow::SetupCurrentLevel() {
   int32_t completed = 0;
   if (auto* user = UserDBManager::user)
     if (UserRecord* p = user->Current()) completed = p->levelCompleteCount.GetValue();
+  // A rank holds from completed + 1 >= its requirement, so one level fewer is still to win.
   if (nextLevelRequired)
     nextLevelRequired->text = Format(locale.GetString(iQLevelPresenter->LevelsToNextIQLevel()),
-                                     ranks[static_cast<size_t>(r) + 1].requirementLevelNumber - completed);
+                                     ranks[static_cast<size_t>(r) + 1].requirementLevelNumber - completed - 1);
   if (playText)
     if (auto* item = playText->gameObject()->GetComponent<LocalizedItem>()) playText->text = locale.GetString(item->stringId);
 }
@@ -168,8 +169,9 @@ void MenuWindow::OnKeyChangeCount() {
 }
 
 void MenuWindow::OnDailyRewardClose() {
-  // Not while the menu itself is closing, which takes the popup down with it.
-  if (!gameObject()->activeInHierarchy()) return;
+  // Only the start's offer leads a new player into play, not the gift button's view of the
+  // cycle; and not while the menu itself is closing, which takes the popup down with it.
+  if (!gameObject()->activeInHierarchy() || !dailyRewardWidget || dailyRewardWidget->ShownFromMenu()) return;
   if (UserDBManager::userCompleteLevel && UserDBManager::userCompleteLevel->Count() == 0) StartGame(false);
 }
 
