@@ -5,6 +5,7 @@
 // bring the rank-up popup and, once, the rate-us dialog whose five stars open the store's page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "platform/desktop/DesktopUrlOpener.h"
 #include "ui/game/GameWindow.h"
 #include "ui/game/GameWindowAnimation.h"
+#include "ui/game/IQBar.h"
 #include "ui/game/IQLevelPopup.h"
 #include "ui/game/IQLevelSettings.h"
 #include "ui/game/WindowManager.h"
@@ -71,7 +73,12 @@ class MenuRun : public test::GameRun {
   /// Wins the current level through its strokes and waits for the next-level button.
   void Win() {
     DrawLevel();
-    ASSERT_TRUE(StepUntil([] { return game()->NextLevelReady(); }, 600));
+    // The bar's end marker is watched while the celebration runs.
+    markerScale = 1;
+    ASSERT_TRUE(StepUntil([this] {
+      if (bar && bar->endCircleTransform) markerScale = std::max(markerScale, bar->endCircleTransform->localScale.x);
+      return game()->NextLevelReady() && (!bar || !bar->Animating());
+    }, 600));
     Steps(4);
   }
   void Next() {
@@ -80,6 +87,9 @@ class MenuRun : public test::GameRun {
     Steps(30);
   }
   static std::string Localised(const std::string& key) { return LocaleService::Instance().GetString(key); }
+
+  IQBar* bar = nullptr;
+  float markerScale = 1;
 };
 
 TEST_F(MenuRun, FirstStartClaimsOnceThenPlaysAndTheMenuComesBackHome) {
@@ -186,6 +196,9 @@ TEST_F(MenuRun, WinsBringTheRankUpPopupAndRateUsOnceWhoseFiveStarsOpenTheStorePa
   auto* popup = game()->completeWidget->GetComponentInChildren<IQLevelPopup>(true);
   ASSERT_TRUE(popup);
   const auto& ranks = IQLevelSettings::Instance()->data;
+  bar = game()->completeWidget->GetComponentInChildren<IQBar>(true);
+  ASSERT_TRUE(bar);
+  ASSERT_EQ(bar->fillImages.size(), 5u);
 
   const int after = 5;
   for (int won = 1; won <= 7; ++won) {
@@ -194,6 +207,13 @@ TEST_F(MenuRun, WinsBringTheRankUpPopupAndRateUsOnceWhoseFiveStarsOpenTheStorePa
     ASSERT_FALSE(HasFatalFailure());
     // With requirements 1, 3, 7, ... the ranks change at the 2nd and the 6th win.
     const bool rankUp = won == 2 || won == 6;
+    // The bar: one segment per win in blocks of five; the fifth fills the block, pulses the end
+    // marker and moves the labels on.
+    EXPECT_EQ(bar->beginText->text, std::to_string(won / 5 * 5));
+    EXPECT_EQ(bar->endText->text, std::to_string(won / 5 * 5 + 5));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(bar->fillImages[static_cast<size_t>(i)]->fillAmount, i < won % 5 ? 1.f : 0.f) << i;
+    EXPECT_EQ(markerScale > 1.4f, won == 5) << "the pulse at the full block";
+    EXPECT_FLOAT_EQ(bar->endCircleTransform->localScale.x, 1);
     EXPECT_EQ(popup->PopUpEnabled(), rankUp);
     EXPECT_EQ(Open("RateUsWidget"), won == after) << "the dialog comes once, at the fifth win";
     if (rankUp) {
