@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "persistence/UserDBManager.h"
 #include "persistence/UserTable.h"
 #include "platform/Platform.h"
@@ -23,6 +24,7 @@ DF_REGISTER_COMPONENT(RateUsWidget);
 
 namespace {
 UserRecord* Player() { return UserDBManager::user ? UserDBManager::user->Current() : nullptr; }
+constexpr Color OFF_TINT{0.72f, 0.72f, 0.72f, 1};
 void OpenStorePage() {
   const std::string url = RateUsWidget::StoreUrl();
   if (!Platform::Url().OpenURL(url)) Log::Error("RateUsWidget: could not open the store page " + url);
@@ -44,8 +46,11 @@ void RateUsWidget::OnEnable() {
 
 void RateUsWidget::OnStarClick(int32_t starIndex) {
   if (starIndex >= 0) ScreenFeedback::PlaySound(ScreenSound::TapButton);
-  if (buttonRate)
+  if (buttonRate) {
     if (auto* b = buttonRate->GetComponent<Button>()) b->interactable = starIndex >= 0;
+    // Greyed until a star is chosen.
+    if (auto* look = buttonRate->GetComponent<Image>()) look->color = starIndex >= 0 ? Color{1, 1, 1, 1} : OFF_TINT;
+  }
   currentRate = starIndex;
   for (size_t i = 0; i < stars.size(); ++i) SetShown(stars[i].Get(), starIndex >= static_cast<int32_t>(i));
 }
