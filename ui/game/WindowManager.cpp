@@ -130,6 +130,7 @@ void WindowManager::OnBackButtonClicked() {
 
 void WindowManager::ResetState() {
   instance = nullptr;
+  openOnGameWindow = false;
   _openedWindows.clear();
   _windowDict.clear();
   _prevWindow.reset();
