@@ -28,7 +28,7 @@
 #include "ui/game/GameWindowAnimation.h"
 #include "ui/game/IQBar.h"
 #include "ui/game/IQLevelPopup.h"
-#include "ui/game/IQLevelSettings.h"
+#include "gameplay/IQLevelSettings.h"
 #include "ui/game/WindowManager.h"
 #include "ui/menu/DailyRewardWidget.h"
 #include "ui/menu/MenuWindow.h"

@@ -1,17 +1,13 @@
 #pragma once
-// Bases that make a recycling list generic over its items: a plain item record, a cell view that
-// takes one, and a presenter that supplies the ordered items.
+// Bases that make a recycling list generic over its items (records derived from
+// AbstractScrollableItemData): a cell view that takes one, and a presenter that supplies them.
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/listview/ListView.h"
+#include "gameplay/IQLevelSettings.h"  // AbstractScrollableItemData, the item record
 
 namespace df {
-
-class AbstractScrollableItemData {
- public:
-  virtual ~AbstractScrollableItemData() = default;
-};
 
 class AbstractScrollableItem : public ListCellView {
  public:

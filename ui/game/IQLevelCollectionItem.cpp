@@ -8,7 +8,7 @@
 #include "localisation/LocaleService.h"
 #include "persistence/UserDBManager.h"
 #include "persistence/UserTable.h"
-#include "ui/game/IQLevelSettings.h"
+#include "gameplay/IQLevelSettings.h"
 #include "ui/game/Shown.h"
 
 namespace df {

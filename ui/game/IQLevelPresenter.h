@@ -6,7 +6,7 @@
 
 #include "engine/assets/Fields.h"
 #include "ui/game/AbstractScrollable.h"
-#include "ui/game/IQLevelSettings.h"
+#include "gameplay/IQLevelSettings.h"
 
 namespace df {
 
