@@ -216,9 +216,11 @@ void GameApp::Step() {
       ++_failures;
     }
   }
-  // A window without vsync would spin a core: wait out the rest of the frame the loader asked
+  // A window without vsync would spin a core, and so would a still frame under vsync, which
+  // presents nothing and so waits for nothing: wait out the rest of the frame the loader asked
   // for. Headless runs go as fast as they can.
-  if (!_options.headless && !_impl->backend.VSync() && Time::targetFrameRate > 0)
+  const bool pacedByVSync = _impl->backend.VSync() && _impl->backend.LastFrame().presented;
+  if (!_options.headless && !pacedByVSync && Time::targetFrameRate > 0)
     std::this_thread::sleep_until(now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                             std::chrono::duration<double>(1.0 / Time::targetFrameRate)));
 }
