@@ -30,7 +30,12 @@ void PlayParticles(GameObject* g) {
 }
 }  // namespace
 
-void IQLevelPopup::OnEnable() { ShowRankMark(*this, false); }
+void IQLevelPopup::OnEnable() {
+  ShowRankMark(*this, false);
+  // A popup cut short by its panel closing does not come back with the next win's panel.
+  SetShown(popUp.Get(), false);
+  _popUpEnabled = false;
+}
 
 void IQLevelPopup::ChangeResultData(const IQLevelPresenter& presenter) {
   const auto& ranks = presenter.LevelData();
