@@ -33,10 +33,10 @@
 #include "platform/Platform.h"
 #include "services/AnalyticsService.h"
 #include "services/Constants.h"
+#include "services/UserInfo.h"
 #include "ui/game/WindowManager.h"
 #include "platform/desktop/DesktopAdLibrary.h"
 #include "platform/desktop/DesktopAppInfo.h"
-#include "platform/desktop/DesktopUrlOpener.h"
 #include "platform/desktop/JavaStandIns.h"
 
 namespace df {
@@ -158,8 +158,6 @@ bool GameApp::Init(const Options& options, std::string* error) {
     return false;
   }
   Platform::Install(std::move(app));
-  Platform::Install(std::make_unique<DesktopUrlOpener>(
-      DesktopUrlOpener::Spawner{}, PlatformSetting(assets, DesktopUrlOpener::MARKET_WEB_SETTING, "")));
   // Before the bridge is first used: it takes the stand-ins that are enabled when it is made.
   const Constants& constants = Constants::Instance();
   if (!constants.JAVA_CLASS.empty())
@@ -167,6 +165,9 @@ bool GameApp::Init(const Options& options, std::string* error) {
   JavaStandIns::SetEnabled(!options.noAdLibrary);
   Log::Info("Data folder " + dataDir);
   Prefs::Open((std::filesystem::path(dataDir) / "prefs.json").string());
+  // Tools and a designer's --level skip the consent panels the way a player who accepted does.
+  if ((options.returningPlayer || options.level) && Prefs::GetInt(UserInfo::FIRST_PLAY, 0) == 0)
+    Prefs::SetInt(UserInfo::FIRST_PLAY, 1);
   // Without the flag the provider list stays empty.
   if (!options.analyticsFile.empty() && !AnalyticsService::AddJsonLinesProvider(options.analyticsFile)) {
     *error = "cannot open analytics file '" + options.analyticsFile + "'";
@@ -189,7 +190,9 @@ bool GameApp::Init(const Options& options, std::string* error) {
   WindowManager::openOnGameWindow = options.play;
   SceneManager::Register(0, "Loading", "Scenes/Loading");
   SceneManager::Register(1, "Game", "Scenes/Game");
-  SceneManager::LoadScene(1);
+  // The same frames every run under the fixed step, however fast the game scene is read.
+  SceneManager::SetWaitForReads(options.fixedDt);
+  SceneManager::LoadScene(0);
   _impl->start = _impl->last = std::chrono::steady_clock::now();
   _running = true;
   return true;

@@ -3,6 +3,7 @@
 // has no store app: a "market://" link opens the store's web page instead, the configured
 // address followed by the rest of the link ("market://details?id=x" -> <address>details?id=x).
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,9 @@ class DesktopUrlOpener final : public IUrlOpener {
   static constexpr const char* MARKET_WEB_SETTING = "marketWebAddress";
 
   /// Uses `spawner`, or posix_spawnp when it is empty (tests pass a recording one); store links
-  /// go to `marketWebAddress` (empty: they are handed over as they are).
-  explicit DesktopUrlOpener(Spawner spawner = {}, std::string marketWebAddress = {});
+  /// go to `marketWebAddress` (empty: they are handed over as they are; not given: the
+  /// deployment setting of the application's assets folder, read at the first store link).
+  explicit DesktopUrlOpener(Spawner spawner = {}, std::optional<std::string> marketWebAddress = std::nullopt);
 
   /// What the desktop opens for `url`.
   static std::string DesktopUrl(const std::string& url, const std::string& marketWebAddress);
@@ -34,7 +36,7 @@ class DesktopUrlOpener final : public IUrlOpener {
 
  private:
   Spawner _spawner;
-  std::string _marketWebAddress;
+  std::optional<std::string> _marketWebAddress;
 };
 
 }  // namespace df

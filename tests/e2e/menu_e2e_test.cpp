@@ -51,7 +51,7 @@ class MenuRun : public test::GameRun {
   void BootToMenu() {
     Boot(MenuOptions());
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(StepUntil([this] { return menu() && On(menu()); }, 60)) << "the game did not open on the menu";
+    ASSERT_TRUE(StepUntil([this] { return menu() && On(menu()); }, 400)) << "the game did not open on the menu";
   }
   void Click(const std::string& object) { GameRun::Click(object, 2); }
   static MenuWindow* menu() { return WindowManager::GetWindowInstance<MenuWindow>(); }
@@ -190,9 +190,10 @@ TEST_F(MenuRun, WinsBringTheRankUpPopupAndRateUsOnceWhoseFiveStarsOpenTheStorePa
   BootToLevel(o);
   ASSERT_FALSE(HasFatalFailure());
   std::vector<std::vector<std::string>> spawned;
+  // The desktop's opener with a recording spawner; the store's web address comes from the
+  // shipped Settings/PlatformSettings.json.
   Platform::Install(std::make_unique<DesktopUrlOpener>(
-      [&](const std::vector<std::string>& argv) { return spawned.push_back(argv), true; },
-      "https://store.doodlefix.example/apps/"));
+      [&](const std::vector<std::string>& argv) { return spawned.push_back(argv), true; }));
   auto* popup = game()->completeWidget->GetComponentInChildren<IQLevelPopup>(true);
   ASSERT_TRUE(popup);
   const auto& ranks = IQLevelSettings::Instance()->data;
