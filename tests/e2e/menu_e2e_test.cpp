@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/GameRun.h"
+#include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/listview/ListView.h"
 #include "engine/ui/CanvasGroup.h"
@@ -31,6 +32,7 @@
 #include "gameplay/IQLevelSettings.h"
 #include "ui/game/WindowManager.h"
 #include "ui/menu/DailyRewardWidget.h"
+#include "ui/menu/LevelCollectionItem.h"
 #include "ui/menu/MenuWindow.h"
 #include "ui/menu/RateUsWidget.h"
 
@@ -171,6 +173,25 @@ TEST_F(MenuRun, FirstStartClaimsOnceThenPlaysAndTheMenuComesBackHome) {
   Steps(5);
   EXPECT_FALSE(menu()->dailyRewardWidget->gameObject()->activeSelf()) << "taken today already";
   EXPECT_EQ(Keys(), before + day1);
+
+  // A level tapped in the menu's list, before the game window ever showed, loads once and comes
+  // up with its title and without the white cover.
+  auto starts = [this] {
+    int n = 0;
+    for (const auto& e : Events()) n += e.value("event", "") == "LevelStart";
+    return n;
+  };
+  const int startsBefore = starts();
+  Click("ButtonLevels");
+  LevelCollectionItem* first = nullptr;
+  for (auto* b : GameObject::Find("LevelListWidget")->GetComponentsInChildren<LevelCollectionItem>(false))
+    if (b->Level() == 1) first = b;
+  ASSERT_TRUE(first);
+  first->gameObject()->name = "MenuListLevel1";
+  Click("MenuListLevel1");
+  ASSERT_TRUE(StepUntil([] { return On(game()) && !game()->whiteShroud->gameObject()->activeSelf(); }, 60));
+  EXPECT_EQ(starts(), startsBefore + 1) << "one load";
+  EXPECT_EQ(game()->currentLongLevelText->text, Format(Localised("level_number"), 1));
 }
 
 TEST_F(MenuRun, TheDesktopVideoDoublesTheDaysKeys) {

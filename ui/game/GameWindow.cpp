@@ -120,7 +120,10 @@ Routine GameWindow::StartUp(Ref<GameWindow> self) {
   SetShown(self->buttonSettings.Get(), true);
   co_await NextFrame();
   if (!self || !GameController::instance) co_return;
-  GameController::instance->LoadCurrentLevel();
+  // A level tapped in the menu's level list loaded before this window listened: take it as it
+  // is instead of loading it a second time.
+  if (GameController::instance->currentLevel) self->OnLevelLoaded();
+  else GameController::instance->LoadCurrentLevel();
   if (!self) co_return;
   self->ReloadLevelList();
   self->OnChangeKeyCount();
