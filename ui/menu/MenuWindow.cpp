@@ -109,8 +109,9 @@ void MenuWindow::StartGame(bool sound) {
   auto* game = WindowManager::GetWindowInstance<GameWindow>();
   WindowManager::ShowWindow<GameWindow>(true, false, nullptr);
   // A game window shown for the first time loads the current level from its own start-up, once
-  // it listens to the controller.
-  if (game && !game->StartedUp()) return;
+  // it listens to the controller; one left during a win's celebration goes on with it (the
+  // next level is not chosen before it ends).
+  if (game && (!game->StartedUp() || game->CompletionStep() > 0 || game->NextLevelReady())) return;
   if (auto* c = GameController::instance) c->LoadCurrentLevel();
 }
 
