@@ -238,6 +238,22 @@ TEST_F(MenuRun, WinsBringTheRankUpPopupAndRateUsOnceWhoseFiveStarsOpenTheStorePa
     EXPECT_FLOAT_EQ(bar->endCircleTransform->localScale.x, 1);
     EXPECT_EQ(popup->PopUpEnabled(), rankUp);
     EXPECT_EQ(Open("RateUsWidget"), won == after) << "the dialog comes once, at the fifth win";
+    if (won == 1) {
+      // Home on the won screen and back: the won screen again, not the won level once more.
+      Click("ButtonHome");
+      ASSERT_TRUE(On(menu()));
+      // The menu's first start offers the day's reward here; a player with a win stays on the menu.
+      ASSERT_TRUE(menu()->dailyRewardWidget->gameObject()->activeSelf());
+      Click("ButtonGetReward");
+      ASSERT_TRUE(StepUntil([] { return !menu()->dailyRewardWidget->gameObject()->activeSelf(); }, 120));
+      EXPECT_TRUE(On(menu()));
+      Click("ButtonPlay");
+      ASSERT_TRUE(On(game()));
+      Steps(10);
+      EXPECT_TRUE(game()->NextLevelReady());
+      EXPECT_TRUE(GameController::instance->currentLevel->complete);
+      EXPECT_EQ(GameController::instance->CurrentLevelIndex(), 2) << "the next level is still the one chosen";
+    }
     if (rankUp) {
       EXPECT_EQ(popup->popUpLevelText->text, Localised(ranks.at(static_cast<size_t>(popup->CurrentLevelIdx())).levelName));
       EXPECT_EQ(popup->CurrentLevelIdx(), won == 2 ? 1 : 2);
