@@ -38,7 +38,7 @@ def main():
     ev += click("ButtonClose", 250) + click("ButtonDaily", 260) + click("ButtonClose", 300) + click("ButtonLevels", 310)
     logs["menu"] = t.run("menu", ev, [(30, "menu-daily-claim.png"), (62, "menu-daily-flying.png"), (200, "menu.png"),
                                       (240, "menu-iq-list.png"), (290, "menu-daily-view.png"), (340, "menu-levels.png")],
-                         345)
+                         345, play=False)
 
     # Five wins in a row: the second reaches IQ rank 2 (its popup, then the badge beside the IQ
     # bar), the fifth offers the rate-us dialog, where four stars are chosen.
