@@ -24,6 +24,7 @@
 #include "gameplay/GameSettings.h"
 #include "gameplay/GestureTrigger.h"
 #include "gameplay/LevelStrokes.h"
+#include "platform/desktop/DesktopAdLibrary.h"
 
 namespace df::test {
 
@@ -155,6 +156,18 @@ class GameRun : public ::testing::Test {
     Steps(3);
     for (const char* close : {"ButtonContinue", "ButtonRateClose"})
       if (auto* b = GameObject::Find(close); b && b->activeInHierarchy()) Click(close, 2);
+  }
+  /// Waits for the desktop ad library's rewarded video to show, end and pay.
+  void WatchVideo() {
+    ASSERT_TRUE(StepUntil([] { return GameObject::Find(DesktopAdLibrary::REWARD_PANEL) != nullptr; }, 10)) << "no video";
+    ASSERT_TRUE(StepUntil([] { return GameObject::Find(DesktopAdLibrary::REWARD_PANEL) == nullptr; }, 600));
+    Steps(2);
+  }
+  /// Quits the game and starts it again on the same data folder, up to its first level.
+  void Restart(const Options& o) {
+    _app.Shutdown();
+    GameSettings::ResetInstance();
+    BootToLevel(o);
   }
   fs::path Db() const { return _dir / "data" / "user.db"; }
 
