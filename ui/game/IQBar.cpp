@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/anim/Motion.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -68,7 +69,13 @@ Routine IQBar::Animate(Ref<IQBar> self) {
     self->UpdateBeginEnd();
     co_return;
   }
-  // The block is full: the end marker swells, the labels move on a block, it shrinks back.
+  // The block is full: the end marker swells, the labels move on a block, it shrinks back
+  // (only the labels with reduced motion).
+  if (Motion::reduced) {
+    self->UpdateBeginEnd();
+    self->_animating = false;
+    co_return;
+  }
   auto scaleMarker = [&self](float s) {
     if (GameObject* m = self->endCircleTransform.Get()) m->localScale = {s, s, s};
   };
