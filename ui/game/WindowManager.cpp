@@ -145,7 +145,8 @@ void WindowManager::Start() {
   }
   Init(this);
   if (auto* game = GetWindowInstance<GameWindow>()) game->ActivateWhiteShroud();
-  // The menu is the start screen; a level asked for on the command line opens straight on it.
+  // The menu is the start screen; --play and a level asked for on the command line go straight
+  // to the game window.
   if (!openOnGameWindow && GameController::startLevel == 0 && ShowWindowNamed("MenuWindow")) return;
   ShowWindow<GameWindow>(true, false, nullptr);
 }

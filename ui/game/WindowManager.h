@@ -20,7 +20,7 @@ class WindowManager : public Component {
  public:
   /// The registered manager; null while none is.
   static WindowManager* instance;
-  /// The scene opens on the game window instead of the menu (a level asked for on the command line).
+  /// The scene opens on the game window instead of the menu (--play; --level does so too).
   static bool openOnGameWindow;
 
   /// Every window of the scene, at most one per type, in the order ShowWindow visits them.
