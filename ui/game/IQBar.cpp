@@ -71,7 +71,7 @@ Routine IQBar::Animate(Ref<IQBar> self) {
   }
   // The block is full: the end marker swells, the labels move on a block, it shrinks back
   // (only the labels with reduced motion).
-  if (Motion::reduced) {
+  if (!Motion::Enabled()) {
     self->UpdateBeginEnd();
     self->_animating = false;
     co_return;
