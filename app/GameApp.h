@@ -1,6 +1,7 @@
 #pragma once
 // The game program: command line, services, scenes and the main loop. Tests drive the same
 // object in-process: Init, then Step frame by frame, then Shutdown.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +23,9 @@ class GameApp {
   void Step();
   /// The window was closed or the game asked to quit.
   bool QuitRequested() const;
+  /// After a frame: the screen did not change and nothing moves, plays or waits on the next
+  /// frame. A windowed run then sleeps until input or the next timed wake-up.
+  bool Still() const;
   /// Frames run so far.
   int64_t FrameCount() const { return _frames; }
   /// Screenshots that could not be written.
@@ -30,6 +34,11 @@ class GameApp {
   void Shutdown();
 
  private:
+  /// Waits out the frame's slot; when nothing needs the next frame, sleeps until something does.
+  void Pace(std::chrono::steady_clock::time_point frameStart);
+  bool IdleAllowed() const;
+  /// Game time at which the next frame is needed (Wake::Next, or now while a pointer is held).
+  static double NextFrameDue();
   struct Impl;
   std::unique_ptr<Impl> _impl;
   Options _options;

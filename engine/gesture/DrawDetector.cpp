@@ -94,7 +94,8 @@ void DrawDetector::Update() {
     }
   }
   if (_drawing && Input::GetMouseButton(0)) Add(ScreenToWorld(Input::MousePosition()));
-  if (!_drawing) Report(_session.Poll(Time::time));
+  // Only a session waiting for more strokes needs the clock (and so the next frame).
+  if (!_drawing && _session.Waiting()) Report(_session.Poll(Time::time));
 }
 
 void DrawDetector::OnDisable() {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdint>
 #include <cmath>
@@ -14,6 +15,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/Wake.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Damage.h"
@@ -366,6 +368,18 @@ RenderView RenderView::Fit(Rect world, int w, int h) {
 namespace {
 // Buffers at least this large get their own mapping (see Init).
 constexpr int PICTURE_BUFFER_BYTES = 128 << 10;
+
+// Work posted from other threads ends an idle wait through an event of our own; one is enough
+// until the loop has taken it.
+std::atomic<Uint32> g_wakeEvent{0};
+std::atomic<bool> g_wakeQueued{false};
+void PostWakeEvent() {
+  const Uint32 type = g_wakeEvent.load();
+  if (type == 0 || g_wakeQueued.exchange(true)) return;
+  SDL_Event e{};
+  e.type = type;
+  if (SDL_PushEvent(&e) <= 0) g_wakeQueued.store(false);
+}
 }  // namespace
 
 struct SdlBackend::Impl {
@@ -507,16 +521,37 @@ bool SdlBackend::Init(bool headless, std::string* error) {
   _impl->damage.Invalidate();
   if (const char* check = SDL_getenv("DF_CHECK_REDRAW"); check && *check && *check != '0') checkRedraws = true;
   _translator.SetWindowSize(w, h);
+  if (!headless) {
+    // Headless runs never wait for events.
+    if (g_wakeEvent.load() == 0) {
+      const Uint32 type = SDL_RegisterEvents(1);
+      if (type != static_cast<Uint32>(-1)) g_wakeEvent.store(type);
+    }
+    Wake::SetPoster(&PostWakeEvent);
+  }
   Input::Install();
   Log::Info(std::string("Video: ") + (headless ? "headless " : "window ") + std::to_string(w) + "x" + std::to_string(h) +
             (headless ? "" : ", SDL video driver " + driver));
   return true;
 }
 
+void SdlBackend::WaitForEvent(double seconds) {
+  if (!_impl->subsystems || _headless || !(seconds > 0)) return;
+  if (seconds >= Wake::NEVER) {
+    SDL_WaitEvent(nullptr);
+    return;
+  }
+  // Whole milliseconds, rounded up: waking early would only wait again.
+  const double ms = std::ceil(seconds * 1000.0);
+  SDL_WaitEventTimeout(nullptr, ms > 1e9 ? 1000000000 : static_cast<int>(ms));
+}
+
 bool SdlBackend::PumpEvents() {
   if (!_impl->subsystems) return !_quit;
   SDL_Event e;
+  g_wakeQueued.store(false);
   while (SDL_PollEvent(&e)) {
+    if (e.type == g_wakeEvent.load()) continue;
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) _impl->damage.Invalidate();
     // Some drivers lose what render targets held (the kept canvas, the base), or every texture
     // with the device: redrawing only what changed would leave the rest of the screen empty.
@@ -773,6 +808,7 @@ PixelImage SdlBackend::RenderToImage(const DrawList& list, RenderView view, int 
 }
 
 void SdlBackend::Shutdown() {
+  if (_impl->subsystems && !_headless) Wake::SetPoster(nullptr);
   _impl->DropBase();
   _impl->DropCheck();
   _impl->exec.reset();

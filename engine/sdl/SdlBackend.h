@@ -55,6 +55,9 @@ class SdlBackend {
   /// Takes every pending SDL event into the input layer; false once the window was closed
   /// (the caller decides what quitting means).
   bool PumpEvents();
+  /// Sleeps until an event is pending (input, the window, a Wake::Post from any thread) or
+  /// `seconds` have passed (Wake::NEVER: no limit). The event stays queued for PumpEvents.
+  void WaitForEvent(double seconds);
   /// Collects the screen's draw list (active scene, then the kept objects) and renders it.
   void Present();
   /// Renders a list made elsewhere with the main camera's view.
