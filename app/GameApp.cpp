@@ -93,11 +93,6 @@ struct GameApp::Impl {
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point last = start;
   double idleWaited = 0;  // seconds the last frame's idle wait lasted
-  // Whether presenting with vsync paces frames (judged over the first frames).
-  bool vsyncPaces = true;
-  int presentsSeen = 0;
-  double presentInterval = 1.0 / 60;
-  std::chrono::steady_clock::time_point lastPresentStart = start;
   std::vector<int> hooks;
   SdlBackend backend;
   int dataLock = -1;
@@ -244,21 +239,8 @@ void GameApp::Pace(std::chrono::steady_clock::time_point frameStart) {
     _impl->idleWaited = std::chrono::duration<double>(Clock::now() - t0).count();
     return;
   }
-  // Every frame waits for its slot: a present with working vsync already did.
-  const bool vsynced = _impl->backend.LastFrame().presented && _impl->backend.VSync() && _impl->vsyncPaces;
-  if (_impl->backend.LastFrame().presented && _impl->backend.VSync()) {
-    // Some drivers claim vsync and return at once: judged by the frames' spacing.
-    const double interval = std::chrono::duration<double>(frameStart - _impl->lastPresentStart).count();
-    _impl->lastPresentStart = frameStart;
-    if (interval < 4 * slot) {
-      _impl->presentInterval = _impl->presentInterval * 0.9 + interval * 0.1;
-      if (++_impl->presentsSeen >= 60 && _impl->vsyncPaces && _impl->presentInterval < 0.75 * slot) {
-        _impl->vsyncPaces = false;
-        Log::Info("Vsync does not wait for the display: frames are paced by the clock");
-      }
-    }
-  }
-  if (!vsynced) std::this_thread::sleep_until(slotEnd);
+  // Every frame waits for its slot, drawn or not (the window's surface has no vsync).
+  std::this_thread::sleep_until(slotEnd);
 }
 
 bool GameApp::Still() const {

@@ -1,12 +1,13 @@
 #pragma once
-// The desktop window and every SDL call of the renderer: a window (or, headless, SDL's software
-// renderer on a 1080 x 1920 ARGB8888 surface, with no video driver needed), the event pump that
-// feeds the input layer, and the executor of draw lists. The game's main loop, per frame:
+// The desktop window and every SDL call of the renderer: SDL's software renderer on the window's
+// own surface (or, headless, on a 1080 x 1920 ARGB8888 surface, with no video driver needed), and
+// the event pump that feeds the input layer. The executor of draw lists is sdl/Executor.h, the
+// base layer of unchanged commands sdl/BaseLayer.h. The game's main loop, per frame:
 //   backend.PumpEvents();               // false once the window was closed: the app quits
 //   Engine::Frame(dt);
 //   backend.Present();                  // draws what changed since the last frame
-// Frames redraw only the regions whose draw commands changed (Damage); a still screen draws
-// and presents nothing. <SDL.h> stays out of this header.
+// Frames redraw only the regions whose draw commands changed (Damage), and a window is sent
+// only those; a still screen draws and presents nothing. The caller paces frames. <SDL.h> stays out of this header.
 #include <memory>
 #include <string>
 
@@ -33,7 +34,7 @@ struct FrameStats {
   int damageRects = 0;
   int commandsDrawn = 0;
   int commandsCulled = 0;  ///< skipped: hidden under an opaque rectangle
-  int baseCommands = 0;    ///< commands copied from the base instead of drawn (see SdlBackend.cpp)
+  int baseCommands = 0;    ///< commands copied from the base instead of drawn (sdl/BaseLayer.h)
   bool presented = false;
 };
 
@@ -64,14 +65,15 @@ class SdlBackend {
   void Present(const DrawList& list);
   /// The next Present redraws everything.
   void Invalidate();
+  /// What a lost render device asks for: the SDL copies of textures and the base go, and the
+  /// next Present draws everything again (also on SDL_RENDER_DEVICE_RESET).
+  void LoseDevice();
   /// Closes the window and SDL's video; safe to call twice.
   void Shutdown();
 
   bool IsOpen() const;
   bool Headless() const { return _headless; }
   bool QuitRequested() const { return _quit; }
-  /// Whether frames wait for the display's refresh (else the caller paces them).
-  bool VSync() const;
   /// Colour of the canvas area.
   Color background = Color::White();
   /// A pixel of what was last drawn; transparent black when out of range or not open.
