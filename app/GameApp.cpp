@@ -243,6 +243,8 @@ void GameApp::Pace(std::chrono::steady_clock::time_point frameStart) {
   std::this_thread::sleep_until(slotEnd);
 }
 
+SdlBackend& GameApp::Backend() { return _impl->backend; }
+
 bool GameApp::Still() const {
   return !_impl->backend.LastFrame().presented && NextFrameDue() > Time::time.Peek();
 }

@@ -10,6 +10,8 @@
 
 namespace df {
 
+class SdlBackend;
+
 class GameApp {
  public:
   GameApp();
@@ -26,6 +28,8 @@ class GameApp {
   /// After a frame: the screen did not change and nothing moves, plays or waits on the next
   /// frame. A windowed run then sleeps until input or the next timed wake-up.
   bool Still() const;
+  /// The window or headless surface the game draws on (tests look at what it drew).
+  SdlBackend& Backend();
   /// Frames run so far.
   int64_t FrameCount() const { return _frames; }
   /// Screenshots that could not be written.

@@ -302,6 +302,13 @@ bool SdlBackend::PumpEvents() {
   return !_quit;
 }
 
+const DrawList& SdlBackend::LastList() const { return _impl->list; }
+
+SdlBackend::Placement SdlBackend::CanvasPlacement() {
+  const Impl::View v = Impl::CanvasView();
+  return {v.view, v.canvas.x, v.canvas.y, v.canvas.w, v.canvas.h};
+}
+
 void SdlBackend::Present() {
   if (!_impl->renderer) return;
   Textures::Trim();

@@ -81,6 +81,14 @@ class SdlBackend {
   /// Everything last drawn, as a picture (screenshots).
   PixelImage Capture() const;
   const FrameStats& LastFrame() const { return _stats; }
+  /// The list the last Present() collected (tests draw it again elsewhere).
+  const DrawList& LastList() const;
+  /// Where the main camera puts the canvas: its view and its place in target pixels.
+  struct Placement {
+    RenderView view;
+    int x = 0, y = 0, w = 0, h = 0;
+  };
+  static Placement CanvasPlacement();
 
   /// Renders a list into a new picture of w x h on a private software renderer (snapshots),
   /// over `background` (transparent allowed).
