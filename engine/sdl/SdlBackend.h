@@ -68,6 +68,8 @@ class SdlBackend {
   /// What a lost render device asks for: the SDL copies of textures and the base go, and the
   /// next Present draws everything again (also on SDL_RENDER_DEVICE_RESET).
   void LoseDevice();
+  /// The window's icon (what the desktop shows in its task bar); nothing headless.
+  void SetIcon(const PixelImage& icon);
   /// Closes the window and SDL's video; safe to call twice.
   void Shutdown();
 
