@@ -15,7 +15,19 @@ Executor::Executor(SDL_Renderer* r) : _r(r) {
   _software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
+SDL_Texture* Executor::WhiteTexel() {
+  if (_white) return _white;
+  _white = SDL_CreateTexture(_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+  if (!_white) return nullptr;
+  const Uint32 white = 0xFFFFFFFF;
+  SDL_UpdateTexture(_white, nullptr, &white, 4);
+  SDL_SetTextureBlendMode(_white, SDL_BLENDMODE_BLEND);
+  return _white;
+}
+
 void Executor::Clear() {
+  if (_white) SDL_DestroyTexture(_white);
+  _white = nullptr;
   for (auto& t : _textures) {
     if (t.texture) SDL_DestroyTexture(t.texture);
     if (t.scaled.texture) SDL_DestroyTexture(t.scaled.texture);
@@ -255,9 +267,12 @@ void Executor::DrawGeometry(const DrawList& list, const DrawCommand& c, const SD
     opaque = opaque && _verts[k].color.a == 255;
   }
   // Untextured triangles follow the draw blend mode; SDL's software path blends each one
-  // through a temporary surface of its own, so opaque shapes (the player's line) must not
-  // ask for blending.
-  if (!s) SDL_SetRenderDrawBlendMode(_r, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  // through a temporary surface of its own (allocated per triangle), so opaque shapes (the
+  // player's line) must not ask for blending, and translucent ones (particles) are drawn as
+  // textured by one white texel, which it blends in place.
+  SDL_Texture* texture = s ? s->texture : nullptr;
+  if (!s && !opaque && _software) texture = WhiteTexel();
+  if (!texture) SDL_SetRenderDrawBlendMode(_r, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   // Only the triangles that reach the clip: a long line crossing a small damaged region
   // hands SDL a few of its thousands of triangles.
   const int* idx = list.Indices().data() + c.firstIndex;
@@ -274,7 +289,7 @@ void Executor::DrawGeometry(const DrawList& list, const DrawCommand& c, const SD
     _indices.insert(_indices.end(), idx + k, idx + k + 3);
   }
   if (_indices.empty()) return;
-  SDL_RenderGeometry(_r, s ? s->texture : nullptr, _verts.data(), static_cast<int>(c.vertexCount), _indices.data(),
+  SDL_RenderGeometry(_r, texture, _verts.data(), static_cast<int>(c.vertexCount), _indices.data(),
                      static_cast<int>(_indices.size()));
 }
 

@@ -56,6 +56,7 @@ class Executor {
   static void DropSlot(Slot& s);
   SDL_Texture* ScaledCopy(Slot& s, SDL_Rect src, int w, int h);
   Slot* Texture(TextureId id);
+  SDL_Texture* WhiteTexel();
   void Execute(const DrawList& list, const DrawCommand& c, const SDL_Rect& clip);
   void DrawTextured(const DrawCommand& c);
   void DrawGeometry(const DrawList& list, const DrawCommand& c, const SDL_Rect& clip);
@@ -69,6 +70,7 @@ class Executor {
   size_t _frame = 0;
   RenderView _view;
   std::vector<Slot> _textures;
+  SDL_Texture* _white = nullptr;  // 1 x 1, for translucent untextured triangles
   std::vector<SDL_Vertex> _verts;
   std::vector<int> _indices;
   std::vector<SDL_Rect> _clips;
