@@ -1,6 +1,7 @@
 // One frame of the first level (its art and its task line) at 1080 x 1920 through the software
 // renderer, against SDL alone clearing and presenting the same target. Compare, in one run:
-//   BM_LevelFrameStroke / BM_SdlClearPresent  (a stroke grows every frame)
+//   BM_LevelFrameStroke / BM_SdlClearPresent  (a stroke grows every frame; 3,000 and 20,000
+//                                              points should cost the same per frame)
 //   BM_LevelFrameStill  / BM_SdlClearPresent  (nothing changes: only changed regions are drawn)
 // The "rasters" counter is the SVGs and texts rasterised per frame (0 while nothing changes);
 // "textureKB" is the size of the textures the cache accounts for (made, or to be made when first
@@ -119,7 +120,9 @@ void BM_LevelFrameStroke(benchmark::State& state) {
   Input::Queue({PointerEventType::Up, PointerEvent::MOUSE_ID, at(i)});
   game.app.Step();
 }
+// The same with a stroke seven times as long: a frame must not cost more as the stroke grows.
 BENCHMARK(BM_LevelFrameStroke)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_LevelFrameStroke)->Unit(benchmark::kMicrosecond)->Iterations(20000);
 
 }  // namespace
 }  // namespace df
