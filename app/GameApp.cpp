@@ -39,6 +39,7 @@
 #include "services/AnalyticsService.h"
 #include "services/Constants.h"
 #include "services/UserInfo.h"
+#include "ui/game/WindowManager.h"
 #include "platform/desktop/DesktopAdLibrary.h"
 #include "platform/desktop/DesktopAppInfo.h"
 #include "platform/desktop/JavaStandIns.h"
@@ -198,7 +199,7 @@ bool GameApp::Init(const Options& given, std::string* error) {
 
   _impl->hooks.push_back(Engine::AddFrameHook(FramePhase::Begin, [] { Platform::PumpMainThread(); }));
 
-  if (!_impl->backend.Init(options.headless, error)) return false;
+  if (!_impl->backend.Init(options.headless, error, options.width, options.height)) return false;
   if (!options.headless) {
     // The task bar shows the game's own icon, not the toolkit's.
     if (const PixelImage* icon = Textures::Pixels(Textures::Sprite(APP_ICON, {64.f, 64.f})))
@@ -226,6 +227,7 @@ bool GameApp::Init(const Options& given, std::string* error) {
     UseFrameClock(clock);
   }
 
+  WindowManager::openOnGameWindow = options.play;
   SceneManager::Register(0, "Loading", "Scenes/Loading");
   SceneManager::Register(1, "Game", "Scenes/Game");
   // The same frames every run under the fixed step, however fast the game scene is read; a
