@@ -66,7 +66,11 @@ namespace {
 // Pairs stroke sample i with pattern sample j along the cheapest monotone path from the first
 // pair to the last, never more than WARP_BAND samples off the diagonal (dynamic time warping).
 // Writes the pattern's (unmapped) and the stroke's points of each pair; returns their count.
-int WarpPairs(const Vec2* stroke, const Vec2* mapped, const Vec2* pattern, Vec2* P, Vec2* Q, int* I, int* J) {
+// A pair also pays `headingWeight` for directions of travel that disagree (1 - cosine): where a
+// part is drawn longer or shorter than the line's, the nearest points would pair a corner with
+// the middle of an arm.
+int WarpPairs(const Vec2* stroke, const Vec2* mapped, const Vec2* pattern, Vec2* P, Vec2* Q, int* I, int* J,
+              const Vec2* strokeHeading, const Vec2* mappedHeading, float headingWeight) {
   constexpr float INF = std::numeric_limits<float>::infinity();
   constexpr int W = 2 * WARP_BAND + 1;
   // Row i + 1, column o + 1 holds stroke sample i against pattern sample i + o - WARP_BAND; the
@@ -84,7 +88,8 @@ int WarpPairs(const Vec2* stroke, const Vec2* mapped, const Vec2* pattern, Vec2*
     float left = INF;
     for (int o = oLo; o <= oHi; ++o) {
       const int j = i + o - WARP_BAND;
-      const float d = Dist2(stroke[i], mapped[j]);
+      const Vec2 a = strokeHeading[i], b = mappedHeading[j];
+      const float d = Dist2(stroke[i], mapped[j]) + headingWeight * (1 - (a.x * b.x + a.y * b.y));
       // (i - 1, j) is column o + 1 of the row above; (i, j - 1) the cell before; (i - 1, j - 1) column o above.
       const float prev = (i == 0 && j == 0) ? 0.f : std::min(std::min(up[o + 2], up[o + 1]), left);
       left = d + prev;
@@ -188,9 +193,16 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
   }
   Affine fit = FitPairs(ordered, v.pts.data(), N, _def.ridge);
   if (!fit.ok) return f;
-  Vec2 mapped[N];
-  for (int j = 0; j < N; ++j) mapped[j] = fit.Map(ordered[j]);
-  const int pairs = WarpPairs(v.pts.data(), mapped, ordered, P, Q, I, J);
+  Vec2 mapped[N], mappedHeading[N];
+  for (int j = 0; j < N; ++j) {
+    mapped[j] = fit.Map(ordered[j]);
+    const Vec2 d = orderedHeading[j];
+    const Vec2 m{fit.a11 * d.x + fit.a12 * d.y, fit.a21 * d.x + fit.a22 * d.y};
+    const float len = std::sqrt(m.x * m.x + m.y * m.y);
+    mappedHeading[j] = len > 1e-9f ? m / len : Vec2{};
+  }
+  const float warpHeading = line.closed ? 0.f : _def.warpHeadingWeight * fit.scale * fit.scale * line.radius * line.radius;
+  const int pairs = WarpPairs(v.pts.data(), mapped, ordered, P, Q, I, J, v.heading.data(), mappedHeading, warpHeading);
   fit = FitPairs(P, Q, pairs, _def.ridge);
   if (!fit.ok) return f;
   const float shape = std::sqrt(fit.residual) / (fit.scale * line.radius);

@@ -48,6 +48,11 @@ struct GestureMatcherDef {
   /// 0.6 no figure on people's drawings moves by more than 0.1 point and a recognition costs a
   /// third less.
   float alignmentGate = 0.6f;
+  /// What pairing a stroke sample with a line sample costs for directions of travel that
+  /// disagree (1 - cosine), as a share of the fitted line's squared radius, on top of their
+  /// squared distance: a part drawn longer or shorter then slides its corner onto the line's.
+  /// At 0.2 a caret and an arch (Level0021's bridge) pass for each other; 0.1 leaves them apart.
+  float warpHeadingWeight = 0.1f;
 
   // Corners. A corner of the line is a local peak of turning of at least 55 degrees.
   /// Degrees a corner of the line may turn less on the stroke for free: hands round corners.
