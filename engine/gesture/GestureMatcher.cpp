@@ -69,7 +69,8 @@ void GestureMatcher::SetPatterns(std::vector<GesturePattern> patterns) {
         float cornerTurn = 0;
         for (int i = 0; i < N; ++i)
           if (pl.corner[i]) cornerTurn += std::abs(pl.turning[i]);
-        pl.tolerance = _def.shapeTolerance * (1 + _def.cornerTolerance * cornerTurn / 360.f);
+        pl.tolerance = _def.shapeTolerance * (1 + _def.cornerTolerance * cornerTurn / 360.f +
+                                              (line.closed ? 0.f : _def.windingTolerance * std::max(0.f, windingTurn - cornerTurn) / 360.f));
         pl.rigidAllowance = _def.rigidAllowance * (1 + cornerTurn / 360.f);
         pl.freeAspectAllowance = _def.freeAspectAllowance * (1 + (line.closed ? _def.freeAspectLoopGrowth : 2.f) * cornerTurn / 360.f);
         if (line.closed) {

@@ -79,6 +79,9 @@ struct GestureMatcherDef {
   /// And lets the drawing fit smaller by this much (ln units) for free: a rounded corner cuts
   /// the shape short.
   float cornerShrink = 0.12f;
+  /// Each full turn an open line makes away from its corners widens its shape tolerance by this
+  /// share: a hand draws the bends of a winding line (a loop, a hook) at sizes of its own.
+  float windingTolerance = 0.4f;
 
   // Posture and placement, beyond their allowances.
   /// Degrees of turn beyond rotationAllowance that cost the whole score.
