@@ -277,7 +277,9 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
       lineTurn = std::max(lineTurn, TurnAlong(have, orderedTurn[j]));
     }
     // Sharper than a corner of the line is an overshot corner, not another one.
-    const float allowance = lineTurn >= CORNER_TURN ? _def.sharperCornerAllowance : 0.f;
+    // On an open line also where it only bends (a brace's tip drawn sharp); a loop's corners are
+    // what tell it from a round one.
+    const float allowance = lineTurn >= (line.closed ? CORNER_TURN : _def.sharperCornerFrom) ? _def.sharperCornerAllowance : 0.f;
     extra = std::max(extra, std::abs(have) - lineTurn - allowance);
   }
   t.cornerMissing = Excess(deficit, _def.cornerAllowance) / _def.cornerScale;

@@ -65,6 +65,9 @@ struct GestureMatcherDef {
   /// Degrees the stroke may turn sharper than a corner of the line, on top of that: a pen
   /// overshoots a corner and turns back.
   float sharperCornerAllowance = 30.f;
+  /// Where an open line turns at least this much (degrees) around the place: a bend of the line
+  /// drawn as a corner is an overshot bend, not another corner. Loops: only at their corners.
+  float sharperCornerFrom = 40.f;
   /// Degrees beyond either allowance that cost the whole score.
   float cornerScale = 45.f;
   /// Samples either side of a corner where the other side's turn is looked for: a rounded
