@@ -1,5 +1,7 @@
 #include "persistence/UserDBManager.h"
 
+#include <stdlib.h>
+
 #include <filesystem>
 
 #include "engine/core/Component.h"
@@ -94,18 +96,67 @@ std::string CheckTables(SQLiteDB2& db) {
   return verdict;
 }
 
+std::string CheckOpen(SQLiteDB2& probe) {
+  std::string verdict = CheckFile(probe);
+  if (verdict.empty()) verdict = CheckTables(probe);
+  probe.Close();
+  return verdict;
+}
+
+// Anything but a regular file (a FIFO, a device, a folder) in the place of the file or one of
+// its side files is refused before it is opened: opening a FIFO blocks until a writer comes.
+std::string NotRegular(const std::string& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (ec || status.type() == std::filesystem::file_type::not_found) return {};
+  if (status.type() == std::filesystem::file_type::regular) return {};
+  return "'" + path + "' is not a regular file";
+}
+
+// A save killed while it wrote its pages leaves a hot journal beside the file: the file alone
+// is half-written, and SQLite rolls the journal back on the next normal open. The check must
+// see what that open will see, so it runs on a copy of both files, recovered there, and the
+// player's own files stay byte for byte as they were whatever the verdict.
+std::string CheckWithJournal(const std::string& path, const std::string& journal) {
+  std::error_code ec;
+  std::string pattern = (std::filesystem::temp_directory_path(ec) / "doodlefix-check-XXXXXX").string();
+  if (ec || !::mkdtemp(pattern.data())) return "no room to check '" + path + "' with its journal";
+  const std::filesystem::path dir = pattern;
+  const std::string copy = (dir / "user.db").string();
+  std::string verdict;
+  if (!std::filesystem::copy_file(path, copy, ec) || !std::filesystem::copy_file(journal, copy + "-journal", ec)) {
+    verdict = "cannot copy '" + path + "' with its journal to check it: " + ec.message();
+  } else {
+    // A read-only original gives a read-only copy, which could not be rolled back.
+    for (const std::string& f : {copy, copy + "-journal"})
+      std::filesystem::permissions(f, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::add, ec);
+    SQLiteDB2 probe;
+    try {
+      probe.Open(copy, false);  // rolls the journal back, on the copy
+      verdict = CheckOpen(probe);
+    } catch (const DBException& e) {
+      probe.Close();
+      verdict = std::string(e.what()) + " (" + e.CodeText() + ")";
+    }
+  }
+  std::filesystem::remove_all(dir, ec);
+  return verdict;
+}
+
 // Checks an existing file on a read-only connection, so a file that is refused is left byte for
 // byte as it was; empty when it may be used.
 std::string CheckExistingFile(const std::string& path) {
   std::error_code ec;
+  for (const std::string& file : {path, path + "-journal", path + "-wal"})
+    if (std::string refused = NotRegular(file); !refused.empty()) return refused;
   if (!std::filesystem::exists(path, ec)) return {};
+  const std::string journal = path + "-journal";
+  if (std::filesystem::file_size(journal, ec) > 0 && !ec) return CheckWithJournal(path, journal);
   SQLiteDB2 probe;
   try {
     probe.OpenReadOnly(path);
-    std::string verdict = CheckFile(probe);
-    if (verdict.empty()) verdict = CheckTables(probe);
-    probe.Close();
-    return verdict;
+    return CheckOpen(probe);
   } catch (const DBException& e) {
     probe.Close();
     return std::string(e.what()) + " (" + e.CodeText() + ")";
