@@ -80,6 +80,11 @@ std::filesystem::path OpenLogAndAssets(const Options& options, std::string* erro
     return {};
   }
   Assets::SetRoot(assets);
+  // Settings that cannot be read would leave the game without a level to play: say so now.
+  if (!GameSettings::Instance()) {
+    *error = "assets folder '" + assets.string() + "': Settings/GameSettings.json cannot be read (see the log)";
+    return {};
+  }
   // Without --seed every run draws differently; the seed is logged so a run can be repeated.
   const uint64_t seed = options.seed ? *options.seed : Random::FreshSeed();
   Random::Seed(seed);

@@ -118,6 +118,21 @@ TEST_F(GameRun, BadCommandLinesExitTwoNamingTheFault) {
   }
 }
 
+// Settings that are not a JSON object leave no level to play: a clear refusal, never a crash.
+TEST_F(GameRun, SettingsAssetThatCannotBeReadIsRefusedAtStart) {
+  const fs::path assets = dir / "assets";
+  fs::copy(DF_SOURCE_ASSETS, assets, fs::copy_options::recursive);
+  for (const char* text : {"{", "[]", "null", ""}) {
+    SCOPED_TRACE(text);
+    std::ofstream(assets / "Settings/GameSettings.json", std::ios::trunc) << text;
+    for (const char* mode : {"--headless --frames 5", "--check-levels"}) {
+      RunResult r = Game(std::string(mode) + " --data-dir " + Quote(dir / "d") + " --assets " + Quote(assets));
+      EXPECT_EQ(r.code, 2) << mode << "\n" << r.output;
+      EXPECT_NE(r.output.find("GameSettings.json cannot be read"), std::string::npos) << mode << "\n" << r.output;
+    }
+  }
+}
+
 TEST_F(GameRun, WithoutSeedEveryRunDrawsItsOwnAndLogsIt) {
   auto seedOf = [&](const std::string& extra) {
     fs::path log = dir / "seed.log";
