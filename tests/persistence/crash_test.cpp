@@ -267,7 +267,9 @@ TEST_F(CrashSafety, StartsOnTheFileStoppedBeforeAnyPageOfASave) {
     for (WriteableDBTable2* t : UserDBManager::initedTables) EXPECT_FALSE(t->WasAbuseChange()) << t->TableName();
     const int32_t rows = UserDBManager::userCompleteLevel->Count();
     EXPECT_TRUE(rows == kBefore || rows == kBefore + kInSave) << rows;
-    if (!journal.empty()) EXPECT_EQ(rows, kBefore) << "a hot journal rolls the save back";
+    if (!journal.empty()) {
+      EXPECT_EQ(rows, kBefore) << "a hot journal rolls the save back";
+    }
     EXPECT_EQ(UserDBManager::user->Current()->levelCompleteCount.GetValue(), rows);
     UserDBManager::Shutdown();
     UserDBManager::Reset();

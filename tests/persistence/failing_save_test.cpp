@@ -95,6 +95,11 @@ TEST_F(FailingSaves, AWinRefusedAnywhereStoresNeitherHalfAndIsStoredWholeLater) 
     EXPECT_EQ(PendingSaves::Count(), 2u);
     EXPECT_EQ(UserDBManager::user->SavedTexts(1)->at("levelCompleteCount"), storedCount);
     EXPECT_EQ(levels.SavedTexts(10), nullptr);
+    // A lone save of the player while its win waits stores nothing of it: else the count would
+    // reach the file ahead of the level's row.
+    player->lastLoadedLevel = SafeInt(4);
+    EXPECT_FALSE(PendingSaves::Save(*player));
+    EXPECT_EQ(PendingSaves::Count(), 2u);
     {
       RawDb raw(DbPath());
       EXPECT_EQ(raw.Value("User", 1, "levelCompleteCount"), storedCount);
@@ -106,6 +111,7 @@ TEST_F(FailingSaves, AWinRefusedAnywhereStoresNeitherHalfAndIsStoredWholeLater) 
     EXPECT_EQ(PendingSaves::Count(), 0u);
     ASSERT_TRUE(Restart());
     EXPECT_EQ(UserDBManager::user->Current()->levelCompleteCount.GetValue(), 1);
+    EXPECT_EQ(UserDBManager::user->Current()->lastLoadedLevel.GetValue(), 4);
     EXPECT_NE(UserDBManager::userCompleteLevel->GetObjectById<UserCompleteLevelRecord>(10), nullptr);
     for (WriteableDBTable2* t : UserDBManager::initedTables) EXPECT_FALSE(t->WasAbuseChange()) << t->TableName();
   }
