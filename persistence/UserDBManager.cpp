@@ -39,6 +39,7 @@ std::string UserDBManager::_lastError;
 namespace {
 
 constexpr const char* kRoutineName = "UserDBManager.Init";
+constexpr int kCloseBusyTimeoutMs = 2000;
 
 // The manager's tables, owned here; the public fields only observe them.
 std::vector<std::unique_ptr<WriteableDBTable2>>& OwnedTables() {
@@ -245,6 +246,9 @@ Routine UserDBManager::InitRoutine() {
   }
 
   _wasInited = true;
+  // From here saves happen during play, and the game loop never waits on the disk: a file
+  // another program holds fails the save at once, and it is kept and saved again later.
+  database->SetBusyTimeout(0);
 
   if (_isCheckChangeData) {
     UserRecord* player = user->Current();
@@ -262,7 +266,8 @@ void UserDBManager::OnTableLoaded(WriteableDBTable2* loadedTable) {
 
 void UserDBManager::Shutdown() {
   if (!database || !_wasOpened) return;
-  // A last chance for saves the disk refused earlier.
+  // A last chance for saves the disk refused earlier; play is over, so a lock may be waited for.
+  database->SetBusyTimeout(kCloseBusyTimeoutMs);
   if (PendingSaves::Count() && !PendingSaves::RetryAll())
     Log::Error("DB: " + std::to_string(PendingSaves::Count()) + " records could not be saved before closing");
   _wasOpened = false;
