@@ -1,6 +1,7 @@
 #include "app/GameApp.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -155,7 +156,11 @@ bool GameApp::Init(const Options& options, std::string* error) {
   bool held = false;
   files::Unlock(_impl->dataLock);
   _impl->dataLock = files::TryLock(std::filesystem::path(dataDir) / LOCK_FILE, &held, &why);
-  if (_impl->dataLock < 0) {
+  // A folder that became read-only has no lock to take, and no game can write to it either:
+  // play on; the saves fail, and the player is told that progress cannot be saved.
+  if (_impl->dataLock < 0 && !held && ::access(dataDir.c_str(), W_OK) != 0) {
+    Log::Error("Data folder '" + dataDir + "' is read-only (" + why + "): progress is not saved");
+  } else if (_impl->dataLock < 0) {
     *error = held ? "another DoodleFix is already running on the data folder '" + dataDir + "'; close it first"
                   : "cannot use data folder '" + dataDir + "': " + why;
     return false;

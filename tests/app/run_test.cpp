@@ -1,6 +1,7 @@
 // The game binary as a player or CI starts it: exit codes, the log file, the data folder.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -130,6 +131,40 @@ TEST_F(GameRun, SettingsAssetThatCannotBeReadIsRefusedAtStart) {
       EXPECT_EQ(r.code, 2) << mode << "\n" << r.output;
       EXPECT_NE(r.output.find("GameSettings.json cannot be read"), std::string::npos) << mode << "\n" << r.output;
     }
+  }
+}
+
+// A data folder that became read-only: the game plays on with saving off and says so, whether
+// the lock file of an earlier run is there to be locked or not, and the file stays as it was.
+TEST_F(GameRun, ReadOnlyDataFolderPlaysOnWithSavingOff) {
+  const fs::path data = dir / "data";
+  ASSERT_EQ(Game("--headless --frames 30 --data-dir " + Quote(data)).code, 0);
+  const std::string before = ReadFile(data / "user.db");
+  // root writes through permissions: a read-only bind mount in a mount namespace of its own.
+  const bool root = ::geteuid() == 0;
+  if (root && df::test::Shell("unshare -m true").code != 0) GTEST_SKIP() << "no mount namespace for a read-only folder";
+  for (bool withLock : {true, false}) {
+    SCOPED_TRACE(withLock ? "lock file there" : "no lock file");
+    if (!withLock) fs::remove(data / "game.lock");
+    const fs::path log = dir / (withLock ? "with.log" : "without.log");
+    const std::string game = Quote(std::string(DF_TEST_BIN_DIR) + "/doodlefix") + " --headless --frames 200 --data-dir " +
+                             Quote(data) + " --log " + Quote(log);
+    RunResult r;
+    if (root) {
+      r = df::test::Shell("unshare -m sh -c " + Quote("mount --bind " + Quote(data) + " " + Quote(data) +
+                                                      " && mount -o remount,bind,ro " + Quote(data) + " && " + game));
+    } else {
+      fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
+      r = df::test::Shell(game);
+      fs::permissions(data, fs::perms::owner_all);
+    }
+    EXPECT_EQ(r.code, 0) << r.output;
+    const std::string lines = ReadFile(log);
+    EXPECT_NE(lines.find("could not be saved"), std::string::npos) << lines;
+    if (!withLock) {
+      EXPECT_NE(lines.find("is read-only"), std::string::npos) << lines;
+    }
+    EXPECT_TRUE(ReadFile(data / "user.db") == before);
   }
 }
 
