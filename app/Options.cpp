@@ -105,6 +105,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       return r;
     }
   }
+  // A picture of a frame that never comes would be missing without a word.
+  for (const auto& shot : o.screenshots)
+    if (o.frames && shot.frame > *o.frames) {
+      r.error = "option --screenshot asks for frame " + std::to_string(shot.frame) + ", after the last of --frames " +
+                std::to_string(*o.frames);
+      return r;
+    }
   if (o.headless) o.fixedDt = true;
   return r;
 }

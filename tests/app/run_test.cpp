@@ -110,6 +110,8 @@ TEST_F(GameRun, BadCommandLinesExitTwoNamingTheFault) {
       {"--check-levels --assets " + Quote(dir / "empty"), "holds no game assets"},
       {"--headless --frames 5 --data-dir " + Quote(dir / "d") + " --script " + Quote(dir), "not a regular file"},
       {"--headless --frames 5 --level 100000", "beyond the play order"},
+      {"--headless --frames 5 --screenshot 6:" + Quote(dir / "late.png"), "after the last of --frames 5"},
+      {"--screenshot 9:" + Quote(dir / "late.png") + " --headless --frames 8", "frame 9"},
   };
   fs::create_directories(dir / "empty");
   for (const Case& c : cases) {
