@@ -42,6 +42,13 @@ SDL_Rect Clamp(SDL_Rect a, SDL_Rect b) {
   return out;
 }
 
+// A pixel coordinate as an int: an object far off (at 1e308, so inf once in pixels) lands far
+// outside the canvas instead of overflowing the conversion.
+int PixelOf(float v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int>(std::clamp(v, -1e9f, 1e9f));
+}
+
 // Executes draw lists on one SDL renderer; owns the SDL copies of the cache's textures.
 class Executor {
  public:
@@ -571,8 +578,8 @@ void SdlBackend::Present(const DrawList& list) {
     SDL_FRect f{world.x * view.scale + view.offsetX, view.offsetY - (world.y + world.height) * view.scale,
                 world.width * view.scale, world.height * view.scale};
     // A pixel of margin: scaled pictures touch the pixels their edges round into.
-    SDL_Rect area{static_cast<int>(std::floor(f.x)) - 1, static_cast<int>(std::floor(f.y)) - 1,
-                  static_cast<int>(std::ceil(f.w)) + 3, static_cast<int>(std::ceil(f.h)) + 3};
+    SDL_Rect area{PixelOf(std::floor(f.x)) - 1, PixelOf(std::floor(f.y)) - 1, PixelOf(std::ceil(f.w)) + 3,
+                  PixelOf(std::ceil(f.h)) + 3};
     return Clamp(area, canvas);
   };
   const bool everything = std::find(rects.begin(), rects.end(), canvasWorld) != rects.end();
