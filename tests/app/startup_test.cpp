@@ -19,6 +19,8 @@
 #include "persistence/UserDBManager.h"
 #include "persistence/UserTable.h"
 #include "support/Shell.h"
+#include "engine/core/Time.h"
+#include "support/WayIn.h"
 
 namespace df {
 namespace {
@@ -45,6 +47,7 @@ class Startup : public ::testing::Test {
   bool Init() {
     Options o;
     o.headless = o.fixedDt = true;
+    o.returningPlayer = true;
     o.dataDir = (dir / "data").string();
     o.assetsDir = DF_SOURCE_ASSETS;
     std::string error;
@@ -52,7 +55,9 @@ class Startup : public ::testing::Test {
     EXPECT_TRUE(ok) << error;
     return ok;
   }
+  /// Steps n frames of the game scene, after the loading scene when the run has just begun.
   void Step(int n) {
+    if (Time::frameCount == 0) n += test::WAY_IN_FRAMES;
     for (int i = 0; i < n; ++i) app.Step();
   }
   fs::path dir;
