@@ -141,7 +141,7 @@ TEST_F(GameRun, SettingsAssetThatCannotBeReadIsRefusedAtStart) {
 // the lock file of an earlier run is there to be locked or not, and the file stays as it was.
 TEST_F(GameRun, ReadOnlyDataFolderPlaysOnWithSavingOff) {
   const fs::path data = dir / "data";
-  ASSERT_EQ(Game("--headless --frames 30 --data-dir " + Quote(data)).code, 0);
+  ASSERT_EQ(Game("--headless " + df::test::GameFrames(30) + " --data-dir " + Quote(data)).code, 0);
   const std::string before = ReadFile(data / "user.db");
   // root writes through permissions: a read-only bind mount in a mount namespace of its own.
   const bool root = ::geteuid() == 0;
@@ -150,8 +150,8 @@ TEST_F(GameRun, ReadOnlyDataFolderPlaysOnWithSavingOff) {
     SCOPED_TRACE(withLock ? "lock file there" : "no lock file");
     if (!withLock) fs::remove(data / "game.lock");
     const fs::path log = dir / (withLock ? "with.log" : "without.log");
-    const std::string game = Quote(std::string(DF_TEST_BIN_DIR) + "/doodlefix") + " --headless --frames 200 --data-dir " +
-                             Quote(data) + " --log " + Quote(log);
+    const std::string game = Quote(std::string(DF_TEST_BIN_DIR) + "/doodlefix") + " --headless " +
+                             df::test::GameFrames(200) + " --data-dir " + Quote(data) + " --log " + Quote(log);
     RunResult r;
     if (root) {
       r = df::test::Shell("unshare -m sh -c " + Quote("mount --bind " + Quote(data) + " " + Quote(data) +
