@@ -10,6 +10,8 @@
 #include "persistence/DBManager.h"
 #include "persistence/DateTime.h"
 #include "persistence/UserDBManager.h"
+#include "persistence/UserTable.h"
+#include "gameplay/PlayerOptions.h"
 
 namespace df {
 
@@ -74,6 +76,7 @@ Routine GameLoader::StartUp(Ref<GameLoader> self) {
   }
 
   ScheduleReminders(DateTime::Now().Hour());
+  if (UserDBManager::user && UserDBManager::user->Current()) PlayerOptions::Apply(*UserDBManager::user->Current());
   if (self->music && GameFlowBackend::Current().IsMusic()) self->music->SetEnabled(true);
 
   for (auto& o : self->activateOnLoad)

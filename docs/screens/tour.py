@@ -193,18 +193,39 @@ def main():
     t = Tour(a.game, a.out)
     logs = {}
 
-    # Level 3, a new player with the starting keys: a wrong stroke, a hint for keys, a restart,
-    # the keys spent, the get-more-keys popup, its video, the key flying in, then a skip by video.
+    # Level 3, a new player with the starting keys: a wrong stroke, the video-hint popup (closed),
+    # a hint for keys (the video bulb then greys out), a restart, and the bought hint again for free.
     ev, f = zigzag(3, 90)
-    ev += click("ButtonHint", 150)
-    ev += click("ButtonReset", 200)
-    ev += click("ButtonHint", 230) + click("ButtonReset", 250) + click("ButtonHint", 270)
-    ev += click("ButtonWatch", 300)
-    ev += click("ButtonSkip", 700)
+    ev += click("ButtonHintVideo", 150) + click("ButtonClose", 175)
+    ev += click("ButtonHint", 190)
+    ev += click("ButtonReset", 240)
+    ev += click("ButtonHint", 270)
     logs["play"] = t.run("play", ev, [
-        (132, "error-mark.png"), (180, "hint-for-keys.png"), (215, "after-reset.png"), (290, "get-more-keys.png"),
-        (360, "key-video.png"), (620, "key-flying.png"), (690, "key-landed.png"), (760, "skip-video.png"),
-        (1040, "after-skip.png")], 1060, level=3)
+        (132, "error-mark.png"), (165, "hint-video-popup.png"), (220, "hint-for-keys.png"), (255, "after-reset.png"),
+        (285, "hint-again.png")], 300, level=3)
+
+    # Level 3 with no keys left: the hint brings the get-more-keys popup, its video, the key flying
+    # in, then a skip by video.
+    data = t.tmp / "keys-data"
+    t.run("keys-init", [], [], 30, data=data)
+    t.userdb(data, "User", 1, "keyCount", 0)
+    ev = click("ButtonHint", 90) + click("ButtonWatch", 130) + click("ButtonSkip", 530)
+    logs["keys"] = t.run("keys", ev, [
+        (110, "get-more-keys.png"), (190, "key-video.png"), (450, "key-flying.png"), (520, "key-landed.png"),
+        (590, "skip-video.png"), (870, "after-skip.png")], 890, data=data, level=3)
+
+    # Level 6 won by its sun after a hint: no hint dots left, the sky cleared. Level 4's bridge
+    # half drawn: the first line waits, faded, for the second.
+    rain = [t_ for t_ in triggers(load_level(6)) if t_[0]["id"] == "sun"]
+    ev = click("ButtonHint", 90)
+    (pattern, (left, bottom, w, h)), = rain
+    pts = pattern["lines"][0]["points"] + [pattern["lines"][0]["points"][0]]
+    ev += stroke([screen(left + u * w, bottom + v * h) for u, v in along(pts, 24)], 120)
+    logs["rain"] = t.run("rain", ev, [(110, "rain-hint.png"), (190, "rain-won-sun.png")], 200, level=6)
+    (pattern, (left, bottom, w, h)), = [t_ for t_ in triggers(load_level(4)) if len(t_[0]["lines"]) == 2]
+    first = pattern["lines"][0]["points"]
+    ev = stroke([screen(left + u * w, bottom + v * h) for u, v in along(first, 24)], 90)
+    logs["bridge"] = t.run("bridge", ev, [(150, "two-lines-waiting.png"), (290, "two-lines-fading.png")], 300, level=4)
 
     # Level 1 won by drawing its roof: confetti, the pre-complete panel, the next-level button.
     # On level 2 the level list: level 1 done, 2 current, 3 reached by the list but not yet

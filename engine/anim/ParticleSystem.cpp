@@ -1,5 +1,7 @@
 #include "engine/anim/ParticleSystem.h"
 
+#include "engine/anim/Motion.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -53,6 +55,8 @@ void ParticleSystem::OnEnable() {
 void ParticleSystem::Update() { Simulate(Time::deltaTime); }
 
 void ParticleSystem::Play(bool withChildren) {
+  // Particles are decoration only: confetti and sparkles stay away under reduced motion.
+  if (Motion::reduced) return;
   if (!_playing) {
     _playing = true;
     _time = 0;
