@@ -21,7 +21,7 @@ State& S() {
 void Apply(const UserRecord& record) {
   S().thick = record.isThickLine;
   S().colorBlind = record.isColorBlindLine;
-  Motion::reduced = record.isReducedMotion;
+  Motion::SetEnabled(!record.isReducedMotion);
   EventSystem::touchMargin = record.isLargeTouchMargin ? LARGE_TOUCH_MARGIN : 0.f;
 }
 
@@ -36,7 +36,7 @@ Color LineColor(const GameSettings& settings) { return S().colorBlind ? COLOR_BL
 namespace df {
 DF_WORLD_PART(PlayerOptions, WorldStage::Game) {
   PlayerOptions::S() = {};
-  Motion::reduced = false;
+  Motion::SetEnabled(true);
   EventSystem::touchMargin = 0.f;
 }
 }  // namespace df

@@ -130,14 +130,19 @@ def drag(a, b, frame, frames=12):
 
 
 class Tour:
-    def __init__(self, game, out):
+    def __init__(self, game, out, size=None):
         self.game, self.out = game, pathlib.Path(out)
+        # Scripts are written for 1080 x 1920; another window size gets them scaled.
+        self.size = size
+        self.k = size[0] / W if size else 1.0
         self.out.mkdir(parents=True, exist_ok=True)
         self.tmp = pathlib.Path(tempfile.mkdtemp(prefix="df-tour-"))
 
     def run(self, name, events, shots, frames, data=None, level=None, assets=None, seed=7, extra=()):
         data = data or (self.tmp / name)
         script = self.tmp / f"{name}.json"
+        if self.k != 1.0:
+            events = [dict(e, **{c: e[c] * self.k for c in ("x", "y") if c in e}) for e in events]
         events = [dict(e, frame=e["frame"] + WAY_IN_FRAMES) for e in events]
         script.write_text(json.dumps(sorted(events, key=lambda e: e["frame"])))
         cmd = [self.game, "--headless", "--returning-player", "--seed", str(seed), "--frames", str(frames + WAY_IN_FRAMES),
@@ -145,8 +150,9 @@ class Tour:
                "--script", str(script), "--log", str(self.tmp / f"{name}.log")]
         if level:
             cmd += ["--level", str(level)]
-        if assets:
-            cmd += ["--assets", str(assets)]
+        cmd += ["--assets", str(assets or ASSETS)]
+        if self.size:
+            cmd += ["--size", f"{self.size[0]}x{self.size[1]}"]
         cmd += list(extra)
         for frame, file in shots:
             cmd += ["--screenshot", f"{frame + WAY_IN_FRAMES}:{self.out / file}"]
@@ -189,8 +195,9 @@ def main():
     p.add_argument("--game", default=str(ROOT / "build/bin/doodlefix"))
     p.add_argument("--out", default=str(ROOT / "build/screens"))
     p.add_argument("--sheet", help="contact sheet PNG of the chosen shots (needs ImageMagick's montage)")
+    p.add_argument("--size", help="window size WxH (default 1080x1920)")
     a = p.parse_args()
-    t = Tour(a.game, a.out)
+    t = Tour(a.game, a.out, tuple(map(int, a.size.split("x"))) if a.size else None)
     logs = {}
 
     # Level 3, a new player with the starting keys: a wrong stroke, the video-hint popup (closed),

@@ -28,6 +28,9 @@ TEST(Options, GoodCommandLine) {
   auto bare = ParseOptions({"--snapshot-levels", "--log", "l.txt"});
   EXPECT_EQ(*bare.options.snapshotLevels, "");
   EXPECT_EQ(bare.options.logFile, "l.txt");
+  auto size = ParseOptions({"--size", "360x640"}).options;
+  EXPECT_EQ(size.width, 360);
+  EXPECT_EQ(size.height, 640);
 }
 
 TEST(Options, BadFlagsNameTheProblem) {
@@ -48,6 +51,9 @@ TEST(Options, BadFlagsNameTheProblem) {
       {{"--screenshot", "shot.png"}, "FRAME:FILE"},
       {{"--screenshot", "0:shot.png"}, "--screenshot"},
       {{"--screenshot", "5:"}, "--screenshot"},
+      {{"--size", "360"}, "WIDTHxHEIGHT"},
+      {{"--size", "360x"}, "--size"},
+      {{"--size", "10x640"}, "--size"},
   };
   for (auto& c : cases) {
     auto r = ParseOptions(c.args);

@@ -55,7 +55,7 @@ TEST_F(Options_, EachOptionIsStoredTakesEffectAndSurvivesARestart) {
     Click(name, 2);
   for (const char* field : {"isThickLine", "isColorBlindLine", "isReducedMotion", "isLargeTouchMargin"})
     EXPECT_EQ(FieldOf(Db(), "User", 1, field), "True") << field << " is stored the moment it flips";
-  EXPECT_TRUE(Motion::reduced);
+  EXPECT_FALSE(Motion::Enabled());
   EXPECT_EQ(EventSystem::touchMargin, PlayerOptions::LARGE_TOUCH_MARGIN);
   EXPECT_EQ(Drawer()->lineThickness, settings.lineThickness * PlayerOptions::THICK_LINE_FACTOR)
       << "the level on screen takes the bolder line at once";
@@ -72,10 +72,10 @@ TEST_F(Options_, EachOptionIsStoredTakesEffectAndSurvivesARestart) {
 
   // A restart reads them back from user.db.
   _app.Shutdown();
-  EXPECT_FALSE(Motion::reduced) << "a reset world starts without them";
+  EXPECT_TRUE(Motion::Enabled()) << "a reset world starts without them";
   BootToLevel(GameOptions());
   ASSERT_FALSE(HasFatalFailure());
-  EXPECT_TRUE(Motion::reduced);
+  EXPECT_FALSE(Motion::Enabled());
   EXPECT_EQ(EventSystem::touchMargin, PlayerOptions::LARGE_TOUCH_MARGIN);
   EXPECT_EQ(Drawer()->lineThickness, GameController::Settings().lineThickness * PlayerOptions::THICK_LINE_FACTOR);
 }

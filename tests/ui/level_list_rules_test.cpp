@@ -41,7 +41,7 @@ struct LookCase {
   const char* name;
   LevelCollectionData data;
   LevelListFacts facts;  // L, C, last, K
-  LevelButtonLook look;  // comingSoon, number, icon, timer, completeMark, open, locked, current, error
+  LevelButtonLook look;  // comingSoon, number, icon, timer, completeMark, open, locked, current, error, skipped
 };
 
 class LevelButtonLooks : public ::testing::TestWithParam<LookCase> {};
@@ -65,12 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
         // never on the level last loaded, even when the preference lags behind (a skip, prefs.json lost).
         LookCase{"atTheReach", {5, false, 0, ""}, {10, 4, 5, 5}, {false, true, false, false, false, true, false, true, false}},
         LookCase{"oneAboveTheReach", {6, false, 0, ""}, {10, 4, 5, 5}, {false, true, false, false, false, false, true, false, false}},
-        LookCase{"skippedLevelBelowTheReach", {4, false, 0, ""}, {10, 4, 5, 5}, {false, true, false, false, false, true, false, false, false}},
+        LookCase{"skippedLevelBelowTheReach", {4, false, 0, ""}, {10, 4, 5, 5}, {false, true, false, false, false, true, false, false, false, true}},
         LookCase{"currentAfterASkipWithTheReachBehind", {5, false, 0, ""}, {10, 4, 5, 3},
                  {false, true, false, false, false, true, false, true, false}},
         LookCase{"aboveTheCurrentWithTheReachBehind", {6, false, 0, ""}, {10, 4, 5, 3},
                  {false, true, false, false, false, false, true, false, false}},
         LookCase{"comingSoonLocked", {11, false, 0, ""}, {10, 9, 4, 11}, {true, true, false, false, false, false, true, false, false}},
+        // A skip counts the level as passed without a record: open to replay, marked as skipped.
+        LookCase{"skipped", {3, false, 0, ""}, {10, 3, 4, 5}, {false, true, false, false, false, true, false, false, false, true}},
         LookCase{"comingSoonOpen", {11, false, 0, ""}, {10, 10, 4, 11}, {true, true, false, false, false, true, false, false, false}}),
     [](const auto& tp) { return std::string(tp.param.name); });
 

@@ -37,7 +37,7 @@ Routine ErrorWidget::Flash(Ref<ErrorWidget> self) {
       co_return;
     }
     progress += Time::deltaTime / std::max(self->showTime, 1e-4f);
-    if (self->playProgramAnimation && Motion::reduced) {
+    if (self->playProgramAnimation && !Motion::Enabled()) {
       // Shown steadily for the same time: the player still sees where, without a flash.
       if (CanvasGroup* g = self->canvasGroup.Get()) g->alpha = 1;
       self->gameObject()->localScale = {1, 1, 1};

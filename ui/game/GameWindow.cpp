@@ -39,6 +39,7 @@
 #include "ui/game/PreCompleteWidget.h"
 #include "ui/game/ScreenFeedback.h"
 #include "ui/game/Shown.h"
+#include "ui/game/LevelMotion.h"
 #include "ui/game/SkipLevelWidget.h"
 #include "ui/game/WindowManager.h"
 
@@ -235,6 +236,7 @@ void GameWindow::ReloadLevelList() {
 void GameWindow::OnLevelBeginLoad() {
   auto* c = GameController::instance;
   if (c && !c->onLevelClear.Empty()) c->onLevelClear.Invoke();
+  LevelMotion::Leave(levelContainer.Get());
   if (levelContainer) {
     // Detach first: destruction happens at the end of the frame, the new level comes now.
     while (levelContainer->ChildCount() > 0) {
@@ -277,6 +279,7 @@ void GameWindow::OnLevelLoaded() {
   StartShroudFade();
   SetShown(skipContainer.Get(), true);
   SetShown(watchedAdIcon.Get(), true);
+  LevelMotion::Arrive(levelContainer.Get());
 }
 
 Routine GameWindow::BeforeLevelAd() {
@@ -371,6 +374,7 @@ Routine GameWindow::CompleteSequence(Ref<GameWindow> self) {
     SetShown(self->completeWidget.Get(), true);
     SetShown(self->winnerParticleSystem.Get(), true);
     PlayEffects(self->winnerParticleSystem.Get());
+    LevelMotion::Won(self->levelContainer.Get());
     self->_completionStep = 2;
     co_await Seconds(self->delayToComplete);
     if (!self) co_return;

@@ -171,6 +171,8 @@ class GameWindow : public BaseWindow {
 
  protected:
   void OnWindowShow(void* showParams) override;
+  /// The game screen lies under every other window; its arrival is the white shroud's.
+  bool OpensWithMotion() const override { return false; }
 
  private:
   static Routine StartUp(Ref<GameWindow> self);

@@ -50,6 +50,7 @@ LevelButtonLook LookOf(const LevelCollectionData& d, const LevelListFacts& f) {
   look.current = reachable && f.lastLoaded == n;
   look.locked = n > f.Reach();
   look.errorShown = !d.error.empty();
+  look.skipped = n <= f.completeCount && !d.isComplete;
   return look;
 }
 

@@ -71,6 +71,8 @@ struct LevelButtonLook {
   bool locked = false;
   bool current = false;
   bool errorShown = false;
+  /// Passed by a skip: within the completed count, yet without a completion record.
+  bool skipped = false;
   bool operator==(const LevelButtonLook&) const = default;
 };
 
