@@ -34,6 +34,7 @@
 #include "gameplay/SnapshotController.h"
 #include "persistence/DBManager.h"
 #include "persistence/DateTime.h"
+#include "persistence/PendingSaves.h"
 #include "persistence/UserDBManager.h"
 #include "platform/Platform.h"
 #include "services/AnalyticsService.h"
@@ -177,10 +178,13 @@ bool GameApp::Init(const Options& given, std::string* error) {
   bool held = false;
   files::Unlock(_impl->dataLock);
   _impl->dataLock = files::TryLock(std::filesystem::path(dataDir) / LOCK_FILE, &held, &why);
-  // A folder that became read-only has no lock to take, and no game can write to it either:
-  // play on; the saves fail, and the player is told that progress cannot be saved.
-  if (_impl->dataLock < 0 && !held && ::access(dataDir.c_str(), W_OK) != 0) {
-    Log::Error("Data folder '" + dataDir + "' is read-only (" + why + "): progress is not saved");
+  // A folder that became read-only may have no lock to take, and no game can write to it
+  // either: play on with saving off, and tell the player at once that progress is not saved.
+  const bool readOnly = ::access(dataDir.c_str(), W_OK) != 0;
+  if (readOnly && (_impl->dataLock >= 0 || !held)) {
+    Log::Error("Data folder '" + dataDir + "' is read-only" + (_impl->dataLock < 0 ? " (" + why + ")" : "") +
+               ": progress is not saved");
+    PendingSaves::SavingOff();
   } else if (_impl->dataLock < 0) {
     *error = held ? "another DoodleFix is already running on the data folder '" + dataDir + "'; close it first"
                   : "cannot use data folder '" + dataDir + "': " + why;

@@ -1,5 +1,6 @@
 #include "persistence/UserDBManager.h"
 
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -217,6 +218,11 @@ Routine UserDBManager::InitRoutine() {
     Fail(std::string(e.what()) + " (" + e.CodeText() + ")");
   }
   if (!opened) co_return;
+  // SQLite opens a file it may not write (read-only file, folder or disk) for reading only.
+  if (sqlite3_db_readonly(database->Connection(), "main") == 1) {
+    Log::Error("DB: '" + path + "' is read-only: progress is not saved");
+    PendingSaves::SavingOff();
+  }
 
   _wasOpened = true;
   _loadingTableCount = 0;

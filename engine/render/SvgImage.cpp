@@ -41,8 +41,7 @@ std::string Refusal(std::string_view bytes) {
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1f && static_cast<unsigned char>(bytes[1]) == 0x8b)
     return "compressed SVG is not read";
   const std::string text = Lower(bytes);
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kWords{{
-      {"filter", "filters"},
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kWords{{
       {"<!entity", "entity declarations"},
       {"&#", "character references"},
       {"data:", "embedded documents"},
@@ -54,10 +53,15 @@ std::string Refusal(std::string_view bytes) {
   for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
     size_t end = at + 1;
     while (end < text.size() && NameChar(text[end])) ++end;
-    std::string_view name = std::string_view(text).substr(at + 1, end - at - 1);
-    if (size_t colon = name.rfind(':'); colon != std::string_view::npos) name.remove_prefix(colon + 1);
-    if (name == "image" || name == "include" || name == "foreignobject")
-      return "the picture uses <" + std::string(name) + ">, which art does not";
+    size_t from = at + 1;
+    if (size_t colon = text.rfind(':', end); colon != std::string::npos && colon > at && colon < end) from = colon + 1;
+    const std::string_view name = std::string_view(text).substr(from, end - from);
+    const std::string_view original = bytes.substr(from, end - from);
+    // Filters draw the art's soft shadows with a blur; other filter primitives are refused
+    // (a large convolution kernel aborts librsvg, and the game with it).
+    const bool primitive = name.size() > 2 && name.substr(0, 2) == "fe";
+    if ((primitive && name != "fegaussianblur") || name == "image" || name == "include" || name == "foreignobject")
+      return "the picture uses <" + std::string(original) + ">, which art does not";
   }
   return {};
 }

@@ -15,9 +15,9 @@ namespace df::svg {
 constexpr size_t MAX_FILE = 8u << 20;
 
 /// Why these bytes are not handed to librsvg, or empty when they may be. Refused is what the
-/// art never uses: filters (some abort librsvg), entity declarations and character references
-/// (which could spell out the rest), embedded documents and images, included files, CSS
-/// escapes, and compressed files, which would hide all of it.
+/// art never uses: filter primitives other than the shadows' blur (some abort librsvg), entity
+/// declarations and character references (which could spell out the rest), embedded documents
+/// and images, included files, CSS escapes, and compressed files, which would hide all of it.
 std::string Refusal(std::string_view bytes);
 /// The file's bytes when it is a regular file of at most MAX_FILE and not refused; else none
 /// with the reason.

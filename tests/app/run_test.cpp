@@ -163,10 +163,8 @@ TEST_F(GameRun, ReadOnlyDataFolderPlaysOnWithSavingOff) {
     }
     EXPECT_EQ(r.code, 0) << r.output;
     const std::string lines = ReadFile(log);
-    EXPECT_NE(lines.find("could not be saved"), std::string::npos) << lines;
-    if (!withLock) {
-      EXPECT_NE(lines.find("is read-only"), std::string::npos) << lines;
-    }
+    EXPECT_NE(lines.find("data' is read-only"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("progress is not saved"), std::string::npos) << lines;
     EXPECT_TRUE(ReadFile(data / "user.db") == before);
   }
 }

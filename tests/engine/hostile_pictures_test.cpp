@@ -56,8 +56,8 @@ TEST_F(HostilePictures, SvgFeaturesTheArtNeverUsesAreRefusedBeforeLibrsvgSeesThe
     std::string bytes;
     const char* reason;
   } cases[] = {
-      {"Convolve", convolve, "filters"},
-      {"PrefixedFilter", Svg(R"x(<s:filter xmlns:s="http://www.w3.org/2000/svg" id="f"/>)x"), "filters"},
+      {"Convolve", convolve, "<feConvolveMatrix>"},
+      {"PrefixedPrimitive", Svg(R"x(<s:feTurbulence xmlns:s="http://www.w3.org/2000/svg"/>)x"), "<feTurbulence>"},
       {"Entity", "<!DOCTYPE svg [<!ENTITY e \"<rect/>\">]>" + Svg("&e;"), "entity declarations"},
       {"CharacterReference", Svg(R"x(<rect width="9" height="9" style="&#102;ilter: blur(9)"/>)x"), "character references"},
       {"EmbeddedImage", Svg(R"x(<image width="9" height="9" xlink:href="x.svg"/>)x"), "<image>"},
