@@ -155,8 +155,12 @@ void SettingsWindow::OnWindowShow(void* showParams) {
       {reducedMotionSwitcher.Get(), &UserRecord::isReducedMotion},
       {touchMarginSwitcher.Get(), &UserRecord::isLargeTouchMargin},
   };
-  for (auto [switcher, field] : options)
-    if (switcher) _switcherEvents += switcher->onChangeState.Add([field](bool state) { SaveOption(field, state); });
+  // Not a structured binding: clang 14 (the fuzz build) cannot capture one.
+  for (const auto& option : options)
+    if (Switcher* switcher = option.first; switcher) {
+      bool UserRecord::*field = option.second;
+      _switcherEvents += switcher->onChangeState.Add([field](bool state) { SaveOption(field, state); });
+    }
   if (optionsPanel) optionsPanel->SetActive(false);
   const UserRecord* player = UserDBManager::user ? UserDBManager::user->Current() : nullptr;
   if (!player) Log::Error("SettingsWindow: no player record; the switches show off");
