@@ -120,6 +120,7 @@ std::string Recording::ToJson() const {
   j["level"] = level ? Json(*level) : Json(nullptr);
   j["noAdLibrary"] = noAdLibrary;
   j["returningPlayer"] = returningPlayer;
+  j["play"] = play;
   j["clock"] = clockTicks;
   j["deviceId"] = deviceId;
   Json files = Json::object();
@@ -174,6 +175,11 @@ bool Recording::Parse(const std::string& text, Recording* out, std::string* erro
   r.seed = j["seed"].get<uint64_t>();
   r.noAdLibrary = j["noAdLibrary"].get<bool>();
   r.returningPlayer = j["returningPlayer"].get<bool>();
+  // Optional: a recording made before the menu existed opened on the game window anyway.
+  if (j.contains("play")) {
+    if (!j["play"].is_boolean()) return Fail(error, "\"play\" must be true or false");
+    r.play = j["play"].get<bool>();
+  }
   r.clockTicks = j["clock"].get<int64_t>();
   if (r.clockTicks < 0 || r.clockTicks > DateTime::MaxTicks) return Fail(error, "\"clock\" is out of range");
   r.deviceId = j["deviceId"].get<std::string>();
@@ -226,6 +232,7 @@ bool LoadReplay(Options& options, std::unique_ptr<Recording>& replay, std::strin
   options.level = r->level;
   options.noAdLibrary = r->noAdLibrary;
   options.returningPlayer = r->returningPlayer;
+  options.play = r->play;
   if (!options.frames) options.frames = static_cast<int64_t>(r->frames.size());
   replay = std::move(r);
   return true;
@@ -264,6 +271,7 @@ bool Recorder::Start(const std::string& path, const Options& options, uint64_t s
   _recording.level = options.level;
   _recording.noAdLibrary = options.noAdLibrary;
   _recording.returningPlayer = options.returningPlayer;
+  _recording.play = options.play;
   _recording.clockTicks = clockTicks;
   _recording.deviceId = deviceId;
   for (const char* name : Recording::DATA_FILES) {

@@ -3,7 +3,7 @@
 //
 // A recording is a JSON object (an input script is a JSON array, so one flag takes both):
 //   { "recording": "DoodleFix", "format": 1, "version": "0.1.0",
-//     "seed": 7, "level": 3 (or null), "noAdLibrary": false, "returningPlayer": false,
+//     "seed": 7, "level": 3 (or null), "noAdLibrary": false, "returningPlayer": false, "play": false,
 //     "clock": <local date and time at the start, in ticks>, "deviceId": "...",
 //     "data": {"user.db": "<base64>", "prefs.json": "<base64>"},   // the data folder at the start
 //     "frames": [[dt, realtime], ...],                              // every frame's times, seconds
@@ -35,6 +35,8 @@ struct Recording {
   std::optional<int32_t> level;
   bool noAdLibrary = false;
   bool returningPlayer = false;
+  /// Opened on the game window instead of the menu (--play).
+  bool play = false;
   int64_t clockTicks = 0;
   std::string deviceId;
   std::map<std::string, std::string> data;          ///< file name -> bytes
