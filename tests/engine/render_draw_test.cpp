@@ -105,6 +105,8 @@ TEST_F(Render, ObjectsFarOffDrawNothingAndLeaveTheFrameAlone) {
   const float inf = std::numeric_limits<float>::infinity();
   for (Vec2 far : {Vec2{1e30f, -1e30f}, Vec2{inf, 0}, Vec2{0, -inf}}) Sprite("Test/HalfRed", far, {100, 100});
   Sprite("Test/HalfRed", {0, 0}, {inf, inf});
+  Node("far mask", nullptr, {1e30f, 0}, {100, 100})->AddComponent<RectMask>();
+  Frames(1);
   backend.Present();
   backend.Present();
   ExpectColor(At({-250, 300}), {0, 0, 1}, "the picture in view");
