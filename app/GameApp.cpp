@@ -28,6 +28,7 @@
 #include "gameplay/GameSettings.h"
 #include "gameplay/LevelChecker.h"
 #include "gameplay/SnapshotController.h"
+#include "localisation/LocaleSettings.h"
 #include "persistence/DBManager.h"
 #include "persistence/UserDBManager.h"
 #include "platform/Platform.h"
@@ -139,6 +140,8 @@ bool GameApp::Init(const Options& options, std::string* error) {
     GameController::startLevel = *options.level;
   }
   appOptions.assetsDir = assets.string();
+  // Read when the locale service is built, after the player database is up.
+  LocaleSettings::SetRunLanguage(options.language);
   auto app = std::make_unique<DesktopAppInfo>(appOptions);
   std::string dataDir = app->PersistentDataPath();
   std::string why;

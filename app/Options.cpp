@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "localisation/LocaleService.h"
+
 namespace df {
 namespace {
 template <class T>
@@ -26,6 +28,7 @@ std::string Usage() {
          "  --no-ad-library   run without the advertising library stand-in\n"
          "  --audio-device    open the audio device even with --headless (SDL_AUDIODRIVER picks it)\n"
          "  --level N         start at level number N (a temporary data folder unless --data-dir)\n"
+         "  --language NAME   play this run in a language: English, German, Japanese, ... or its code (EN, DE, JA)\n"
          "  --check-levels    check every level of the play order and exit\n"
          "  --screenshot N:FILE  write the screen after frame N to FILE as PNG (repeatable)\n"
          "  --snapshot-levels [DIR]  write every level's icon (default: assets/LevelIcons) and exit\n"
@@ -77,6 +80,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return r;
       }
       o.level = n;
+    } else if (a == "--language") {
+      if (!value(v)) return r;
+      o.language = LocaleService::SupportedNameFor(v);
+      if (o.language.empty()) {
+        std::string names;
+        for (const auto& [name, code] : LocaleService::LanguageTable()) names += (names.empty() ? "" : ", ") + name;
+        r.error = "option --language needs one of " + names + " or its code (got '" + v + "')";
+        return r;
+      }
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return r;
     } else if (a == "--assets") {

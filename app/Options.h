@@ -18,6 +18,8 @@ struct Options {
   std::optional<uint64_t> seed;
   std::string analyticsFile;
   std::optional<int32_t> level;  // open this level number first (a fresh data folder unless dataDir)
+  /// --language: this run's language, a supported name (empty: the build's rule).
+  std::string language;
   bool checkLevels = false;
   bool noAdLibrary = false;
   bool audioDevice = false;       // open the audio device even when headless

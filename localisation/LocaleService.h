@@ -29,8 +29,6 @@ class LocaleService {
   static constexpr const char* DefaultLanguage = "English";
   /// Asset path of a language table without its code.
   static constexpr const char* TEXT_ASSET_PREFIX = "Localization/text_";
-  /// Every start ends in this language (this build ships for the Chinese market).
-  static constexpr const char* START_LANGUAGE = "ChineseSimplified";
 
   using LanguageList = std::vector<std::pair<std::string, std::string>>;  // name -> code, in table order
   using TextProducer = std::function<std::string()>;
@@ -38,8 +36,9 @@ class LocaleService {
   using RecordLanguageSource = std::function<std::string()>;
 
   /// The single instance. The first call builds it: loads the English fallback, sets the
-  /// player's language (or the system language when the record has none), then sets
-  /// Simplified Chinese, which keeps the first language's texts for keys it lacks.
+  /// player's language (or the system language when the record has none), then the run's
+  /// language (--language) or else the build's forced one (LocaleSettings), if any; the later
+  /// table keeps the first language's texts for keys it lacks.
   static LocaleService& Instance();
   /// The instance if it was built already, else null (never builds it).
   static LocaleService* ExistingInstance() { return _instance; }
@@ -67,6 +66,13 @@ class LocaleService {
   bool IsContainsLocale(const std::string& localeId) const;
   /// The code of a supported language name; none for any other name.
   std::optional<std::string> GetLanguageCode(const std::string& lang) const;
+  /// Whether `lang` names one of the 18 supported languages (without building the service).
+  static bool IsSupportedName(const std::string& lang);
+  /// The supported name a command line means: a name or a code, in any letter case
+  /// ("japanese", "JA", "es_la"); empty when it matches none.
+  static std::string SupportedNameFor(const std::string& nameOrCode);
+  /// The 18 supported languages, name -> code, in table order (the language button's cycle).
+  static const LanguageList& LanguageTable();
   /// Registers a label whose text is built by `func`; sets it at once and after every
   /// language change, until the label is destroyed.
   void AddLocalizedFieldAction(Text* textField, TextProducer func);

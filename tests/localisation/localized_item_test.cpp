@@ -187,5 +187,46 @@ TEST_F(LocalizedItemTest, LinkedLabelsShareTheSmallestSizeAndResetBeforeShrinkin
   EXPECT_EQ(longText->fontSizeMax, 40.f);
 }
 
+// Hiding and showing a group sets it up again; it must start from each label's designed
+// maximum, not from the size the last evening-out left, or a group could only ever shrink.
+TEST_F(LocalizedItemTest, LinkedGroupKeepsItsDesignedMaximumAcrossHideAndShow) {
+  // Chinese needs a small size for "long" (10 characters: 20), German fits both at 60.
+  WriteTable("ZH-S", R"([{"id": "long", "text": "aaaaaaaaaa"}, {"id": "short", "text": "ab"}])");
+  WriteTable("DE", R"([{"id": "long", "text": "abc"}, {"id": "short", "text": "ab"}])");
+  Text* longText = nullptr;
+  Text* shortText = nullptr;
+  auto longer = Label("long", &longText);
+  auto shorter = Label("short", &shortText);
+  for (Text* t : {longText, shortText}) {
+    t->enableAutoSizing = true;
+    t->fontSizeMin = 10;
+    t->fontSizeMax = 60;
+  }
+  shorter->linkedFontSizeItems = {Ref<LocalizedItem>(longer)};
+  Activate();
+  Frames(2);
+  ASSERT_EQ(shortText->fontSizeMax, 20.f);
+  for (int round = 0; round < 2; ++round) {
+    _root->SetActive(false);
+    _root->SetActive(true);
+    Frames(2);
+  }
+  EXPECT_EQ(shortText->fontSizeMax, 20.f) << "hiding alone changes nothing";
+
+  LocaleService::Instance().SetLanguage("German");
+  Frames(2);
+  EXPECT_EQ(longText->fontSizeMax, 60.f);
+  EXPECT_EQ(shortText->fontSizeMax, 60.f);
+  EXPECT_EQ(longText->ResolvedFontSize(), 60.f);
+
+  // A new design (a font setting changing the maximum) is taken as the label's own.
+  shortText->fontSizeMax = 50;
+  _root->SetActive(false);
+  _root->SetActive(true);
+  Frames(2);
+  EXPECT_EQ(shortText->fontSizeMax, 50.f);
+  EXPECT_EQ(longText->fontSizeMax, 50.f);
+}
+
 }  // namespace
 }  // namespace df
