@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -175,9 +176,13 @@ TEST_F(LanguagesRun, LanguageButtonCyclesEveryLanguageStoresTheChoiceAndARestart
 // and is not stored.
 TEST_F(LanguagesRun, ShippedRuleAndTheLanguageOption) {
   // A German system: the new player's record says German.
-  const char* before = ::getenv("LC_ALL");
-  const std::string saved = before ? before : "";
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  for (const char* name : {"LC_ALL", "LANGUAGE"}) {
+    const char* v = ::getenv(name);
+    saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+  }
   ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+  ::unsetenv("LANGUAGE");
   Options o = GameOptions();
   o.language = "English";
   BootToLevel(o);
@@ -193,8 +198,10 @@ TEST_F(LanguagesRun, ShippedRuleAndTheLanguageOption) {
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(LocaleService::Instance().CurrentLanguage(), "ChineseSimplified");
   EXPECT_EQ(WindowManager::GetWindowInstance<GameWindow>()->currentLongLevelText->text, "第1关");
-  if (before) ::setenv("LC_ALL", saved.c_str(), 1);
-  else ::unsetenv("LC_ALL");
+  for (const auto& [name, value] : saved) {
+    if (value) ::setenv(name.c_str(), value->c_str(), 1);
+    else ::unsetenv(name.c_str());
+  }
 }
 
 }  // namespace
