@@ -111,8 +111,12 @@ TEST_F(LanguagesRun, EveryLabelFitsItsRectangleInEveryLanguage) {
   ASSERT_TRUE(button);
   auto* item = Instantiate(*button, shelf)->GetComponent<LevelCollectionItem>();
   ASSERT_TRUE(item && item->levelNumberText);
-  labels.push_back({item->levelNumberText.Get(), "level list button (level_coming_soon)",
-                    [&locale] { return locale.GetString(LevelCollectionItem::COMING_SOON_KEY); }});
+  const LevelCollectionData comingSoon{GameController::LevelCount() + 1, false, 0, ""};
+  labels.push_back({item->levelNumberText.Get(), "level list button (level_coming_soon)", [item, &comingSoon, &locale] {
+                      item->SetData(&comingSoon);
+                      EXPECT_EQ(item->levelNumberText->text, locale.GetString("level_coming_soon"));
+                      return item->levelNumberText->text;
+                    }});
   ASSERT_GE(labels.size(), 60u) << "the windows' labels and the 31 levels' task lines";
 
   std::string overflows;
