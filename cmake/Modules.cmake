@@ -17,3 +17,14 @@ set(DF_GAME_LIBS df_app_core df_ui df_gameplay df_services df_localisation df_pe
 function(df_link_game target)
   target_link_libraries(${target} PRIVATE ${DF_GAME_LIBS})
 endfunction()
+
+# Tests and benchmarks share one copy of the game's code (and its debug information) in a
+# shared library, instead of each program carrying the whole game. The game binary itself keeps
+# linking the objects, so it starts without the extra library.
+function(df_link_game_shared target)
+  if(TARGET df_game_shared)
+    target_link_libraries(${target} PRIVATE df_game_shared)
+  else()
+    df_link_game(${target})
+  endif()
+endfunction()
