@@ -34,6 +34,7 @@
 #include "platform/Platform.h"
 #include "services/AnalyticsService.h"
 #include "services/Constants.h"
+#include "services/UserInfo.h"
 #include "platform/desktop/DesktopAdLibrary.h"
 #include "platform/desktop/DesktopAppInfo.h"
 #include "platform/desktop/JavaStandIns.h"
@@ -166,6 +167,9 @@ bool GameApp::Init(const Options& options, std::string* error) {
   JavaStandIns::SetEnabled(!options.noAdLibrary);
   Log::Info("Data folder " + dataDir);
   Prefs::Open((std::filesystem::path(dataDir) / "prefs.json").string());
+  // Tools and a designer's --level skip the consent panels the way a player who accepted does.
+  if ((options.returningPlayer || options.level) && Prefs::GetInt(UserInfo::FIRST_PLAY, 0) == 0)
+    Prefs::SetInt(UserInfo::FIRST_PLAY, 1);
   // Without the flag the provider list stays empty.
   if (!options.analyticsFile.empty() && !AnalyticsService::AddJsonLinesProvider(options.analyticsFile)) {
     *error = "cannot open analytics file '" + options.analyticsFile + "'";
@@ -187,7 +191,9 @@ bool GameApp::Init(const Options& options, std::string* error) {
 
   SceneManager::Register(0, "Loading", "Scenes/Loading");
   SceneManager::Register(1, "Game", "Scenes/Game");
-  SceneManager::LoadScene(1);
+  // The same frames every run under the fixed step, however fast the game scene is read.
+  SceneManager::SetWaitForReads(options.fixedDt);
+  SceneManager::LoadScene(0);
   _impl->start = _impl->last = std::chrono::steady_clock::now();
   _running = true;
   return true;

@@ -27,7 +27,8 @@ std::string Usage() {
          "  --analytics FILE  append every analytics event to FILE as JSON lines\n"
          "  --no-ad-library   run without the advertising library stand-in\n"
          "  --audio-device    open the audio device even with --headless (SDL_AUDIODRIVER picks it)\n"
-         "  --level N         start at level number N (a temporary data folder unless --data-dir)\n"
+         "  --level N         start at level number N as a returning player (a temporary data folder unless --data-dir)\n"
+         "  --returning-player  start as a player who already accepted the privacy terms (sets FirstPlay)\n"
          "  --language NAME   play this run in a language: English, German, Japanese, ... or its code (EN, DE, JA)\n"
          "  --check-levels    check every level of the play order and exit\n"
          "  --screenshot N:FILE  write the screen after frame N to FILE as PNG (repeatable)\n"
@@ -56,6 +57,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     else if (a == "--check-levels") o.checkLevels = true;
     else if (a == "--no-ad-library") o.noAdLibrary = true;
     else if (a == "--audio-device") o.audioDevice = true;
+    else if (a == "--returning-player") o.returningPlayer = true;
     else if (a == "--frames") {
       if (!value(v)) return r;
       int64_t n = 0;

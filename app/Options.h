@@ -18,6 +18,7 @@ struct Options {
   std::optional<uint64_t> seed;
   std::string analyticsFile;
   std::optional<int32_t> level;  // open this level number first (a fresh data folder unless dataDir)
+  bool returningPlayer = false;  // "FirstPlay" set before the loading scene looks: no consent panels
   /// --language: this run's language, a supported name (empty: the build's rule).
   std::string language;
   bool checkLevels = false;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/GameApp.h"
+#include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/TextLayout.h"
@@ -43,10 +44,13 @@ struct Game {
     std::filesystem::remove_all(data);
     Options o;
     o.headless = o.fixedDt = true;
+    o.returningPlayer = true;
     o.dataDir = data.string();
     o.assetsDir = DF_SOURCE_ASSETS;
     std::string error;
     if (!app.Init(o, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+    // Through the loading scene, then level 1's first seconds.
+    for (int i = 0; i < 600 && SceneManager::ActiveSceneIndex() != 1; ++i) app.Step();
     for (int i = 0; i < 120; ++i) app.Step();
   }
   ~Game() {

@@ -73,6 +73,8 @@ Routine GameLoader::StartUp(Ref<GameLoader> self) {
     co_return;
   }
 
+  // The loading scene's texts came before the player's record could be read.
+  LocaleService::Instance().OnPlayerRecordReady();
   ScheduleReminders(DateTime::Now().Hour());
   if (self->music && GameFlowBackend::Current().IsMusic()) self->music->SetEnabled(true);
 

@@ -94,10 +94,19 @@ LocaleService::~LocaleService() {
   if (_instance == this) _instance = nullptr;
 }
 
-std::string LocaleService::StartLanguage() const {
+std::string LocaleService::StartLanguage() {
+  _readRecord = RecordSource() || PlayerRecordReady();
   std::string lang = RecordSource() ? RecordSource()() : PlayerRecordLanguage();
   if (lang.empty()) lang = Platform::App().SystemLanguage();
   return lang;
+}
+
+void LocaleService::OnPlayerRecordReady() {
+  if (_readRecord) return;
+  _readRecord = true;
+  if (!LocaleSettings::RunLanguage().empty() || !LocaleSettings::Instance().forcedLanguage.empty()) return;
+  const std::string lang = PlayerRecordLanguage();
+  if (!lang.empty() && lang != _currentLanguage) SetLanguage(lang);
 }
 
 bool LocaleService::LoadEntries(const std::string& path, std::vector<LocaleData>& out) {

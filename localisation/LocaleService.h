@@ -61,6 +61,10 @@ class LocaleService {
   /// a missing asset falls back to English. Returns (CurrentLanguage, code). The choice is not
   /// written to the player record.
   Pair<std::string, std::string> SetLanguage(const std::string& lang, const std::function<void()>& callback = {});
+  /// Called once the player database is up. A service built before that (the loading scene's
+  /// labels come first) could not read the player's language; it sets it now, unless the run's
+  /// or the build's forced language decided the start.
+  void OnPlayerRecordReady();
   /// A run-time override of one entry; the next table that has the key replaces it.
   void SetString(const std::string& localeId, const std::string& value);
   bool IsContainsLocale(const std::string& localeId) const;
@@ -101,10 +105,11 @@ class LocaleService {
  private:
   LocaleService();
   uint64_t _languageChanges = 0;
+  bool _readRecord = false;  // the start rule saw the player record (or a test's stand-in)
   void SetDefaultLanguage();
   /// Reads and parses one text asset; false (logged with the path) when it is malformed.
   static bool LoadEntries(const std::string& path, std::vector<LocaleData>& out);
-  std::string StartLanguage() const;
+  std::string StartLanguage();
 
   static LocaleService* _instance;
 

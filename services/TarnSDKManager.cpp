@@ -16,7 +16,6 @@
 
 namespace df {
 
-TarnSDKManager* TarnSDKManager::_instance = nullptr;
 TarnSDKManager::Callback TarnSDKManager::RewardAction;
 TarnSDKManager::Callback TarnSDKManager::musicResumeAction;
 bool TarnSDKManager::isFullShowTime = false;
@@ -94,13 +93,13 @@ void TarnSDKManager::Describe(Fields<TarnSDKManager>& f) {
 }
 
 void TarnSDKManager::Awake() {
-  if (_instance && _instance != this) {
+  if (GetInstance() && GetInstance() != this) {
     // The scene that made the first bridge was loaded again: the first one stays.
     Log::Info("TarnSDKManager: a bridge already runs; the new one on '" + gameObject()->name + "' is removed");
     GameObject::Destroy(gameObject());
     return;
   }
-  _instance = this;
+  SingletonComponent::Awake();
   gameObject()->DontDestroyOnLoad();
   const Constants& k = Constants::Instance();
   if (!k.JAVA_CLASS.empty() && Platform::Java().HasClass(k.JAVA_CLASS)) {
@@ -115,8 +114,7 @@ void TarnSDKManager::Awake() {
 }
 
 void TarnSDKManager::OnDestroy() {
-  if (_instance != this) return;
-  _instance = nullptr;
+  if (GetInstance() != this) return;
   RewardAction = nullptr;
   musicResumeAction = nullptr;
   isFullShowTime = false;

@@ -19,10 +19,11 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "platform/JavaBridge.h"
+#include "services/Singleton.h"
 
 namespace df {
 
-class TarnSDKManager : public Component {
+class TarnSDKManager : public SingletonComponent<TarnSDKManager> {
  public:
   /// One callback from the Java side, read by member name from its JSON text.
   struct Message {
@@ -47,8 +48,9 @@ class TarnSDKManager : public Component {
   static constexpr double LOAD_TIPS_SHOW = 1.0;
   static constexpr double LOAD_TIPS_AFTER = 3.0;
 
-  /// The bridge, or null before its component was created.
-  static TarnSDKManager* Instance() { return _instance; }
+  /// The bridge, or null before its component was created. The first one stays: a later
+  /// copy (its scene loaded again) removes itself.
+  static TarnSDKManager* Instance() { return GetInstance(); }
 
   /// The Java class's name when it exists, none where there is no Java library.
   std::optional<std::string> androidClass;
@@ -108,8 +110,6 @@ class TarnSDKManager : public Component {
   /// Calls a static method of the Java class; nothing without one.
   void CallJava(const char* method, const JavaArgs& args = {});
   static void SetTipsShown(Ref<GameObject> tips, bool shown);
-
-  static TarnSDKManager* _instance;
 };
 
 }  // namespace df

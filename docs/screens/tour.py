@@ -29,6 +29,9 @@ SHEET = ["error-mark", "hint-for-keys", "get-more-keys", "key-video", "key-flyin
 ASSETS = ROOT / "assets"
 W, H = 1080, 1920
 LEVEL_CONTAINER = (0, -60)  # LevelContainer's position in Scenes/Game.json
+# Frames a returning player spends in the loading scene (the health notice's second and the
+# 50-frame bar) before the game scene's first frame; the frames below count from there.
+WAY_IN_FRAMES = 112
 
 
 def screen(x, y):
@@ -135,8 +138,10 @@ class Tour:
     def run(self, name, events, shots, frames, data=None, level=None, assets=None, seed=7, extra=()):
         data = data or (self.tmp / name)
         script = self.tmp / f"{name}.json"
+        events = [dict(e, frame=e["frame"] + WAY_IN_FRAMES) for e in events]
         script.write_text(json.dumps(sorted(events, key=lambda e: e["frame"])))
-        cmd = [self.game, "--headless", "--seed", str(seed), "--frames", str(frames), "--data-dir", str(data),
+        cmd = [self.game, "--headless", "--returning-player", "--seed", str(seed), "--frames", str(frames + WAY_IN_FRAMES),
+               "--data-dir", str(data),
                "--script", str(script), "--log", str(self.tmp / f"{name}.log")]
         if level:
             cmd += ["--level", str(level)]
@@ -144,7 +149,7 @@ class Tour:
             cmd += ["--assets", str(assets)]
         cmd += list(extra)
         for frame, file in shots:
-            cmd += ["--screenshot", f"{frame}:{self.out / file}"]
+            cmd += ["--screenshot", f"{frame + WAY_IN_FRAMES}:{self.out / file}"]
         subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return (self.tmp / f"{name}.log").read_text()
 

@@ -29,6 +29,7 @@ struct SceneState {
   std::map<int, Registration> scenes;
   std::optional<int> pendingSync;
   std::vector<AsyncEntry> async;
+  bool waitForReads = false;
 };
 SceneState& S() {
   static SceneState* s = new SceneState();
@@ -63,7 +64,10 @@ void SceneManager::ClearRegistrations() {
   S().scenes.clear();
   S().pendingSync.reset();
   S().async.clear();
+  S().waitForReads = false;
 }
+
+void SceneManager::SetWaitForReads(bool wait) { S().waitForReads = wait; }
 
 void SceneManager::LoadScene(int buildIndex) {
   if (!S().scenes.count(buildIndex)) {
@@ -95,6 +99,12 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(int buildIndex)
   return op;
 }
 
+int SceneManager::BuildIndexOf(const std::string& name) {
+  for (const auto& [index, r] : S().scenes)
+    if (r.name == name) return index;
+  return -1;
+}
+
 int SceneManager::ActiveSceneIndex() { return Engine::ActiveScene().buildIndex; }
 std::string SceneManager::ActiveSceneName() { return Engine::ActiveScene().name; }
 
@@ -107,6 +117,8 @@ void SceneManager::EndOfFrame() {
   }
   for (size_t i = 0; i < s.async.size();) {
     auto& e = s.async[i];
+    const bool due = e.frame < Time::frameCount && e.op->allowSceneActivation;
+    if (due && s.waitForReads) e.parsed.wait();
     bool ready = e.parsed.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     if (ready && e.frame < Time::frameCount) e.op->progress = 0.9f;
     if (ready && e.frame < Time::frameCount && e.op->allowSceneActivation) {

@@ -32,7 +32,14 @@ class SceneManager {
   static void LoadScene(int buildIndex);
   static std::shared_ptr<SceneLoadOperation> LoadSceneAsync(int buildIndex);
   static int ActiveSceneIndex();
+  /// The build index of the scene registered under `name`, or -1.
+  static int BuildIndexOf(const std::string& name);
   static std::string ActiveSceneName();
+
+  /// With `wait` set, a background load whose activation is due waits for its read instead of
+  /// slipping to a later frame, so a fixed-step run shows the same frames every time. Off by
+  /// default: a real window never stalls on a slow disk.
+  static void SetWaitForReads(bool wait);
 
   /// Called by the main loop at the end of every frame.
   static void EndOfFrame();

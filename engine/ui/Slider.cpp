@@ -66,7 +66,9 @@ void Slider::UpdateVisuals() {
   RectTransform* fill = fillRect.Get();
   if (!fill) return;
   float t = NormalizedValue();
-  // The fill spans from its origin side to the value, across the whole other axis.
+  // The fill spans from its origin side to the value, across the whole other axis. Its
+  // transform holds the position, so it is placed again against the new anchors.
+  const Vec2 placed = fill->AnchoredPosition();
   fill->anchorMin = {0, 0};
   fill->anchorMax = {1, 1};
   switch (direction) {
@@ -75,6 +77,7 @@ void Slider::UpdateVisuals() {
     case SliderDirection::BottomToTop: fill->anchorMax.y = t; break;
     case SliderDirection::TopToBottom: fill->anchorMin.y = 1 - t; break;
   }
+  fill->SetAnchoredPosition(placed);
 }
 
 void Slider::FollowPointer(const PointerEventData& e) {

@@ -15,6 +15,8 @@ TEST(Options, GoodCommandLine) {
   EXPECT_EQ(*r.options.seed, 9u);
   EXPECT_FALSE(r.options.level);
   EXPECT_EQ(*ParseOptions({"--level", "12"}).options.level, 12);
+  EXPECT_FALSE(r.options.returningPlayer) << "a first play unless asked";
+  EXPECT_TRUE(ParseOptions({"--returning-player"}).options.returningPlayer);
 
   auto shots = ParseOptions({"--screenshot", "3:a.png", "--screenshot", "10:/tmp/b:c.png"});
   ASSERT_EQ(shots.error, "");

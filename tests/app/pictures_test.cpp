@@ -8,6 +8,7 @@
 
 #include "engine/render/PixelImage.h"
 #include "support/Shell.h"
+#include "support/WayIn.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -31,7 +32,7 @@ class Pictures : public ::testing::Test {
 
 TEST_F(Pictures, ScreenshotAfterTheNamedFrame) {
   const fs::path shot = dir / "shot.png";
-  auto r = Game("--headless --frames 42 --data-dir " + Quote(dir / "data") + " --screenshot 40:" + Quote(shot));
+  auto r = Game("--headless " + df::test::GameFrames(42) + " --data-dir " + Quote(dir / "data") + " --screenshot " + std::to_string(df::test::WAY_IN_FRAMES + 40) + ":" + Quote(shot));
   ASSERT_EQ(r.code, 0) << r.output;
   std::string error;
   df::PixelImage img = df::PixelImage::ReadPng(shot.string(), &error);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/Shell.h"
+#include "support/WayIn.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -163,14 +164,14 @@ TEST_F(GameRun, HelpListsEveryFlag) {
   RunResult r = Game("--help");
   ASSERT_EQ(r.code, 0);
   for (const char* flag : {"--headless", "--frames", "--fixed-dt", "--data-dir", "--assets", "--log", "--script",
-                           "--seed", "--analytics", "--level", "--language", "--check-levels", "--help"})
+                           "--seed", "--analytics", "--level", "--returning-player", "--language", "--check-levels", "--help"})
     EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
 }
 
 TEST_F(GameRun, FirstStartInitialisesThePlayerOnceAndKeepsIt) {
   fs::path data = dir / "data";
   const std::string env = "env LC_ALL= LC_MESSAGES= LANGUAGE= LANG=de_DE.UTF-8";
-  RunResult first = Game("--headless --frames 30 --data-dir " + Quote(data), env);
+  RunResult first = Game("--headless " + df::test::GameFrames(30) + " --data-dir " + Quote(data), env);
   ASSERT_EQ(first.code, 0) << first.output;
   ASSERT_TRUE(fs::exists(data / "user.db"));
   auto settings = ShippedSettings();
@@ -186,7 +187,7 @@ TEST_F(GameRun, FirstStartInitialisesThePlayerOnceAndKeepsIt) {
   EXPECT_FALSE(Record(data / "user.db", "UserDevice", 1)["deviceId"].empty());
 
   // A second start finds the player and does not initialise again.
-  RunResult second = Game("--headless --frames 30 --data-dir " + Quote(data), "env LANG=fr_FR.UTF-8");
+  RunResult second = Game("--headless " + df::test::GameFrames(30) + " --data-dir " + Quote(data), "env LANG=fr_FR.UTF-8");
   ASSERT_EQ(second.code, 0) << second.output;
   auto again = Record(data / "user.db", "User", 1);
   // Stored dates are read back to the millisecond, so only the digits beyond it may change.
@@ -197,7 +198,7 @@ TEST_F(GameRun, FirstStartInitialisesThePlayerOnceAndKeepsIt) {
 
 TEST_F(GameRun, AnalyticsFileGetsOneJsonObjectPerEvent) {
   fs::path data = dir / "data", events = dir / "events.jsonl";
-  RunResult r = Game("--headless --frames 30 --data-dir " + Quote(data) + " --analytics " + Quote(events));
+  RunResult r = Game("--headless " + df::test::GameFrames(30) + " --data-dir " + Quote(data) + " --analytics " + Quote(events));
   ASSERT_EQ(r.code, 0) << r.output;
   std::istringstream lines(ReadFile(events));
   std::vector<std::string> names;
@@ -220,7 +221,7 @@ TEST_F(GameRun, LevelFlagStartsThereOnAThrowAwayPlayerUnlessADataFolderIsGiven) 
   char name[32];
   std::snprintf(name, sizeof name, "Level%04d", order[static_cast<size_t>(n - 1)].get<int>());
   const fs::path log = dir / "game.log";
-  RunResult r = Game("--headless --frames 20 --level " + std::to_string(n) + " --log " + Quote(log));
+  RunResult r = Game("--headless " + df::test::GameFrames(20) + " --level " + std::to_string(n) + " --log " + Quote(log));
   ASSERT_EQ(r.code, 0) << r.output;
   std::string text = ReadFile(log);
   EXPECT_NE(text.find(std::string("I Load level ") + name), std::string::npos) << text;
@@ -231,7 +232,7 @@ TEST_F(GameRun, LevelFlagStartsThereOnAThrowAwayPlayerUnlessADataFolderIsGiven) 
   EXPECT_FALSE(fs::exists(temp)) << "the throw-away data folder is removed at quit";
 
   const fs::path data = dir / "data";
-  r = Game("--headless --frames 20 --level " + std::to_string(n) + " --data-dir " + Quote(data));
+  r = Game("--headless " + df::test::GameFrames(20) + " --level " + std::to_string(n) + " --data-dir " + Quote(data));
   ASSERT_EQ(r.code, 0) << r.output;
   EXPECT_EQ(Record(data / "user.db", "User", 1)["lastLoadedLevel"], std::to_string(n)) << "a named folder is the player's";
 }

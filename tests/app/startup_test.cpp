@@ -18,6 +18,8 @@
 #include "localisation/LocaleService.h"
 #include "persistence/UserDBManager.h"
 #include "support/Shell.h"
+#include "engine/core/Time.h"
+#include "support/WayIn.h"
 
 namespace df {
 namespace {
@@ -44,6 +46,7 @@ class Startup : public ::testing::Test {
   bool Init() {
     Options o;
     o.headless = o.fixedDt = true;
+    o.returningPlayer = true;
     o.dataDir = (dir / "data").string();
     o.assetsDir = DF_SOURCE_ASSETS;
     std::string error;
@@ -51,7 +54,9 @@ class Startup : public ::testing::Test {
     EXPECT_TRUE(ok) << error;
     return ok;
   }
+  /// Steps n frames of the game scene, after the loading scene when the run has just begun.
   void Step(int n) {
+    if (Time::frameCount == 0) n += test::WAY_IN_FRAMES;
     for (int i = 0; i < n; ++i) app.Step();
   }
   fs::path dir;

@@ -71,10 +71,12 @@ class GameRun : public ::testing::Test {
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(_dir);
   }
-  /// Headless, fixed step, seed 7, the shipped assets, data in the test's folder.
+  /// Headless, fixed step, seed 7, the shipped assets, data in the test's folder; a returning
+  /// player, so the consent panels do not wait for a tap.
   Options GameOptions() const {
     Options o;
     o.headless = true;
+    o.returningPlayer = true;
     o.fixedDt = true;
     o.dataDir = (_dir / "data").string();
     o.assetsDir = DF_SOURCE_ASSETS;

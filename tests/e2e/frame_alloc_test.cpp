@@ -11,6 +11,7 @@
 #include "app/GameApp.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "support/WayIn.h"
 
 namespace {
 std::atomic<long> g_allocations{0};
@@ -53,11 +54,13 @@ TEST(FrameLoop, StillAndDrawingFramesDoNotAllocate) {
   GameApp game;
   Options o;
   o.headless = o.fixedDt = true;
+  o.returningPlayer = true;
   o.dataDir = data.string();
   o.assetsDir = DF_SOURCE_ASSETS;
   std::string error;
   ASSERT_TRUE(game.Init(o, &error)) << error;
-  for (int i = 0; i < 150; ++i) game.Step();  // level 1 is up and its pictures are made
+  // Level 1 is up and its pictures are made.
+  for (int i = 0; i < test::WAY_IN_FRAMES + 150; ++i) game.Step();
 
   long before = g_allocations;
   for (int i = 0; i < 120; ++i) game.Step();

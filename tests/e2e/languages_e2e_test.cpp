@@ -1,5 +1,5 @@
-// Every language in the real game, headless: each label the player reads fits its rectangle in
-// each of the eighteen languages at its designed sizes, and a build that forces no language
+// Every language in the real game, headless: each label the player reads (the loading scene's
+// and the game scene's) fits its rectangle in each of the eighteen languages at its designed sizes, and a build that forces no language
 // lets the player step through all eighteen with the settings window's language button, keeps
 // the choice in user.db and starts in it again.
 #include <gtest/gtest.h>
@@ -28,6 +28,7 @@
 #include "localisation/LocaleService.h"
 #include "localisation/LocaleSettings.h"
 #include "localisation/LocalizedItem.h"
+#include "services/UserInfo.h"
 #include "ui/game/GameWindow.h"
 #include "ui/game/WindowManager.h"
 #include "ui/menu/LevelCollectionItem.h"
@@ -71,20 +72,50 @@ class LanguagesRun : public test::GameRun {
 };
 
 TEST_F(LanguagesRun, EveryLabelFitsItsRectangleInEveryLanguage) {
-  BootToLevel(GameOptions());
-  ASSERT_FALSE(HasFatalFailure());
-  LocaleService& locale = LocaleService::Instance();
   std::vector<Checked> labels;
+  LocaleService* service = nullptr;
   auto addItems = [&](GameObject* root, const std::string& where) {
     for (LocalizedItem* item : root->GetComponentsInChildren<LocalizedItem>(true)) {
       if (item->stringId.empty()) continue;
       if (!item->Label()) item->InitItem();  // not created yet: what its creation step does first
       if (!item->Label()) continue;
       labels.push_back({item->Label(), where + item->gameObject()->name + " (" + item->stringId + ")",
-                        [item, &locale] { return item->ApplyFormat(locale.GetString(item->stringId)); }});
+                        [item, &service] { return item->ApplyFormat(service->GetString(item->stringId)); }});
     }
   };
-  // Every window of the scene, shown or not.
+  std::string overflows;
+  // Every language in turn, every label with its text of that language.
+  auto checkAll = [&](int frames) {
+    for (const auto& [name, code] : service->SupportedLanguages()) {
+      ASSERT_EQ(service->SetLanguage(name).First, name);
+      Steps(frames);  // linked groups even out a frame later
+      for (auto& c : labels) {
+        c.label->text = c.text();
+        if (std::string why = Overflow(*c.label); !why.empty()) overflows += "\n" + name + ": " + c.what + " " + why;
+      }
+    }
+  };
+
+  // The loading scene first, its panels shown or not, checked before it moves on.
+  Boot(GameOptions());
+  ASSERT_FALSE(HasFatalFailure());
+  Steps(1);
+  service = &LocaleService::Instance();
+  ASSERT_EQ(Engine::ActiveScene().name, "Loading");
+  for (const auto& root : Engine::ActiveScene().roots()) addItems(root.get(), "Loading: ");
+  for (const auto& root : Engine::ActiveScene().roots())
+    for (UserInfo* info : root->GetComponentsInChildren<UserInfo>(true))
+      if (Text* bar = info->sliderText.Get())
+        labels.push_back({bar, "Loading: loading bar (loading_progress)",
+                          [&service] { return Format(service->GetString("loading_progress"), 100); }});
+  ASSERT_GE(labels.size(), 12u) << "the health notice, the consent and permission panels, the bar";
+  checkAll(0);
+  labels.clear();
+
+  ASSERT_TRUE(StepUntil([] { return GameController::instance && GameController::instance->currentLevel; }, 300));
+  Steps(30);
+  LocaleService& locale = *service;
+  // Every window of the game scene, shown or not.
   for (const auto& root : Engine::ActiveScene().roots()) addItems(root.get(), "");
 
   // Every level's task line, in the level container as the game places it, never started.
@@ -119,15 +150,7 @@ TEST_F(LanguagesRun, EveryLabelFitsItsRectangleInEveryLanguage) {
                     }});
   ASSERT_GE(labels.size(), 60u) << "the windows' labels and the 31 levels' task lines";
 
-  std::string overflows;
-  for (const auto& [name, code] : locale.SupportedLanguages()) {
-    ASSERT_EQ(locale.SetLanguage(name).First, name);
-    Steps(2);  // linked groups even out a frame later
-    for (auto& c : labels) {
-      c.label->text = c.text();
-      if (std::string why = Overflow(*c.label); !why.empty()) overflows += "\n" + name + ": " + c.what + " " + why;
-    }
-  }
+  checkAll(2);
   EXPECT_EQ(overflows, "");
 }
 

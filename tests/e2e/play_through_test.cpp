@@ -32,6 +32,7 @@
 #include "gameplay/GameSettings.h"
 #include "gameplay/GestureTrigger.h"
 #include "gameplay/LevelChecker.h"
+#include "support/WayIn.h"
 
 namespace df {
 namespace {
@@ -197,7 +198,7 @@ TEST_F(PlayThrough, EveryLevelOfThePlayOrderThenRandomReplay) {
   const fs::path game = fs::path(DF_TEST_BIN_DIR) / "doodlefix";
   if (!fs::exists(game)) GTEST_SKIP() << "no game binary at " << game << " for the restart";
   const fs::path logFile = _dir / "restart.log";
-  const std::string cmd = "'" + game.string() + "' --headless --frames 90 --data-dir '" + (_dir / "data").string() +
+  const std::string cmd = "'" + game.string() + "' --headless " + df::test::GameFrames(90) + " --data-dir '" + (_dir / "data").string() +
                           "' --log '" + logFile.string() + "' > /dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   std::ifstream in(logFile);

@@ -308,6 +308,8 @@ TEST_F(Lifecycle, ChangesThatWouldBreakAnActivationWalkAreRefused) {
 TEST_F(Lifecycle, ObjectsMarkedToSurviveKeepAcrossSceneLoads) {
   SceneManager::Register(1, "One", [](Scene&) { GameObject::Create("fromOne"); });
   SceneManager::Register(2, "Two", [](Scene&) { GameObject::Create("fromTwo"); });
+  EXPECT_EQ(SceneManager::BuildIndexOf("Two"), 2);
+  EXPECT_EQ(SceneManager::BuildIndexOf("Three"), -1);
   SceneManager::LoadScene(1);
   Frames(1);
   auto keep = GameObject::Create("keep");

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "ui_fixture.h"
 
@@ -275,6 +276,39 @@ TEST_F(UiTest, AnchoredPrefabRootFollowsWorldPositionStays) {
   GameObject* kept = Instantiate(prefab, parent, true);
   // In the canvas the lower-left anchor is (-540, -960).
   EXPECT_EQ(kept->WorldPosition().xy(), (Vec2{-490, -900}));
+}
+
+}  // namespace
+}  // namespace df
+
+namespace df {
+namespace {
+
+// A slider's fill covers the track from its origin side up to the value, wherever the fill's
+// object stood before.
+TEST_F(UiTest, SliderFillCoversTheTrackFromItsOriginSide) {
+  struct Case {
+    SliderDirection direction;
+    float value;
+    Rect want;  // world rect of the fill; the track is 400 x 40 centred at (100, 50)
+  };
+  const Case cases[] = {{SliderDirection::LeftToRight, 0.25f, {-100, 30, 100, 40}},
+                        {SliderDirection::RightToLeft, 0.25f, {200, 30, 100, 40}},
+                        {SliderDirection::BottomToTop, 0.5f, {-100, 30, 400, 20}},
+                        {SliderDirection::LeftToRight, 1.f, {-100, 30, 400, 40}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.direction));
+    GameObject* track = Node("track", nullptr, {100, 50}, {400, 40});
+    GameObject* fill = GameObject::Create("fill", track);
+    auto fillRect = fill->AddComponent<RectTransform>();
+    fillRect->sizeDelta = {0, 0};
+    auto slider = track->AddComponent<Slider>();
+    slider->direction = c.direction;
+    slider->fillRect = fillRect;
+    slider->SetValue(c.value);
+    ExpectRect(fillRect->WorldRect(), c.want);
+    GameObject::DestroyImmediate(track);
+  }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "persistence/UserRecord.h"
 #include "persistence/UserTable.h"
 #include "support/Shell.h"
+#include "support/WayIn.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -67,7 +68,7 @@ class UserDbFormat : public ::testing::Test {
   // One short headless run of the game on this test's data folder.
   void StartGame() {
     RunResult r = Shell(Quote(std::string(DF_TEST_BIN_DIR) + "/doodlefix") +
-                      " --headless --frames 30 --data-dir " + Quote(dir_.string()));
+                      " --headless " + df::test::GameFrames(30) + " --data-dir " + Quote(dir_.string()));
     ASSERT_EQ(r.code, 0) << r.output;
     ASSERT_TRUE(fs::exists(db_));
   }
@@ -288,6 +289,7 @@ TEST_F(UserDbFormat, GameWritesWhilePlayingPassTheChecker) {
     df::Options o;
     o.headless = true;
     o.fixedDt = true;
+    o.returningPlayer = true;
     o.dataDir = dir_.string();
     o.assetsDir = DF_SOURCE_ASSETS;
     o.seed = 7;

@@ -7,6 +7,7 @@
 
 #include "DbFixture.h"
 #include "engine/assets/Assets.h"
+#include "support/WayIn.h"
 
 namespace df::test {
 namespace {
@@ -22,7 +23,7 @@ TEST(GameBinary, HeadlessRunCreatesThePlayerDatabaseOnceAndKeepsIt) {
   FakeAppInfo scratch;  // only for its temporary folder
   const std::string dir = scratch.dataPath + "/data";
   const std::string run = "env -u LANGUAGE LC_ALL=de_DE.UTF-8 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + game +
-                          "' --headless --frames 30 --data-dir '" + dir + "' > '" + scratch.dataPath + "/log.txt' 2>&1";
+                          "' --headless " + df::test::GameFrames(30) + " --data-dir '" + dir + "' > '" + scratch.dataPath + "/log.txt' 2>&1";
   ASSERT_EQ(std::system(run.c_str()), 0) << ReadBytes(scratch.dataPath + "/log.txt");
   const std::string db = dir + "/user.db";
   ASSERT_TRUE(std::filesystem::exists(db)) << ReadBytes(scratch.dataPath + "/log.txt");
