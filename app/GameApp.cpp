@@ -1,4 +1,6 @@
 #include "app/GameApp.h"
+#include "app/DesignLevel.h"
+#include "app/Recording.h"
 
 #include <stdlib.h>
 
@@ -23,6 +25,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/TextLayout.h"
+#include "engine/render/Textures.h"
 #include "engine/sdl/SdlBackend.h"
 #include "gameplay/GameController.h"
 #include "gameplay/GameSettings.h"
@@ -30,6 +33,7 @@
 #include "gameplay/SnapshotController.h"
 #include "localisation/LocaleSettings.h"
 #include "persistence/DBManager.h"
+#include "persistence/DateTime.h"
 #include "persistence/UserDBManager.h"
 #include "platform/Platform.h"
 #include "services/AnalyticsService.h"
@@ -46,6 +50,7 @@ constexpr float FIXED_DT = 1.f / 60.f;
 constexpr float MAX_DT = 0.25f;
 // Held in the data folder while a game runs there.
 constexpr const char* LOCK_FILE = "game.lock";
+constexpr const char* APP_ICON = "Art/App/DoodleFix";
 
 std::filesystem::path DefaultAssets() {
   // Installed next to the binary (../share/doodlefix/assets), else the source tree's.
@@ -82,6 +87,7 @@ std::filesystem::path OpenLogAndAssets(const Options& options, std::string* erro
     return {};
   }
   Assets::SetRoot(assets);
+  Log::Info("Assets folder " + assets.string());
   // Without --seed every run draws differently; the seed is logged so a run can be repeated.
   const uint64_t seed = options.seed ? *options.seed : Random::FreshSeed();
   Random::Seed(seed);
@@ -96,8 +102,21 @@ struct GameApp::Impl {
   std::vector<int> hooks;
   SdlBackend backend;
   int dataLock = -1;
-  // The throw-away data folder of a --level run, removed at shutdown.
+  // The throw-away data folder of a --level run or a replay, removed at shutdown.
   std::filesystem::path tempDataDir;
+  // A recorded game being replayed (--script with a recording), and the one being recorded.
+  std::unique_ptr<Recording> replay;
+  Recorder recorder;
+
+  bool MakeTempDataDir(std::string* error) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "doodlefix-level-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+      *error = "cannot make a temporary data folder '" + pattern + "'";
+      return false;
+    }
+    tempDataDir = pattern;
+    return true;
+  }
 
   void RemoveTempDataDir() {
     if (tempDataDir.empty()) return;
@@ -114,8 +133,13 @@ GameApp::~GameApp() {
   GameController::startLevel = 0;
 }
 
-bool GameApp::Init(const Options& options, std::string* error) {
-  _options = options;
+bool GameApp::Init(const Options& given, std::string* error) {
+  _options = given;
+  // A recording brings its own seed, level and play options.
+  if (!LoadReplay(_options, _impl->replay, error)) return false;
+  // A recording names its seed, so it is drawn here rather than inside the start-up.
+  if (!_options.recordFile.empty() && !_options.seed) _options.seed = Random::FreshSeed();
+  const Options& options = _options;
   const std::filesystem::path assets = OpenLogAndAssets(options, error);
   if (assets.empty()) return false;
 
@@ -128,17 +152,13 @@ bool GameApp::Init(const Options& options, std::string* error) {
                " levels in Settings/GameSettings levelOrders)";
       return false;
     }
-    // A designer opening one level plays on a fresh player, never on their own progress.
-    if (options.dataDir.empty()) {
-      std::string pattern = (std::filesystem::temp_directory_path() / "doodlefix-level-XXXXXX").string();
-      if (!::mkdtemp(pattern.data())) {
-        *error = "cannot make a temporary data folder '" + pattern + "'";
-        return false;
-      }
-      _impl->tempDataDir = pattern;
-      appOptions.dataDir = pattern;
-    }
     GameController::startLevel = *options.level;
+  }
+  // A designer opening one level plays on a fresh player, never on their own progress; so
+  // does a replay.
+  if ((options.level || _impl->replay) && options.dataDir.empty()) {
+    if (!_impl->MakeTempDataDir(error)) return false;
+    appOptions.dataDir = _impl->tempDataDir.string();
   }
   appOptions.assetsDir = assets.string();
   // Read when the locale service is built, after the player database is up.
@@ -159,6 +179,7 @@ bool GameApp::Init(const Options& options, std::string* error) {
                   : "cannot use data folder '" + dataDir + "': " + why;
     return false;
   }
+  if (_impl->replay && !SeedDataFolder(*_impl->replay, dataDir, error)) return false;
   Platform::Install(std::move(app));
   // Before the bridge is first used: it takes the stand-ins that are enabled when it is made.
   const Constants& constants = Constants::Instance();
@@ -179,21 +200,40 @@ bool GameApp::Init(const Options& options, std::string* error) {
   _impl->hooks.push_back(Engine::AddFrameHook(FramePhase::Begin, [] { Platform::PumpMainThread(); }));
 
   if (!_impl->backend.Init(options.headless, error)) return false;
+  if (!options.headless) {
+    // The task bar shows the game's own icon, not the toolkit's.
+    if (const PixelImage* icon = Textures::Pixels(Textures::Sprite(APP_ICON, {64.f, 64.f})))
+      _impl->backend.SetIcon(*icon);
+  }
   CheckFonts();
   // Headless runs keep time with the silent backend; a failing device falls back to it too.
   Audio::Open(!options.headless || options.audioDevice);
   Log::Info("Audio output: " + Audio::BackendName());
   Input::Install();
-  if (!options.scriptFile.empty() && !ScriptedInput::Load(options.scriptFile, error)) {
+  if (_impl->replay) {
+    ScriptedInput::LoadEntries(ReplayEvents(*_impl->replay), "recording '" + options.scriptFile + "'");
+    UseFrameClock(_impl->replay->clockTicks);
+  } else if (!options.scriptFile.empty() && !ScriptedInput::Load(options.scriptFile, error)) {
     _impl->backend.Shutdown();
     return false;
+  }
+  if (!options.recordFile.empty()) {
+    const int64_t clock = DateTime::Now().Ticks();
+    if (!_impl->recorder.Start(options.recordFile, options, *options.seed, dataDir,
+                               Platform::App().DeviceUniqueIdentifier(), clock, error)) {
+      _impl->backend.Shutdown();
+      return false;
+    }
+    UseFrameClock(clock);
   }
 
   SceneManager::Register(0, "Loading", "Scenes/Loading");
   SceneManager::Register(1, "Game", "Scenes/Game");
-  // The same frames every run under the fixed step, however fast the game scene is read.
-  SceneManager::SetWaitForReads(options.fixedDt);
+  // The same frames every run under the fixed step, however fast the game scene is read; a
+  // recorded game too, so that its replay swaps scenes on the same frame.
+  SceneManager::SetWaitForReads(options.fixedDt || _impl->replay || !options.recordFile.empty());
   SceneManager::LoadScene(0);
+  if (options.designLevel && options.level) StartLevelDesigner(*options.level, options.gameProgram);
   _impl->start = _impl->last = std::chrono::steady_clock::now();
   _running = true;
   return true;
@@ -206,8 +246,17 @@ void GameApp::Step() {
   _impl->last = now;
   // A closed window quits the game the way the platform does.
   if (!_impl->backend.PumpEvents() && !Platform::App().QuitRequested()) Platform::App().Quit();
-  if (_options.fixedDt) Engine::Frame(dt);  // repeatable: real time follows the fixed step
-  else Engine::Frame(dt, std::chrono::duration<double>(now - _impl->start).count());
+  if (_impl->replay && static_cast<size_t>(_frames) < _impl->replay->frames.size()) {
+    // A replay runs each frame as long as it was recorded.
+    const auto [recordedDt, realtime] = _impl->replay->frames[static_cast<size_t>(_frames)];
+    dt = recordedDt;
+    Engine::Frame(dt, realtime);
+  } else if (_options.fixedDt) {
+    Engine::Frame(dt);  // repeatable: real time follows the fixed step
+  } else {
+    Engine::Frame(dt, std::chrono::duration<double>(now - _impl->start).count());
+  }
+  _impl->recorder.Frame(dt, Time::realtimeSinceStartup);
   _impl->backend.Present();
   ++_frames;
   for (const auto& shot : _options.screenshots) {
@@ -227,6 +276,8 @@ void GameApp::Step() {
                                             std::chrono::duration<double>(1.0 / Time::targetFrameRate)));
 }
 
+PixelImage GameApp::Capture() const { return _impl->backend.Capture(); }
+
 bool GameApp::QuitRequested() const {
   return _impl->backend.QuitRequested() || Platform::App().QuitRequested();
 }
@@ -244,6 +295,12 @@ void GameApp::Shutdown() {
   _impl->hooks.clear();
   if (!Constants::Instance().JAVA_CLASS.empty()) JavaStandIns::Unregister(Constants::Instance().JAVA_CLASS);
   Log::Info("Quit after " + std::to_string(_frames) + " frames");
+  std::string why;
+  if (!_impl->recorder.Finish(&why)) {
+    Log::Error(why);
+    ++_failures;
+  }
+  if (_impl->replay || !_options.recordFile.empty()) ResetClock();
   // Everything of this run goes, the player database included: a later run in the same
   // process starts as a fresh one would.
   World::Reset();
@@ -280,6 +337,10 @@ int RunGame(int argc, char** argv) {
     std::fputs(Usage().c_str(), stdout);
     return 0;
   }
+  if (opt.version) {
+    std::printf("DoodleFix %s\n", DF_VERSION);
+    return 0;
+  }
   if (opt.snapshotLevels) {
     std::string error;
     if (OpenLogAndAssets(opt, &error).empty()) {
@@ -310,7 +371,9 @@ int RunGame(int argc, char** argv) {
     std::fprintf(stderr, "doodlefix: %s\n", error.c_str());
     return 2;
   }
-  while ((!opt.frames || game.FrameCount() < *opt.frames) && !game.QuitRequested()) game.Step();
+  // The game's own options: a replay brings its frame count.
+  const std::optional<int64_t> frames = game.RunOptions().frames;
+  while ((!frames || game.FrameCount() < *frames) && !game.QuitRequested()) game.Step();
   game.Shutdown();
   return game.Failures() ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/Options.h"
+#include "engine/render/PixelImage.h"
 
 namespace df {
 
@@ -22,8 +23,12 @@ class GameApp {
   void Step();
   /// The window was closed or the game asked to quit.
   bool QuitRequested() const;
+  /// The options the game runs with (a replay's recording fills in its own).
+  const Options& RunOptions() const { return _options; }
   /// Frames run so far.
   int64_t FrameCount() const { return _frames; }
+  /// What the screen shows now.
+  PixelImage Capture() const;
   /// Screenshots that could not be written.
   int Failures() const { return _failures; }
   /// Quit callbacks, then every object goes; services are reset.

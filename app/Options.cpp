@@ -22,7 +22,8 @@ std::string Usage() {
          "  --data-dir DIR    folder of the player's data (default: the XDG data folder)\n"
          "  --assets DIR      folder of the game's assets\n"
          "  --log FILE        append every log line to FILE\n"
-         "  --script FILE     play scripted input from a JSON file\n"
+         "  --script FILE     play scripted input from a JSON file, or replay a recording\n"
+         "  --record FILE     record the game as played (input, seed, level, times) into FILE\n"
          "  --seed N          seed of the gameplay random source\n"
          "  --analytics FILE  append every analytics event to FILE as JSON lines\n"
          "  --no-ad-library   run without the advertising library stand-in\n"
@@ -31,9 +32,10 @@ std::string Usage() {
          "  --returning-player  start as a player who already accepted the privacy terms (sets FirstPlay)\n"
          "  --language NAME   play this run in a language: English, German, Japanese, ... or its code (EN, DE, JA)\n"
          "  --check-levels    check every level of the play order and exit\n"
+         "  --design-level N  draw level N's pattern over its picture and write it into the level\n"
          "  --screenshot N:FILE  write the screen after frame N to FILE as PNG (repeatable)\n"
          "  --snapshot-levels [DIR]  write every level's icon (default: assets/LevelIcons) and exit\n"
-
+         "  --version         print the game's version\n"
          "  --help            show this text\n";
 }
 
@@ -54,6 +56,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     if (a == "--headless") o.headless = true;
     else if (a == "--fixed-dt") o.fixedDt = true;
     else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--version") o.version = true;
     else if (a == "--check-levels") o.checkLevels = true;
     else if (a == "--no-ad-library") o.noAdLibrary = true;
     else if (a == "--audio-device") o.audioDevice = true;
@@ -91,6 +94,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         r.error = "option --language needs one of " + names + " or its code (got '" + v + "')";
         return r;
       }
+    } else if (a == "--design-level") {
+      if (!value(v)) return r;
+      int32_t n = 0;
+      if (!ParseNumber(v, n) || n < 1) {
+        r.error = "option --design-level needs a level number, 1 or more (got '" + v + "')";
+        return r;
+      }
+      o.level = n;
+      o.designLevel = true;
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return r;
     } else if (a == "--assets") {
@@ -99,6 +111,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!value(o.logFile)) return r;
     } else if (a == "--script") {
       if (!value(o.scriptFile)) return r;
+    } else if (a == "--record") {
+      if (!value(o.recordFile)) return r;
     } else if (a == "--screenshot") {
       if (!value(v)) return r;
       auto colon = v.find(':');

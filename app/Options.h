@@ -14,10 +14,13 @@ struct Options {
   std::string dataDir;            // empty: the XDG data folder
   std::string assetsDir;          // empty: the installed or source assets
   std::string logFile;
-  std::string scriptFile;
+  std::string scriptFile;         // an input script, or a recording to replay
+  std::string recordFile;         // --record: write the game as played into this file at quit
   std::optional<uint64_t> seed;
   std::string analyticsFile;
   std::optional<int32_t> level;  // open this level number first (a fresh data folder unless dataDir)
+  bool designLevel = false;      // --design-level N: draw level N's pattern and write it (with level)
+  std::string gameProgram = "/proc/self/exe";  // the game binary (the designer runs its checker)
   bool returningPlayer = false;  // "FirstPlay" set before the loading scene looks: no consent panels
   /// --language: this run's language, a supported name (empty: the build's rule).
   std::string language;
@@ -25,6 +28,7 @@ struct Options {
   bool noAdLibrary = false;
   bool audioDevice = false;       // open the audio device even when headless
   bool help = false;
+  bool version = false;           // print the version and exit
   /// Pictures to write: the screen after frame `frame` into `file` (--screenshot N:FILE).
   struct Screenshot {
     int64_t frame = 0;

@@ -26,11 +26,17 @@ done
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
-echo "Installing: ${missing[*]}"
 if [ "$(id -u)" -ne 0 ]; then
-  echo "Missing packages and not root: run 'sudo $0' or install them by hand." >&2
+  # Not every machine has sudo: name the packages and the command, to run as root.
+  {
+    echo "Missing Debian packages: ${missing[*]}"
+    echo "Install them as root, then run this again:"
+    echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+    echo "(for example through 'su -c \"...\"', or with sudo where it is set up)"
+  } >&2
   exit 1
 fi
+echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}"

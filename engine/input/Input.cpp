@@ -20,6 +20,7 @@ struct State {
   std::vector<PointerEvent> applying;  // the queue being applied (kept for its room)
   std::vector<Finger> fingersCopy, gestureFingers;
   int backQueued = 0;
+  std::vector<std::string> keysQueued, keys;
 
   // Primary pointer.
   bool held = false;
@@ -43,6 +44,7 @@ State& S() {
 
 struct Listeners {
   std::map<int, std::function<void()>> feeders, processors;
+  Input::Observer observer;
   int next = 1;
 };
 Listeners& L() {
@@ -162,6 +164,7 @@ void Input::BeginFrame() {
   auto& s = S();
   // What was only true for the previous frame goes.
   s.downThisFrame = s.upThisFrame = s.back = false;
+  s.keys.clear();
   s.transitions.clear();
   for (size_t i = s.touches.size(); i-- > 0;) {
     if (s.touches[i].phase == TouchPhase::Ended || s.touches[i].phase == TouchPhase::Canceled) {
@@ -186,11 +189,17 @@ void Input::BeginFrame() {
   std::swap(s.queue, s.applying);
   s.queue.clear();
   for (auto& e : s.applying) Apply(e);
+  const bool back = s.backQueued > 0;
+  if (L().observer) {
+    for (auto& e : s.applying) L().observer(&e);
+    if (back) L().observer(nullptr);
+  }
   s.applying.clear();
-  if (s.backQueued > 0) {
+  if (back) {
     s.back = true;
     s.backQueued = 0;
   }
+  std::swap(s.keys, s.keysQueued);
 
   for (size_t i = 0; i < s.touches.size(); ++i) {
     auto& t = s.touches[i];
@@ -223,6 +232,13 @@ void Input::BeginFrame() {
 
 void Input::Queue(const PointerEvent& e) { S().queue.push_back(e); }
 void Input::QueueBack() { ++S().backQueued; }
+void Input::SetObserver(Observer observer) { L().observer = std::move(observer); }
+void Input::QueueKey(std::string_view name) { S().keysQueued.emplace_back(name); }
+bool Input::KeyPressed(std::string_view name) {
+  for (const auto& k : S().keys)
+    if (k == name) return true;
+  return false;
+}
 
 int Input::AddFeeder(std::function<void()> fn) {
   int id = L().next++;

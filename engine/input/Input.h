@@ -12,6 +12,8 @@
 // processors run (the UI event system delivers clicks).
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -75,9 +77,17 @@ class Input {
   // Feeding.
   static void Queue(const PointerEvent& e);
   static void QueueBack();
+  /// A key other than back, by its lower-case name ("s", "tab", "return", "backspace"): tools
+  /// (the level designer) read them; the game itself plays by pointer and back alone.
+  static void QueueKey(std::string_view name);
   /// Runs before the queue is applied, every frame; survives Engine::Reset. Returns an id.
   static int AddFeeder(std::function<void()> fn);
   static void RemoveFeeder(int id);
+  /// Sees every event as the frame applies it, in order: a pointer event, or null for the back
+  /// key (once per frame, as the frame takes it). One observer at a time (recording a game);
+  /// an empty function removes it. Survives Engine::Reset.
+  using Observer = std::function<void(const PointerEvent* pointerOrBack)>;
+  static void SetObserver(Observer observer);
   /// Runs after the input events were raised, every frame; survives Engine::Reset.
   static int AddProcessor(std::function<void()> fn);
   static void RemoveProcessor(int id);
@@ -100,6 +110,8 @@ class Input {
 
   /// The back key (Android back, Escape on the desktop) was pressed this frame.
   static bool BackPressed();
+  /// The key was pressed this frame (see QueueKey).
+  static bool KeyPressed(std::string_view name);
 
   /// A finger (or the mouse button) went down.
   static Event<const Finger&> onFingerDown;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Files.h"
@@ -124,18 +125,30 @@ bool ScriptedInput::Parse(const std::string& text, std::vector<Entry>* out, std:
     else if (type == "up") e.type = Type::Up;
     else if (type == "back") e.type = Type::Back;
     else if (type == "click") e.type = Type::Click;
-    else return Fail(error, where + ": unknown type '" + type + "' (expected down, move, up, back or click)");
+    else if (type == "cancel") e.type = Type::Cancel;
+    else if (type == "key") e.type = Type::Key;
+    else return Fail(error, where + ": unknown type '" + type + "' (expected down, move, up, cancel, back, click or key)");
 
-    if (e.type == Type::Down || e.type == Type::Move || e.type == Type::Up) {
+    if (e.type == Type::Down || e.type == Type::Move || e.type == Type::Up || e.type == Type::Cancel) {
       for (const char* axis : {"x", "y"}) {
         if (!ej.contains(axis)) return Fail(error, where + ": \"" + type + "\" needs \"" + axis + "\"");
         if (!ej[axis].is_number()) return Fail(error, where + ": \"" + axis + "\" must be a number");
       }
       e.position = {ej["x"].get<float>(), ej["y"].get<float>()};
+      if (ej.contains("finger")) {
+        const Json& finger = ej["finger"];
+        if (!finger.is_number_integer() || finger.get<int64_t>() < 0 || finger.get<int64_t>() > INT32_MAX)
+          return Fail(error, where + ": \"finger\" must be a whole number from 0 to 2147483647");
+        e.finger = static_cast<int>(finger.get<int64_t>());
+      }
     } else if (e.type == Type::Click) {
       if (!ej.contains("object") || !ej["object"].is_string() || ej["object"].get<std::string>().empty())
         return Fail(error, where + ": \"click\" needs an \"object\" name");
       e.object = ej["object"].get<std::string>();
+    } else if (e.type == Type::Key) {
+      if (!ej.contains("key") || !ej["key"].is_string() || ej["key"].get<std::string>().empty())
+        return Fail(error, where + ": \"key\" needs a \"key\" name");
+      e.object = ej["key"].get<std::string>();
     }
     entries.push_back(std::move(e));
   }
@@ -156,6 +169,12 @@ bool ScriptedInput::Load(const std::string& path, std::string* error) {
 bool ScriptedInput::LoadFromString(const std::string& json, std::string* error, const std::string& source) {
   std::vector<Entry> entries;
   if (!Parse(json, &entries, error, source)) return false;
+  LoadEntries(std::move(entries), source);
+  return true;
+}
+
+void ScriptedInput::LoadEntries(std::vector<Entry> entries, const std::string& source) {
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.frame < b.frame; });
   Clear();
   auto& s = S();
   s.entries = std::move(entries);
@@ -163,7 +182,6 @@ bool ScriptedInput::LoadFromString(const std::string& json, std::string* error, 
   EnsureFeeder();
   Input::Install();
   Log::Info(source + ": " + std::to_string(s.entries.size()) + " events");
-  return true;
 }
 
 void ScriptedInput::Clear() { S() = Script{}; }
@@ -173,10 +191,12 @@ void ScriptedInput::SetClickCentre(ClickCentre centre) { clickCentre = centre; }
 void ScriptedInput::Play(const Entry& e) {
   EnsureFeeder();
   switch (e.type) {
-    case Type::Down: Input::Queue({PointerEventType::Down, PointerEvent::MOUSE_ID, e.position}); break;
-    case Type::Move: Input::Queue({PointerEventType::Move, PointerEvent::MOUSE_ID, e.position}); break;
-    case Type::Up: Input::Queue({PointerEventType::Up, PointerEvent::MOUSE_ID, e.position}); break;
+    case Type::Down: Input::Queue({PointerEventType::Down, e.finger, e.position}); break;
+    case Type::Move: Input::Queue({PointerEventType::Move, e.finger, e.position}); break;
+    case Type::Up: Input::Queue({PointerEventType::Up, e.finger, e.position}); break;
+    case Type::Cancel: Input::Queue({PointerEventType::Cancel, e.finger, e.position}); break;
     case Type::Back: Input::QueueBack(); break;
+    case Type::Key: Input::QueueKey(e.object); break;
     case Type::Click: Click(e); break;
   }
 }

@@ -11,7 +11,10 @@
 // of its frame, before any component runs. The pointer is the mouse. A "click" presses at the
 // centre of the first active object of that name (its RectTransform's world rect, through the
 // main camera) on its frame and releases there on the next frame; a click whose object is
-// missing then is logged and left out. Other keys of an entry are ignored.
+// missing then is logged and left out. A pointer event may name a touch-screen finger
+// ("finger": 0, 1, ...; the mouse without it), and "cancel" ends a finger's touch without a
+// release. {"type": "key", "key": "s"} presses a key other than back (tools read them). Other
+// keys of an entry are ignored.
 //
 // Tests and the level checker inject events with Play, the same path the script takes.
 // Input sits below the UI, so the UI layer tells it where an object's rectangle is
@@ -29,12 +32,13 @@ class GameObject;
 
 class ScriptedInput {
  public:
-  enum class Type { Down, Move, Up, Back, Click };
+  enum class Type { Down, Move, Up, Back, Click, Cancel, Key };
   struct Entry {
     int64_t frame = 1;
     Type type = Type::Move;
-    Vec2 position;       ///< window pixels (down, move, up)
-    std::string object;  ///< click target
+    Vec2 position;       ///< window pixels (down, move, up, cancel)
+    int finger = -1;     ///< a touch's finger id; -1 (PointerEvent::MOUSE_ID): the mouse
+    std::string object;  ///< click target; a key's name
   };
 
   /// Reads a script file and starts feeding it, replacing any earlier script. A missing or
@@ -42,6 +46,8 @@ class ScriptedInput {
   static bool Load(const std::string& path, std::string* error);
   /// The same from JSON text; `source` names it in messages.
   static bool LoadFromString(const std::string& json, std::string* error, const std::string& source = "input script");
+  /// Starts feeding entries made elsewhere (a recorded game), replacing any earlier script.
+  static void LoadEntries(std::vector<Entry> entries, const std::string& source);
   /// Parses without feeding (the checker, tests).
   static bool Parse(const std::string& json, std::vector<Entry>* out, std::string* error,
                     const std::string& source = "input script");

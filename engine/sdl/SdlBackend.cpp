@@ -790,4 +790,14 @@ void SdlBackend::Shutdown() {
   _impl->damage.Invalidate();
 }
 
+void SdlBackend::SetIcon(const PixelImage& icon) {
+  if (!_impl->window || icon.Empty()) return;
+  // PixelImage rows are 0xAARRGGBB words, which is SDL's ARGB8888.
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon.pixels.data()), icon.width,
+                                                            icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return;
+  SDL_SetWindowIcon(_impl->window, surface);
+  SDL_FreeSurface(surface);
+}
+
 }  // namespace df

@@ -61,6 +61,8 @@ class SdlBackend {
   void Present(const DrawList& list);
   /// The next Present redraws everything.
   void Invalidate();
+  /// The window's icon (what the desktop shows in its task bar); nothing headless.
+  void SetIcon(const PixelImage& icon);
   /// Closes the window and SDL's video; safe to call twice.
   void Shutdown();
 

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
@@ -49,6 +51,12 @@ SdlEventTranslator::Result SdlEventTranslator::Translate(const SDL_Event& e) {
       if (e.key.repeat) return Result::Ignored;
       if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
         Input::QueueBack();
+        return Result::Handled;
+      }
+      if (const char* name = SDL_GetKeyName(e.key.keysym.sym); name && *name) {
+        std::string key(name);
+        for (char& c : key) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        Input::QueueKey(key);
         return Result::Handled;
       }
       return Result::Ignored;

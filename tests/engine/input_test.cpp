@@ -257,7 +257,16 @@ TEST_F(SdlTranslation, RealMouseAndKeysMap) {
   EXPECT_TRUE(Input::BackPressed());
   EXPECT_EQ(tr.Translate(Key(SDLK_ESCAPE, true)), R::Ignored);  // held key repeats are no new presses
   EXPECT_EQ(tr.Translate(Key(SDLK_AC_BACK)), R::Handled);
-  EXPECT_EQ(tr.Translate(Key(SDLK_a)), R::Ignored);
+  // Other keys reach tools by name, never as back.
+  Frames(1);
+  EXPECT_EQ(tr.Translate(Key(SDLK_a)), R::Handled);
+  EXPECT_EQ(tr.Translate(Key(SDLK_TAB)), R::Handled);
+  Frames(1);
+  EXPECT_TRUE(Input::KeyPressed("a"));
+  EXPECT_TRUE(Input::KeyPressed("tab"));
+  EXPECT_FALSE(Input::BackPressed());
+  Frames(1);
+  EXPECT_FALSE(Input::KeyPressed("a")) << "a press lasts one frame";
 
   SDL_Event quit{};
   quit.type = SDL_QUIT;
