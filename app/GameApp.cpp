@@ -199,7 +199,7 @@ bool GameApp::Init(const Options& given, std::string* error) {
 
   _impl->hooks.push_back(Engine::AddFrameHook(FramePhase::Begin, [] { Platform::PumpMainThread(); }));
 
-  if (!_impl->backend.Init(options.headless, error)) return false;
+  if (!_impl->backend.Init(options.headless, error, options.width, options.height)) return false;
   if (!options.headless) {
     // The task bar shows the game's own icon, not the toolkit's.
     if (const PixelImage* icon = Textures::Pixels(Textures::Sprite(APP_ICON, {64.f, 64.f})))

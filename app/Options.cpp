@@ -32,6 +32,7 @@ std::string Usage() {
          "  --returning-player  start as a player who already accepted the privacy terms (sets FirstPlay)\n"
          "  --language NAME   play this run in a language: English, German, Japanese, ... or its code (EN, DE, JA)\n"
          "  --check-levels    check every level of the play order and exit\n"
+         "  --size WxH        window (or headless surface) size in pixels, e.g. 360x640\n"
          "  --design-level N  draw level N's pattern over its picture and write it into the level\n"
          "  --screenshot N:FILE  write the screen after frame N to FILE as PNG (repeatable)\n"
          "  --snapshot-levels [DIR]  write every level's icon (default: assets/LevelIcons) and exit\n"
@@ -126,6 +127,18 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       // The folder is optional: a following flag is not taken for it.
       if (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1].rfind("--", 0) != 0) o.snapshotLevels = args[++i];
       else o.snapshotLevels = std::string();
+    } else if (a == "--size") {
+      if (!value(v)) return r;
+      auto x = v.find('x');
+      int w = 0, h = 0;
+      // Small phones up to large tablets; anything else is a typo.
+      if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h) || w < 64 ||
+          h < 64 || w > 4096 || h > 4096) {
+        r.error = "option --size needs WIDTHxHEIGHT in pixels, each 64 to 4096 (got '" + v + "')";
+        return r;
+      }
+      o.width = w;
+      o.height = h;
     } else if (a == "--analytics") {
       if (!value(o.analyticsFile)) return r;
     } else {

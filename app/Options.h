@@ -28,6 +28,9 @@ struct Options {
   bool noAdLibrary = false;
   bool audioDevice = false;       // open the audio device even when headless
   bool help = false;
+  /// --size WxH: the window's (or the headless surface's) size in pixels; 0: the default.
+  int width = 0;
+  int height = 0;
   bool version = false;           // print the version and exit
   /// Pictures to write: the screen after frame `frame` into `file` (--screenshot N:FILE).
   struct Screenshot {

@@ -45,13 +45,30 @@ void AdsManager::ShowFullscreenVideo() {
   if (TarnSDKManager* bridge = Bridge("full-screen video")) bridge->ShowFullReward("", &musicCallback, &musicPauseCallback);
 }
 
+namespace {
+// The library cannot say whether a video is ready; that is said once per run, not at every ask.
+struct ReadinessLogged {
+  bool reward = false;
+  bool interstitial = false;
+};
+ReadinessLogged readinessLogged;
+
+void LogUnknownOnce(bool& logged, const char* what) {
+  if (logged) return;
+  logged = true;
+  Log::Error(std::string("Not implemented ") + what);
+}
+}  // namespace
+
+DF_WORLD_PART(AdsManagerReadiness, WorldStage::Game) { readinessLogged = {}; }
+
 bool AdsManager::IsRewardVideoReady() {
-  Log::Error("Not implemented IsRewardVideoReady");
+  LogUnknownOnce(readinessLogged.reward, "IsRewardVideoReady");
   return true;
 }
 
 bool AdsManager::IsIntVideoReady() {
-  Log::Error("Not implemented IsIntVideoReady");
+  LogUnknownOnce(readinessLogged.interstitial, "IsIntVideoReady");
   return true;
 }
 

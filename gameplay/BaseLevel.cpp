@@ -1,4 +1,5 @@
 #include "gameplay/BaseLevel.h"
+#include "gameplay/PlayerOptions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,8 +45,8 @@ void BaseLevel::Awake() {
   // set here, before any Start of the level's components.
   if (auto* drawer = gameObject()->GetComponent<GestureLineDrawer>()) {
     const auto& settings = GameController::Settings();
-    drawer->lineColor = settings.lineColor;
-    drawer->lineThickness = settings.lineThickness;
+    drawer->lineColor = PlayerOptions::LineColor(settings);
+    drawer->lineThickness = PlayerOptions::LineThickness(settings);
     drawer->stopDrawing = [level = Ref<BaseLevel>(this)] { return !level || level->complete; };
   }
 }
@@ -81,6 +82,9 @@ void BaseLevel::CheckComplete() {
       if (t && !t->Complete()) return;
   for (auto& d : _drawDetectors)
     if (d) d->SetEnabled(false);
+  // An "Any" level won by one shape leaves the others open: their markers go too.
+  for (auto& t : _gestureTriggers)
+    if (t) t->HideHint();
   Log::Info("Level Complete");
   complete = true;
   Engine::LongLivedHost(this)->StartRoutine(CompleteRoutine(Ref<BaseLevel>(this)), "LevelComplete");

@@ -191,16 +191,19 @@ void GameController::NextLevel() {
   const int32_t done = backend.LevelCompleteCount();
   const int32_t count = LevelCount();
   if (done < count) {
-    if (backend.RandomLevel()) {
-      // Back from random replay (an update added levels): the first level not yet done.
-      backend.SetRandomLevel(false);
-      _levelIndex = done + 1;
-    } else {
-      ++_levelIndex;
-    }
+    // Back from random replay (an update added levels): the first level not yet done.
+    _levelIndex = NextLevelInOrder();
+    backend.SetRandomLevel(false);
     return;
   }
   DrawReplayLevel();
+}
+
+int32_t GameController::NextLevelInOrder() const {
+  auto& backend = GameFlowBackend::Current();
+  const int32_t done = backend.LevelCompleteCount();
+  if (done >= LevelCount()) return 0;
+  return backend.RandomLevel() ? done + 1 : _levelIndex + 1;
 }
 
 void GameController::DrawReplayLevel() {

@@ -89,6 +89,9 @@ class GameController : public Component {
   void LoadCurrentLevel();
   /// Chooses the next level number without loading it.
   void NextLevel();
+  /// The level number NextLevel would choose while some level of the order is not done yet;
+  /// 0 once every level is done (the next one is then drawn at random).
+  int32_t NextLevelInOrder() const;
   /// The current level is won: preload the next one, stop the timer, record the win.
   void LevelComplete();
   /// Preloads level `number`'s asset into the next-level slot (a multi-frame routine).

@@ -10,6 +10,8 @@
 #include "persistence/DBManager.h"
 #include "persistence/DateTime.h"
 #include "persistence/UserDBManager.h"
+#include "persistence/UserTable.h"
+#include "gameplay/PlayerOptions.h"
 
 namespace df {
 
@@ -76,6 +78,7 @@ Routine GameLoader::StartUp(Ref<GameLoader> self) {
   // The loading scene's texts came before the player's record could be read.
   LocaleService::Instance().OnPlayerRecordReady();
   ScheduleReminders(DateTime::Now().Hour());
+  if (UserDBManager::user && UserDBManager::user->Current()) PlayerOptions::Apply(*UserDBManager::user->Current());
   if (self->music && GameFlowBackend::Current().IsMusic()) self->music->SetEnabled(true);
 
   for (auto& o : self->activateOnLoad)

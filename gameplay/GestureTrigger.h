@@ -30,6 +30,9 @@ class GestureTrigger : public BaseTrigger {
 
   /// Lays out the markers once; nothing while they are shown. Tutorial markers stay hidden.
   void ShowHint(bool isTutorial);
+  /// Switches the markers off (they stay in hintList); the level calls it on every trigger at
+  /// its win, so no marker is left on a picture that another shape completed.
+  void HideHint();
   /// The detector's recognition callback.
   void OnRecognize(const GestureResult& result);
 
@@ -48,7 +51,6 @@ class GestureTrigger : public BaseTrigger {
   static void Describe(Fields<GestureTrigger>& f);
 
  private:
-  void HideHint();
   void GeneratePoints(bool isTutorial);
   void AddHintPoint(Vec2 point, bool isTutorial);
   BaseLevel* Level();

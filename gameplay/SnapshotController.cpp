@@ -13,26 +13,57 @@
 #include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/RectTransform.h"
 #include "gameplay/BaseLevel.h"
+#include "gameplay/Changer.h"
 #include "gameplay/GameSettings.h"
 #include "gameplay/GestureTrigger.h"
 #include "gameplay/LevelChecker.h"
 
 namespace df {
 
+namespace {
+// Every changer that can still act has acted: done, or waiting for triggers that will not move.
+bool ChangersSettled(GameObject& level) {
+  for (auto* ch : level.GetComponentsInChildren<Changer>(false))
+    if (ch->enabled() && !ch->Complete() && ch->Ready()) return false;
+  return true;
+}
+}  // namespace
+
 void SnapshotController::PrepareLevel(GameObject& level) {
-  if (auto* base = level.GetComponent<BaseLevel>()) {
+  auto* base = level.GetComponent<BaseLevel>();
+  if (base) {
     base->CalcLevelCenter();
     base->SetEnabled(false);
   }
   if (auto* drawer = level.GetComponent<GestureLineDrawer>()) drawer->SetEnabled(false);
-  for (auto* trigger : level.GetComponentsInChildren<GestureTrigger>(false)) {
-    if (!trigger->enabled()) continue;
-    trigger->SetEnabled(false);
-    for (auto& o : trigger->hideObjects)
-      if (o) o->SetActive(false);
-    for (auto& o : trigger->showObjects)
-      if (o) o->SetActive(true);
+  // The level's counters and changers start listening to its triggers.
+  Engine::Frame(0);
+  // The picture is the finished one: each active trigger is solved, and what counters and
+  // changers do after it is run to its end in game time (the hen stops crying). A trigger a
+  // change reveals is solved in its turn. A level that any one shape wins is finished by the first.
+  const bool any = base && base->completeType == CompleteTypes::Any;
+  std::vector<Ref<GestureTrigger>> done;
+  for (int round = 0; round < 16; ++round) {
+    if (any && !done.empty()) break;
+    std::vector<Ref<GestureTrigger>> solved;
+    for (auto* trigger : level.GetComponentsInChildren<GestureTrigger>(false))
+      if (trigger->enabled() && !trigger->Complete()) solved.emplace_back(trigger);
+    if (any && solved.size() > 1) solved.resize(1);
+    if (solved.empty()) break;
+    for (auto& trigger : solved) {
+      trigger->SetEnabled(false);
+      for (auto& o : trigger->hideObjects)
+        if (o) o->SetActive(false);
+      for (auto& o : trigger->showObjects)
+        if (o) o->SetActive(true);
+    }
+    for (auto& trigger : solved)
+      if (trigger) trigger->SetComplete();
+    for (float t = 0; t < SETTLE_SECONDS && !ChangersSettled(level); t += SETTLE_STEP) Engine::Frame(SETTLE_STEP);
+    done.insert(done.end(), solved.begin(), solved.end());
   }
+  if (!ChangersSettled(level))
+    Log::Error("Snapshot: " + level.name + " still changes after " + std::to_string(SETTLE_SECONDS) + " s");
 }
 
 SnapshotController::Result SnapshotController::Run(const std::string& folder, std::ostream& out) {
@@ -60,7 +91,10 @@ SnapshotController::Result SnapshotController::Run(const std::string& folder, st
     return result;
   }
   GameObject* canvas = GameObject::Create("Canvas");
-  canvas->AddComponent<RectTransform>()->sizeDelta = {1080, 1920};
+  auto* canvasRect = canvas->AddComponent<RectTransform>();
+  canvasRect->sizeDelta = {1080, 1920};
+  // Changes that outlive their changer run here, as on the game's window manager.
+  Engine::SetLongLivedHost(canvasRect);
   // Levels look for the shared recognizer when they wake up.
   GameObject::Create("GestureRecognizer")->AddComponent<GestureRecognizer>();
 
@@ -97,6 +131,7 @@ SnapshotController::Result SnapshotController::Run(const std::string& folder, st
     GameObject::Destroy(level);
     Engine::Frame(0);  // the destroy takes effect before the next level wakes up
   }
+  Engine::SetLongLivedHost(nullptr);
   GameObject::Destroy(canvas);
   Log::Info("Screenshots done!");
   out << "Screenshots done! " << result.written << " written, " << result.missing << " missing, " << result.failed

@@ -18,6 +18,10 @@ class SnapshotController {
  public:
   static constexpr int SIZE = 256;
   static constexpr const char* ICON_FOLDER = "LevelIcons";
+  /// The level's changes after its win are run in steps of SETTLE_STEP seconds, for at most
+  /// SETTLE_SECONDS of game time.
+  static constexpr float SETTLE_STEP = 1.f / 60.f;
+  static constexpr float SETTLE_SECONDS = 30.f;
 
   /// Factor applied to each level's local scale before the shot.
   float scale = 1.f;
@@ -34,7 +38,8 @@ class SnapshotController {
   /// Shoots every level of GameSettings.levelOrders into `folder` (created when missing);
   /// progress and errors go to `out`, the last line gives the counts.
   Result Run(const std::string& folder, std::ostream& out);
-  /// Puts a level object into its solved state and stops its logic (what Run does before a shot).
+  /// Puts a level object into its solved state and stops its logic (what Run does before a shot):
+  /// its active gesture triggers complete, and their counters and changers run to their end.
   static void PrepareLevel(GameObject& level);
 };
 

@@ -27,7 +27,11 @@ const DBRecordClass& UserRecord::Class() {
             .Add("lastDailyShowTime", &R::lastDailyShowTime, DBFieldAttribute("lastDailyShowTime"))
             .Add("applicationQuitOnLevel", &R::applicationQuitOnLevel, DBFieldAttribute("applicationQuitOnLevel"))
             .Add("randomLevel", &R::randomLevel, DBFieldAttribute("randomLevel"))
-            .Add("graphicDeviceName", &R::graphicDeviceName, DBFieldAttribute("graphicDeviceName"));
+            .Add("graphicDeviceName", &R::graphicDeviceName, DBFieldAttribute("graphicDeviceName"))
+            .Add("isThickLine", &R::isThickLine, DBFieldAttribute("isThickLine"))
+            .Add("isColorBlindLine", &R::isColorBlindLine, DBFieldAttribute("isColorBlindLine"))
+            .Add("isReducedMotion", &R::isReducedMotion, DBFieldAttribute("isReducedMotion"))
+            .Add("isLargeTouchMargin", &R::isLargeTouchMargin, DBFieldAttribute("isLargeTouchMargin"));
       });
   return c;
 }

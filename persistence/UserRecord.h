@@ -39,6 +39,12 @@ class UserRecord : public WriteableDBRecord {
   SafeInt applicationQuitOnLevel;
   bool randomLevel = false;
   DBString graphicDeviceName;
+  // The player's comfort options (settings window): a bolder line, a line colour every eye
+  // tells from the pictures, no confetti or flashes, and a wider touch around buttons.
+  bool isThickLine = false;
+  bool isColorBlindLine = false;
+  bool isReducedMotion = false;
+  bool isLargeTouchMargin = false;
 
  protected:
   UserRecord(const UserRecord&) = default;

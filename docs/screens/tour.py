@@ -130,14 +130,19 @@ def drag(a, b, frame, frames=12):
 
 
 class Tour:
-    def __init__(self, game, out):
+    def __init__(self, game, out, size=None):
         self.game, self.out = game, pathlib.Path(out)
+        # Scripts are written for 1080 x 1920; another window size gets them scaled.
+        self.size = size
+        self.k = size[0] / W if size else 1.0
         self.out.mkdir(parents=True, exist_ok=True)
         self.tmp = pathlib.Path(tempfile.mkdtemp(prefix="df-tour-"))
 
     def run(self, name, events, shots, frames, data=None, level=None, assets=None, seed=7, extra=()):
         data = data or (self.tmp / name)
         script = self.tmp / f"{name}.json"
+        if self.k != 1.0:
+            events = [dict(e, **{c: e[c] * self.k for c in ("x", "y") if c in e}) for e in events]
         events = [dict(e, frame=e["frame"] + WAY_IN_FRAMES) for e in events]
         script.write_text(json.dumps(sorted(events, key=lambda e: e["frame"])))
         cmd = [self.game, "--headless", "--returning-player", "--seed", str(seed), "--frames", str(frames + WAY_IN_FRAMES),
@@ -145,8 +150,9 @@ class Tour:
                "--script", str(script), "--log", str(self.tmp / f"{name}.log")]
         if level:
             cmd += ["--level", str(level)]
-        if assets:
-            cmd += ["--assets", str(assets)]
+        cmd += ["--assets", str(assets or ASSETS)]
+        if self.size:
+            cmd += ["--size", f"{self.size[0]}x{self.size[1]}"]
         cmd += list(extra)
         for frame, file in shots:
             cmd += ["--screenshot", f"{frame + WAY_IN_FRAMES}:{self.out / file}"]
@@ -189,22 +195,44 @@ def main():
     p.add_argument("--game", default=str(ROOT / "build/bin/doodlefix"))
     p.add_argument("--out", default=str(ROOT / "build/screens"))
     p.add_argument("--sheet", help="contact sheet PNG of the chosen shots (needs ImageMagick's montage)")
+    p.add_argument("--size", help="window size WxH (default 1080x1920)")
     a = p.parse_args()
-    t = Tour(a.game, a.out)
+    t = Tour(a.game, a.out, tuple(map(int, a.size.split("x"))) if a.size else None)
     logs = {}
 
-    # Level 3, a new player with the starting keys: a wrong stroke, a hint for keys, a restart,
-    # the keys spent, the get-more-keys popup, its video, the key flying in, then a skip by video.
+    # Level 3, a new player with the starting keys: a wrong stroke, the video-hint popup (closed),
+    # a hint for keys (the video bulb then greys out), a restart, and the bought hint again for free.
     ev, f = zigzag(3, 90)
-    ev += click("ButtonHint", 150)
-    ev += click("ButtonReset", 200)
-    ev += click("ButtonHint", 230) + click("ButtonReset", 250) + click("ButtonHint", 270)
-    ev += click("ButtonWatch", 300)
-    ev += click("ButtonSkip", 700)
+    ev += click("ButtonHintVideo", 150) + click("ButtonClose", 175)
+    ev += click("ButtonHint", 190)
+    ev += click("ButtonReset", 240)
+    ev += click("ButtonHint", 270)
     logs["play"] = t.run("play", ev, [
-        (132, "error-mark.png"), (180, "hint-for-keys.png"), (215, "after-reset.png"), (290, "get-more-keys.png"),
-        (360, "key-video.png"), (620, "key-flying.png"), (690, "key-landed.png"), (760, "skip-video.png"),
-        (1040, "after-skip.png")], 1060, level=3)
+        (132, "error-mark.png"), (165, "hint-video-popup.png"), (220, "hint-for-keys.png"), (255, "after-reset.png"),
+        (285, "hint-again.png")], 300, level=3)
+
+    # Level 3 with no keys left: the hint brings the get-more-keys popup, its video, the key flying
+    # in, then a skip by video.
+    data = t.tmp / "keys-data"
+    t.run("keys-init", [], [], 30, data=data)
+    t.userdb(data, "User", 1, "keyCount", 0)
+    ev = click("ButtonHint", 90) + click("ButtonWatch", 130) + click("ButtonSkip", 530)
+    logs["keys"] = t.run("keys", ev, [
+        (110, "get-more-keys.png"), (190, "key-video.png"), (450, "key-flying.png"), (520, "key-landed.png"),
+        (590, "skip-video.png"), (870, "after-skip.png")], 890, data=data, level=3)
+
+    # Level 6 won by its sun after a hint: no hint dots left, the sky cleared. Level 4's bridge
+    # half drawn: the first line waits, faded, for the second.
+    rain = [t_ for t_ in triggers(load_level(6)) if t_[0]["id"] == "sun"]
+    ev = click("ButtonHint", 90)
+    (pattern, (left, bottom, w, h)), = rain
+    pts = pattern["lines"][0]["points"] + [pattern["lines"][0]["points"][0]]
+    ev += stroke([screen(left + u * w, bottom + v * h) for u, v in along(pts, 24)], 120)
+    logs["rain"] = t.run("rain", ev, [(110, "rain-hint.png"), (190, "rain-won-sun.png")], 200, level=6)
+    (pattern, (left, bottom, w, h)), = [t_ for t_ in triggers(load_level(4)) if len(t_[0]["lines"]) == 2]
+    first = pattern["lines"][0]["points"]
+    ev = stroke([screen(left + u * w, bottom + v * h) for u, v in along(first, 24)], 90)
+    logs["bridge"] = t.run("bridge", ev, [(150, "two-lines-waiting.png"), (290, "two-lines-fading.png")], 300, level=4)
 
     # Level 1 won by drawing its roof: confetti, the pre-complete panel, the next-level button.
     # On level 2 the level list: level 1 done, 2 current, 3 reached by the list but not yet

@@ -43,7 +43,7 @@ bool FieldCodec<AnimationClip>::Read(const Json& j, AnimationClip& out, LoadCont
   ctx.fieldPrefix += field + ".";
   ApplyFields(out, j, ctx);
   ctx.fieldPrefix = std::move(outer);
-  static const char* known[] = {"alpha", "scale", "scale.x", "scale.y", "position.x", "position.y"};
+  static const char* known[] = {"alpha", "scale", "scale.x", "scale.y", "position.x", "position.y", "tint"};
   for (auto& c : out.curves)
     if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return c.property == k; }))
       ctx.Error(field, "unknown clip property '" + c.property + "'");
@@ -98,6 +98,8 @@ void ClipPlayer::Sample(float time) {
       target->localPosition.x = v;
     } else if (c.property == "position.y") {
       target->localPosition.y = v;
+    } else if (c.property == "tint") {
+      if (auto* gr = target->GetComponent<Graphic>()) gr->tint = v;
     }
   }
 }

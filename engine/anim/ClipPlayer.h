@@ -4,6 +4,7 @@
 //   "alpha"                    the object's CanvasGroup alpha, else its graphic's colour alpha
 //   "scale", "scale.x/y"       the local scale (uniform: x and y)
 //   "position.x/y"             the local position
+//   "tint"                     its graphic's brightness (1: as drawn)
 // JSON of a clip, inline or as an asset path ("Anims/ErrorFlash"):
 //   {"length": 0.5, "loop": false,
 //    "curves": [{"path": "", "property": "alpha", "curve": [{"time": 0, "value": 0}, ...]}]}

@@ -1,5 +1,7 @@
 #include "engine/anim/ParticleSystem.h"
 
+#include "engine/anim/Motion.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -33,6 +35,7 @@ void ParticleSystem::Describe(Fields<ParticleSystem>& f) {
       "startColors", &ParticleSystem::startColors)("gravity", &ParticleSystem::gravity)(
       "direction", &ParticleSystem::direction)("spread", &ParticleSystem::spread)("shapeSize", &ParticleSystem::shapeSize)(
       "rateOverTime", &ParticleSystem::rateOverTime)("rateOverDistance", &ParticleSystem::rateOverDistance)(
+      "maxDistanceStep", &ParticleSystem::maxDistanceStep)(
       "bursts", &ParticleSystem::bursts)("maxParticles", &ParticleSystem::maxParticles)(
       "colorOverLifetime", &ParticleSystem::colorOverLifetime)("sizeOverLifetime", &ParticleSystem::sizeOverLifetime)(
       "simulationSpace", &ParticleSystem::simulationSpace)("shape", &ParticleSystem::shape)(
@@ -53,6 +56,8 @@ void ParticleSystem::OnEnable() {
 void ParticleSystem::Update() { Simulate(Time::deltaTime); }
 
 void ParticleSystem::Play(bool withChildren) {
+  // Particles are decoration only: confetti and sparkles stay away under reduced motion.
+  if (!Motion::Enabled()) return;
   if (!_playing) {
     _playing = true;
     _time = 0;
@@ -221,7 +226,8 @@ void ParticleSystem::Simulate(float dt) {
   const float end = _time + dt;
   const float emitTime = looping ? dt : std::max(0.f, std::min(end, duration) - _time);
   _rateCarry += rateOverTime * emitTime;
-  _distanceCarry += rateOverDistance * Vec2::Distance(from, now);
+  const float moved = Vec2::Distance(from, now);
+  if (maxDistanceStep <= 0 || moved <= maxDistanceStep) _distanceCarry += rateOverDistance * moved;
   // A hair of slack so 30 frames of 1/60 s at 30 per second make 15, not 14.999.
   constexpr float SLACK = 1e-4f;
   const float fromRate = std::floor(_rateCarry + SLACK), fromDistance = std::floor(_distanceCarry + SLACK);

@@ -108,6 +108,9 @@ class ParticleSystem : public Component, public IDrawable {
   Vec2 shapeSize{0, 0};
   float rateOverTime = 10;
   float rateOverDistance = 0;
+  /// World units: an emitter that moves farther in one step jumped (a hand sent back to the
+  /// start of its path) and emits nothing for that move. 0: no limit.
+  float maxDistanceStep = 0;
   std::vector<ParticleBurst> bursts;
   int32_t maxParticles = 500;
   std::vector<GradientKey> colorOverLifetime;

@@ -36,6 +36,8 @@ struct AudioState {
   std::deque<AudioPlay> history;
   uint64_t plays = 0;        // records ever made
   uint64_t historyBase = 0;  // records dropped from the front
+  bool paused = false;
+  double pausedAt = 0;
 };
 AudioState& S() {
   static auto* s = new AudioState();
@@ -54,7 +56,11 @@ int MixVolume(float volume, bool muted) {
   return muted ? 0 : static_cast<int>(std::lround(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME));
 }
 
-bool SilentPlaying(const Voice& v) { return !v.stopped && (v.loop || Now() < v.start + v.length); }
+// A paused silent voice is held at the moment of the pause; SetPaused(false) moves its start on.
+bool SilentPlaying(const Voice& v) {
+  const double now = S().paused ? S().pausedAt : Now();
+  return !v.stopped && (v.loop || now < v.start + v.length);
+}
 
 bool VoicePlaying(VoiceId id, const Voice& v) {
   auto& s = S();
@@ -153,7 +159,10 @@ bool Audio::Open(bool device, const AudioConfig& config) {
   return device && OpenDevice(config);
 }
 
-void Audio::Close() { CloseDevice(); }
+void Audio::Close() {
+  CloseDevice();
+  S().paused = false;
+}
 bool Audio::HasDevice() { return S().device; }
 std::string Audio::BackendName() { return S().device ? "SDL_mixer (" + S().driver + ")" : "silent"; }
 AudioConfig Audio::Configuration() { return S().config; }
@@ -183,10 +192,11 @@ VoiceId Audio::Play(const std::shared_ptr<const AudioClip>& clip, float volume, 
       return 0;
     }
     Mix_Volume(v.channel, MixVolume(volume, muted));
+    if (s.paused) Mix_Pause(v.channel);
   }
   const VoiceId id = s.nextVoice++;
   if (v.channel >= 0) s.channelOwner[static_cast<size_t>(v.channel)] = id;
-  v.start = Now();
+  v.start = s.paused ? s.pausedAt : Now();
   v.length = clip->length();
   v.loop = loop;
   v.play = s.plays++;
@@ -225,6 +235,24 @@ void Audio::SetVolume(VoiceId voice, float volume, bool muted) {
   if (it == s.voices.end() || !VoicePlaying(voice, it->second)) return;
   if (it->second.channel >= 0) Mix_Volume(it->second.channel, MixVolume(volume, muted));
 }
+
+void Audio::SetPaused(bool paused) {
+  auto& s = S();
+  if (paused == s.paused) return;
+  if (paused) {
+    s.pausedAt = Now();
+    if (s.device) Mix_Pause(-1);
+  } else {
+    const double held = Now() - s.pausedAt;
+    for (auto& [id, v] : s.voices)
+      if (v.channel < 0) v.start += held;
+    if (s.device) Mix_Resume(-1);
+  }
+  s.paused = paused;
+  Log::Info(paused ? "Audio: paused" : "Audio: resumed");
+}
+
+bool Audio::Paused() { return S().paused; }
 
 const std::deque<AudioPlay>& Audio::History() { return S().history; }
 

@@ -68,6 +68,11 @@ class Audio {
   static bool IsPlaying(VoiceId voice);
   /// Live volume and mute of a playing voice.
   static void SetVolume(VoiceId voice, float volume, bool muted);
+  /// Holds every voice where it is (and voices started meanwhile at their start), or lets them
+  /// go on: what a phone does while another app, an advert say, has the audio. Paused voices
+  /// still count as playing.
+  static void SetPaused(bool paused);
+  static bool Paused();
 
   /// The last plays, oldest first (bounded; the oldest go first).
   static const std::deque<AudioPlay>& History();

@@ -69,6 +69,7 @@ void DrawDetector::Update() {
     // A new pattern list (a new level): strokes drawn for the old one mean nothing now.
     if (rec->Generation() != _generation || rec != _generationOf) {
       _session.Clear();
+      ForgetPending();
       if (_drawing) _session.StrokeStarted(_strokeStart);
       _generation = rec->Generation();
       _generationOf = rec;
@@ -94,18 +95,31 @@ void DrawDetector::Update() {
     }
   }
   if (_drawing && Input::GetMouseButton(0)) Add(ScreenToWorld(Input::MousePosition()));
-  if (!_drawing) Report(_session.Poll(Time::time));
+  if (!_drawing) {
+    const GestureOutcome outcome = _session.Poll(Time::time);
+    if (!_session.Waiting()) ForgetPending();
+    Report(outcome);
+  }
 }
 
 void DrawDetector::OnDisable() {
   _drawing = false;
   _stroke.clear();
   _session.Clear();
+  ForgetPending();
+}
+
+float DrawDetector::WaitLeft() const {
+  if (!_session.Waiting()) return 0.f;
+  if (_drawing) return static_cast<float>(_session.multiStrokeTimeout);
+  return static_cast<float>(std::max(0.0, _pendingEnd + _session.multiStrokeTimeout - Time::time));
 }
 
 void DrawDetector::Begin(Vec2 world) {
   _strokeStart = Time::time;
-  Report(_session.StrokeStarted(_strokeStart));
+  const GestureOutcome outcome = _session.StrokeStarted(_strokeStart);
+  if (!_session.Waiting()) ForgetPending();
+  Report(outcome);
   if (!isActiveAndEnabled()) return;  // a handler of that report switched us off
   _drawing = true;
   _stroke.clear();
@@ -137,10 +151,20 @@ void DrawDetector::End(Vec2 world) {
   }
   if (!rec) {
     // Nothing to match against: every stroke is a miss.
+    ForgetPending();
     Report({GestureOutcome::Kind::Empty, {}});
     return;
   }
-  Report(_session.StrokeEnded(stroke, rec->Matcher(), rec->Generation(), scoreToAccept));
+  const GestureOutcome outcome = _session.StrokeEnded(stroke, rec->Matcher(), rec->Generation(), scoreToAccept);
+  if (_session.Waiting()) {
+    // The lines of a shape drawn in part stay until it is complete or its wait runs out.
+    _pending.push_back(std::move(stroke.points));
+    while (_pending.size() > _session.StrokeCount()) _pending.erase(_pending.begin());
+    _pendingEnd = stroke.endTime;
+  } else {
+    ForgetPending();
+  }
+  Report(outcome);
 }
 
 void DrawDetector::Report(const GestureOutcome& outcome) {

@@ -56,6 +56,12 @@ class DrawDetector : public Component {
   const std::vector<Vec2>& CurrentStroke() const { return _stroke; }
   /// True while earlier strokes wait for the rest of a multi-line pattern.
   bool Waiting() const { return _session.Waiting(); }
+  /// The strokes that wait for the rest of their shape (unit space, oldest first), so they can
+  /// stay on screen; empty when nothing waits.
+  const std::vector<std::vector<Vec2>>& PendingStrokes() const { return _pending; }
+  /// Seconds left before the wait runs out; the whole time-out while the next stroke is being
+  /// drawn (the wait is held), 0 when nothing waits.
+  float WaitLeft() const;
   /// What the last report said (the empty result before any).
   const GestureResult& LastResult() const { return _last; }
   /// The recognizer in use: `recognizer`, else the shared one, else null.
@@ -72,8 +78,12 @@ class DrawDetector : public Component {
   void End(Vec2 world);
   void Report(const GestureOutcome& outcome);
 
+  void ForgetPending() { _pending.clear(); }
+
   GestureSession _session;
   std::vector<Vec2> _stroke;
+  std::vector<std::vector<Vec2>> _pending;
+  double _pendingEnd = 0;  // when the last waiting stroke ended
   bool _drawing = false;
   double _strokeStart = 0;
   uint64_t _generation = 0;

@@ -31,8 +31,9 @@ struct GestureOutcome {
 class GestureSession {
  public:
   /// Longest pause, in seconds, between the end of one stroke and the start of the next for the
-  /// two to count as lines of one shape.
-  static constexpr double MULTI_STROKE_TIMEOUT = 1.5;
+  /// two to count as lines of one shape: long enough for a player who looks at the picture
+  /// before the next line (1.5 s refused such players).
+  static constexpr double MULTI_STROKE_TIMEOUT = 3.5;
 
   double multiStrokeTimeout = MULTI_STROKE_TIMEOUT;
 

@@ -446,7 +446,7 @@ bool SdlBackend::IsOpen() const { return _impl->renderer != nullptr; }
 bool SdlBackend::VSync() const { return _impl->vsync; }
 void SdlBackend::Invalidate() { _impl->damage.Invalidate(); }
 
-bool SdlBackend::Init(bool headless, std::string* error) {
+bool SdlBackend::Init(bool headless, std::string* error, int width, int height) {
   auto fail = [&](const std::string& what) {
     std::string msg = what + ": " + SDL_GetError();
     if (error) *error = msg;
@@ -479,6 +479,12 @@ bool SdlBackend::Init(bool headless, std::string* error) {
   if (headless) {
     w = HEADLESS_WIDTH;
     h = HEADLESS_HEIGHT;
+  }
+  if (width > 0 && height > 0) {
+    w = width;
+    h = height;
+  }
+  if (headless) {
     // ARGB8888 is the format SDL's software blitters have fast paths for.
     _impl->surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!_impl->surface) return fail("cannot create the headless surface");

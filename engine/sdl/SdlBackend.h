@@ -51,7 +51,8 @@ class SdlBackend {
 
   /// Opens the window (or the headless surface), sets the main camera's window size and
   /// installs the input hook. False with a message naming the video driver when SDL cannot.
-  bool Init(bool headless, std::string* error);
+  /// A width and height above 0 replace the default size.
+  bool Init(bool headless, std::string* error, int width = 0, int height = 0);
   /// Takes every pending SDL event into the input layer; false once the window was closed
   /// (the caller decides what quitting means).
   bool PumpEvents();

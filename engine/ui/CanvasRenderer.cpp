@@ -11,8 +11,8 @@
 namespace df {
 namespace {
 
-void Visit(const GameObject& obj, DrawContext ctx, DrawList& list) {
-  if (!obj.activeSelf()) return;
+void Visit(const GameObject& obj, DrawContext ctx, DrawList& list, bool evenIfInactive = false) {
+  if (!obj.activeSelf() && !evenIfInactive) return;
   bool clipped = false;
   for (auto& c : obj.components()) {
     if (!c->enabled() || c->IsDestroyPending()) continue;
@@ -50,10 +50,10 @@ void CanvasRenderer::CollectScreen(DrawList& list, float pixelsPerUnit) {
       if (root->activeInHierarchy()) Visit(*root, ctx, list);
 }
 
-void CanvasRenderer::CollectObject(const GameObject& root, DrawList& list, float pixelsPerUnit) {
+void CanvasRenderer::CollectObject(const GameObject& root, DrawList& list, float pixelsPerUnit, bool evenIfInactive) {
   DrawContext ctx;
   ctx.pixelsPerUnit = pixelsPerUnit;
-  Visit(root, ctx, list);
+  Visit(root, ctx, list, evenIfInactive);
 }
 
 }  // namespace df

@@ -14,8 +14,9 @@ class CanvasRenderer {
   /// The whole screen. `pixelsPerUnit`: target pixels per world unit (the camera's scale).
   static void CollectScreen(DrawList& list, float pixelsPerUnit);
   /// One object and everything below it, as if it were alone on the canvas (no groups or masks
-  /// above it apply); it is drawn even when its parents are inactive, not when it is itself.
-  static void CollectObject(const GameObject& root, DrawList& list, float pixelsPerUnit);
+  /// above it apply); it is drawn even when its parents are inactive, and when it is itself
+  /// only with `evenIfInactive` (a popup's last look as it closes).
+  static void CollectObject(const GameObject& root, DrawList& list, float pixelsPerUnit, bool evenIfInactive = false);
 };
 
 }  // namespace df

@@ -22,7 +22,16 @@ struct Walk {
   Vec2 point;
   int depth = 0;
   std::vector<RaycastHit>* hits;
+  float margin = 0;
+  std::vector<RaycastHit>* near = nullptr;  // controls missed by at most `margin`
 };
+
+IPointerHandler* HandlerOf(GameObject* obj);
+
+bool WithinMargin(const RectTransform& rt, Vec2 p, float margin) {
+  const Rect r = rt.WorldRect();
+  return p.x >= r.x - margin && p.x <= r.x + r.width + margin && p.y >= r.y - margin && p.y <= r.y + r.height + margin;
+}
 
 void Visit(const GameObject& obj, bool groupsBlock, bool clipped, Walk& w) {
   if (!obj.activeInHierarchy()) return;
@@ -45,6 +54,8 @@ void Visit(const GameObject& obj, bool groupsBlock, bool clipped, Walk& w) {
     if (clipped || !blocks || !g->raycastTarget || !g->enabled()) continue;
     auto rt = g->rectTransform();
     if (rt && rt->ContainsWorldPoint(w.point)) w.hits->push_back({g, const_cast<GameObject*>(&obj), depth});
+    else if (w.near && rt && WithinMargin(*rt, w.point, w.margin) && HandlerOf(const_cast<GameObject*>(&obj)))
+      w.near->push_back({g, const_cast<GameObject*>(&obj), depth});
   }
   for (auto& ch : obj.children()) Visit(*ch, blocks, clipped, w);
 }
@@ -89,6 +100,7 @@ PointerEventData Data(Vec2 screen) {
 }  // namespace
 
 float EventSystem::dragThreshold = 24.f;
+float EventSystem::touchMargin = 0.f;
 
 std::vector<RaycastHit> EventSystem::RaycastAll(Vec2 worldPoint) {
   std::vector<RaycastHit> hits;
@@ -105,8 +117,23 @@ RaycastHit EventSystem::Raycast(Vec2 worldPoint) {
 }
 
 IPointerHandler* EventSystem::HandlerAt(Vec2 worldPoint) {
-  RaycastHit hit = Raycast(worldPoint);
-  return hit.gameObject ? HandlerOf(hit.gameObject) : nullptr;
+  if (touchMargin <= 0) {
+    RaycastHit hit = Raycast(worldPoint);
+    return hit.gameObject ? HandlerOf(hit.gameObject) : nullptr;
+  }
+  std::vector<RaycastHit> hits, near;
+  Walk w{worldPoint, 0, &hits, touchMargin, &near};
+  for (Scene* scene : {&Engine::ActiveScene(), &Engine::PersistentScene()})
+    for (auto& root : scene->roots()) Visit(*root, true, false, w);
+  const RaycastHit* top = nullptr;
+  for (const auto& h : hits)
+    if (!top || h.depth > top->depth) top = &h;
+  if (top)
+    if (IPointerHandler* direct = HandlerOf(top->gameObject)) return direct;
+  const RaycastHit* best = nullptr;
+  for (const auto& h : near)
+    if ((!top || h.depth > top->depth) && (!best || h.depth > best->depth)) best = &h;
+  return best ? HandlerOf(best->gameObject) : nullptr;
 }
 
 bool EventSystem::IsPointerOverGameObject() { return Raycast(Input::MouseWorldPosition().xy()).graphic != nullptr; }

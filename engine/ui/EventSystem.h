@@ -34,6 +34,11 @@ class EventSystem {
  public:
   /// Window pixels a press may travel and still be a tap.
   static float dragThreshold;
+  /// World units around a control within which a press still reaches it (the player's larger
+  /// touch margin; 0: exactly its rectangle). A press that hits a control directly keeps it, and
+  /// only controls drawn above what the press hit are reached this way, so a popup still
+  /// shields the game under it.
+  static float touchMargin;
 
   /// Every graphic hit at a world point, topmost first.
   static std::vector<RaycastHit> RaycastAll(Vec2 worldPoint);

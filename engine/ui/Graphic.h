@@ -14,6 +14,8 @@ class Graphic : public Component, public IDrawable {
  public:
   Color color = Color::White();
   bool raycastTarget = true;
+  /// Brightness the colour is multiplied by (1: as it is); motion darkens a pressed button.
+  float tint = 1.f;
 
   /// The RectTransform on the same object (null when there is none: nothing to hit or draw).
   RectTransform* rectTransform() const;

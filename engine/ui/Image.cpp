@@ -72,6 +72,9 @@ Rect Image::DrawRect() const {
 void Image::AddDrawCommands(DrawList& list, const DrawContext& ctx) {
   Color col = color;
   col.a *= ctx.alpha;
+  col.r *= tint;
+  col.g *= tint;
+  col.b *= tint;
   if (col.a <= 0.f || !rectTransform()) return;
   Rect w = DrawRect();
   if (IsEmpty(w)) return;

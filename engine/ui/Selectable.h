@@ -71,9 +71,12 @@ class Selectable : public Component, public IPointerHandler {
   /// The pointer went down on this control and has not been released yet.
   bool IsPressed() const { return _pressed; }
 
-  void OnPointerDown(const PointerEventData&) override { _pressed = true; }
-  void OnPointerUp(const PointerEventData&) override { _pressed = false; }
-  void OnDisable() override { _pressed = false; }
+  void OnPointerDown(const PointerEventData&) override { SetPressed(true); }
+  void OnPointerUp(const PointerEventData&) override { SetPressed(false); }
+  void OnDisable() override { SetPressed(false); }
+
+  /// Told of every press and release of every control (the motion layer's press look); null: none.
+  static inline void (*pressHook)(Selectable& control, bool pressed) = nullptr;
 
   template <class Self>
   static void Describe(Fields<Self>& f) {
@@ -81,6 +84,11 @@ class Selectable : public Component, public IPointerHandler {
   }
 
  private:
+  void SetPressed(bool pressed) {
+    if (_pressed == pressed) return;
+    _pressed = pressed;
+    if (pressHook) pressHook(*this, pressed);
+  }
   bool _pressed = false;
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/assets/Assets.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
@@ -166,7 +167,22 @@ class AdVideoPanel : public Component {
     _paused.clear();
   }
 
-  void OnDestroy() override { ResumeDrawing(); }
+  /// As on a phone, the advert takes the audio: the game's music and sounds hold while it shows.
+  void PauseAudio() {
+    if (Audio::Paused()) return;
+    Audio::SetPaused(true);
+    _audioPaused = true;
+  }
+  void ResumeAudio() {
+    if (!_audioPaused) return;
+    _audioPaused = false;
+    Audio::SetPaused(false);
+  }
+
+  void OnDestroy() override {
+    ResumeDrawing();
+    ResumeAudio();
+  }
 
   /// Ends the video: watched to the end, or closed (skipped) before.
   void End(bool watched) {
@@ -186,6 +202,7 @@ class AdVideoPanel : public Component {
       library->Send("onAdSuccess", watched ? "video watched" : "video skipped", position, CALLBACK_INTERSTITIAL);
     }
     ResumeDrawing();
+    ResumeAudio();
     GameObject::Destroy(gameObject());
     // The advert's screen goes, the game has the focus again.
     Engine::ApplicationFocus(true);
@@ -194,6 +211,7 @@ class AdVideoPanel : public Component {
  private:
   float _elapsed = 0;
   bool _ended = false;
+  bool _audioPaused = false;
   std::vector<Ref<DrawDetector>> _paused;
 };
 
@@ -240,6 +258,7 @@ void ShowVideo(const std::shared_ptr<Library>& lib, AdVideoPanel::Kind kind, con
   }
   panel->Refresh();
   panel->PauseDrawing();
+  panel->PauseAudio();
   lib->video = root;
   Log::Info(std::string("Desktop ad library: ") + (reward ? "rewarded" : "full-screen") + " video of " +
             std::to_string(static_cast<int>(panel->length)) + " s");

@@ -12,9 +12,9 @@
 //
 // Callbacks are JSON messages {"function", "message", "position", "callbackObj"} sent through
 // the bridge's message queue to the game's bridge object, as the phone library sends them, so
-// they arrive with the next frame. While a video shows the game has lost the focus, as on a
-// phone when the advert's screen is in front. Panels are UI objects above every scene; scripted
-// input presses their buttons by name like any other.
+// they arrive with the next frame. While a video shows the game has lost the focus and its audio
+// holds (the music too), as on a phone when the advert's screen is in front. Panels are UI
+// objects above every scene; scripted input presses their buttons by name like any other.
 #include <memory>
 #include <string>
 

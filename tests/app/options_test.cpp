@@ -33,6 +33,9 @@ TEST(Options, GoodCommandLine) {
   EXPECT_EQ(ParseOptions({"--language", "spanish(latam)"}).options.language, "Spanish(LATAM)");
   EXPECT_EQ(ParseOptions({"--language", "es_la"}).options.language, "Spanish(LATAM)");
   EXPECT_EQ(ParseOptions({}).options.language, "");
+  auto size = ParseOptions({"--size", "360x640"}).options;
+  EXPECT_EQ(size.width, 360);
+  EXPECT_EQ(size.height, 640);
 }
 
 TEST(Options, BadFlagsNameTheProblem) {
@@ -56,6 +59,9 @@ TEST(Options, BadFlagsNameTheProblem) {
       {{"--language"}, "--language"},
       {{"--language", "Klingon"}, "Klingon"},
       {{"--language", "Chinese"}, "ChineseSimplified"},  // the message lists the names
+      {{"--size", "360"}, "WIDTHxHEIGHT"},
+      {{"--size", "360x"}, "--size"},
+      {{"--size", "10x640"}, "--size"},
   };
   for (auto& c : cases) {
     auto r = ParseOptions(c.args);

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameApp.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/gesture/DrawDetector.h"
 #include "engine/input/Input.h"
@@ -23,6 +24,7 @@
 #include "gameplay/GameSettings.h"
 #include "gameplay/GestureTrigger.h"
 #include "gameplay/LevelStrokes.h"
+#include "platform/desktop/DesktopAdLibrary.h"
 
 namespace df::test {
 
@@ -146,6 +148,18 @@ class GameRun : public ::testing::Test {
         script.push_back({{"frame", first + static_cast<int64_t>(i)}, {"type", type}, {"x", e.position.x}, {"y", e.position.y}});
       }
     Script(script, static_cast<int>(frames.size()) + 10);
+  }
+  /// Waits for the desktop ad library's rewarded video to show, end and pay.
+  void WatchVideo() {
+    ASSERT_TRUE(StepUntil([] { return GameObject::Find(DesktopAdLibrary::REWARD_PANEL) != nullptr; }, 10)) << "no video";
+    ASSERT_TRUE(StepUntil([] { return GameObject::Find(DesktopAdLibrary::REWARD_PANEL) == nullptr; }, 600));
+    Steps(2);
+  }
+  /// Quits the game and starts it again on the same data folder, up to its first level.
+  void Restart(const Options& o) {
+    _app.Shutdown();
+    GameSettings::ResetInstance();
+    BootToLevel(o);
   }
   fs::path Db() const { return _dir / "data" / "user.db"; }
 

@@ -1,14 +1,18 @@
 // The advert path of the real game, headless: a rewarded video asked for through the facade is
 // shown by the desktop advertising library, and its answer comes back through the bridge's
 // message queue like a phone's. Watching to the end pays once; closing early pays nothing;
-// without the library a notice shows; the back key asks whether to leave.
+// without the library a notice shows; the back key asks whether to leave; the music holds while
+// a video shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "e2e/GameRun.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/gesture/DrawDetector.h"
@@ -18,6 +22,7 @@
 #include "gameplay/GestureTrigger.h"
 #include "gameplay/LevelStrokes.h"
 #include "gameplay/GameController.h"
+#include "gameplay/GameLoader.h"
 #include "gameplay/GameSettings.h"
 #include "platform/Toast.h"
 #include "platform/desktop/DesktopAdLibrary.h"
@@ -59,6 +64,32 @@ TEST_F(AdsInGame, RewardedVideoWatchedToTheEndPaysOnce) {
   EXPECT_EQ(GameObject::Find(DesktopAdLibrary::REWARD_PANEL), nullptr);
   ASSERT_TRUE(TarnSDKManager::Instance()->message);
   EXPECT_EQ(TarnSDKManager::Instance()->message->function, "onAdSuccess") << "success follows the reward";
+}
+
+// As a phone's advert takes the audio, the library's videos hold the game's music, which then
+// goes on where it was instead of starting over.
+TEST_F(AdsInGame, TheMusicHoldsWhileAVideoShows) {
+  Start(true);
+  ASSERT_TRUE(StepUntil([] { return GameLoader::instance && GameLoader::instance->music->isPlaying(); }, 60))
+      << "the music plays";
+  auto musicPlays = [] {
+    const std::string clip = GameLoader::instance->music->clip()->name();
+    return std::count_if(Audio::History().begin(), Audio::History().end(), [&](const AudioPlay& p) { return p.clip == clip; });
+  };
+  const auto before = musicPlays();
+  for (const bool watched : {true, false}) {
+    SCOPED_TRACE(watched ? "watched to the end" : "closed early");
+    Click("ButtonVideoKeys");
+    ASSERT_TRUE(StepUntil([] { return GameObject::Find(DesktopAdLibrary::REWARD_PANEL) != nullptr; }, 10)) << "no video";
+    Steps(30);
+    EXPECT_TRUE(Audio::Paused()) << "the music goes on under the video";
+    if (!watched) Click(DesktopAdLibrary::CLOSE_BUTTON);
+    ASSERT_TRUE(StepUntil([] { return !GameObject::Find(DesktopAdLibrary::REWARD_PANEL); }, 600));
+    Steps(2);
+    EXPECT_FALSE(Audio::Paused()) << "the music comes back after the video";
+    EXPECT_TRUE(GameLoader::instance->music->isPlaying());
+    EXPECT_EQ(musicPlays(), before) << "resumed, not started over";
+  }
 }
 
 TEST_F(AdsInGame, RewardedVideoClosedEarlyPaysNothing) {

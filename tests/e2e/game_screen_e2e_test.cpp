@@ -1,5 +1,6 @@
 // The game screen of the real game, headless, played through pointer input only: a wrong
-// stroke flashes an error mark, a hint bought for keys lays its markers and costs its price, a
+// stroke flashes an error mark, a hint bought for keys lays its markers and costs its price once
+// per level (restarts show it again for free), a
 // hint without keys offers the get-more-keys video whose keys are stored before the flying key
 // lands, a skip by video moves on and is reported, the level list replays level 1 and refuses
 // what is out of reach, and a restart is reported. Each is checked in user.db, the log and the
@@ -23,6 +24,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "gameplay/BaseLevel.h"
@@ -30,10 +32,14 @@
 #include "gameplay/GameSettings.h"
 #include "gameplay/GestureTrigger.h"
 #include "gameplay/LevelStrokes.h"
+#include "localisation/LocaleService.h"
+#include "localisation/LocalizedItem.h"
 #include "platform/desktop/DesktopAdLibrary.h"
 #include "ui/game/ErrorWidget.h"
 #include "ui/game/GameWindow.h"
 #include "ui/game/GameWindowAnimation.h"
+#include "ui/game/HintWidget.h"
+#include "ui/game/NeedMoreKeysWidget.h"
 #include "ui/game/PreCompleteWidget.h"
 #include "ui/game/WindowManager.h"
 #include "ui/menu/LevelCollectionItem.h"
@@ -67,12 +73,6 @@ class GameScreen : public test::GameRun {
     int n = 0;
     for (auto* ps : window->winnerParticleSystem->GetComponentsInChildren<ParticleSystem>(false)) n += ps->particleCount();
     return n;
-  }
-  /// Waits for the desktop ad library's rewarded video to end and pay.
-  void WatchVideo() {
-    ASSERT_TRUE(StepUntil([] { return GameObject::Find(DesktopAdLibrary::REWARD_PANEL) != nullptr; }, 10)) << "no video";
-    ASSERT_TRUE(StepUntil([] { return GameObject::Find(DesktopAdLibrary::REWARD_PANEL) == nullptr; }, 600));
-    Steps(2);
   }
   std::string Analytics() const {
     std::ifstream in(_dir / "analytics.jsonl");
@@ -124,7 +124,7 @@ TEST_F(GameScreen, WrongStrokeFlashesAnErrorMarkAtTheFinger) {
   EXPECT_FALSE(mark->gameObject()->activeSelf()) << "the flash ends by hiding the mark";
 }
 
-TEST_F(GameScreen, HintsCostKeysAndAVideoForKeysIsStoredBeforeTheKeyLands) {
+TEST_F(GameScreen, AHintIsBoughtOncePerLevelAndAVideoForKeysIsStoredBeforeTheKeyLands) {
   const int start = KeysStored();
   // The tutorial levels lay their own markers: a hint there is taken but costs nothing.
   ASSERT_GE(GameSettings::Instance()->tutorialLevelCount, 1);
@@ -132,12 +132,16 @@ TEST_F(GameScreen, HintsCostKeysAndAVideoForKeysIsStoredBeforeTheKeyLands) {
   EXPECT_EQ(KeysStored(), start);
   EXPECT_FALSE(Active("KeyPrice"));
   auto* c = GameController::instance;
-  while (c->CurrentLevelIndex() <= GameSettings::Instance()->tutorialLevelCount) {
+  auto skip = [&] {
     const int n = c->CurrentLevelIndex();
     Click("ButtonSkip");
     WatchVideo();
     ASSERT_TRUE(StepUntil([&] { return c->CurrentLevelIndex() == n + 1; }, 10));
     Steps(5);
+  };
+  while (c->CurrentLevelIndex() <= GameSettings::Instance()->tutorialLevelCount) {
+    skip();
+    if (HasFatalFailure()) return;
   }
 
   ASSERT_EQ(start, GameSettings::Instance()->keyCountOnStart);
@@ -152,13 +156,32 @@ TEST_F(GameScreen, HintsCostKeysAndAVideoForKeysIsStoredBeforeTheKeyLands) {
   Click("ButtonHint");
   EXPECT_EQ(KeysStored(), start - cost) << "a second press does nothing";
 
-  // Spend the rest, one restart at a time.
+  // A bought hint stays bought: after a restart of the level, and of the game, the markers come
+  // back for free.
+  const int paid = KeysStored();
+  Click("ButtonReset");
+  ASSERT_EQ(HintMarkers(), 0);
+  Click("ButtonHint");
+  EXPECT_EQ(KeysStored(), paid) << "charged again after a restart";
+  EXPECT_GT(HintMarkers(), 0);
+  EXPECT_EQ(FieldOf(Db(), "UserHelpLevel", GameController::instance->LevelIndex(), "count"), "1");
+  Restart(GameOptions());
+  if (HasFatalFailure()) return;
+  c = GameController::instance;
+  window = WindowManager::GetWindowInstance<GameWindow>();
+  Click("ButtonHint");
+  EXPECT_EQ(KeysStored(), paid) << "charged again after the game restarted";
+  EXPECT_GT(HintMarkers(), 0);
+
+  // Spend the rest, one level at a time.
   while (KeysStored() >= cost) {
-    Click("ButtonReset");
+    skip();
+    if (HasFatalFailure()) return;
     Click("ButtonHint");
   }
   EXPECT_EQ(KeyCounter(), "ad") << "no keys: the counter offers a video";
-  Click("ButtonReset");
+  skip();
+  if (HasFatalFailure()) return;
   Click("ButtonHint");
   EXPECT_TRUE(Active("GetMoreKeysWidget")) << "too few keys: the get-more-keys popup";
   EXPECT_EQ(HintMarkers(), 0);
@@ -174,6 +197,99 @@ TEST_F(GameScreen, HintsCostKeysAndAVideoForKeysIsStoredBeforeTheKeyLands) {
   Click("ButtonHint");
   EXPECT_EQ(KeysStored(), granted - cost);
   EXPECT_GT(HintMarkers(), 0);
+}
+
+// The second bulb pays a hint for a video: its popup says so with its own title and picture.
+// While it has nothing left to show (a tutorial level, or after its hint) it looks off and a
+// tap sounds the error instead of doing nothing.
+TEST_F(GameScreen, TheVideoHintButtonSaysWhatItGivesAndLooksOffWithNothingToShow) {
+  auto* c = GameController::instance;
+  auto* popup = window->getMoreKeysWidget.Get();
+  const auto& locale = LocaleService::Instance();
+  auto offLook = [&] { return window->hintVideoButton->sprite == window->hintVideoOffSprite; };
+  auto tapOff = [&](const char* why) {
+    EXPECT_TRUE(offLook()) << why;
+    EXPECT_FALSE(window->HintVideoOffered()) << why;
+    log.Clear();
+    Click("ButtonHintVideo");
+    EXPECT_TRUE(log.ContainsInfo("Sound ErrorElement")) << why;
+    EXPECT_FALSE(log.ContainsInfo("Sound TapButton")) << why;
+    EXPECT_FALSE(Active("GetMoreKeysWidget")) << why;
+  };
+  ASSERT_TRUE(c->OnTutorialLevel());
+  tapOff("a tutorial level");
+
+  while (c->OnTutorialLevel()) {
+    const int n = c->CurrentLevelIndex();
+    Click("ButtonSkip");
+    WatchVideo();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(StepUntil([&] { return c->CurrentLevelIndex() == n + 1; }, 10));
+    Steps(5);
+  }
+  EXPECT_FALSE(offLook()) << "a hint to give";
+  log.Clear();
+  Click("ButtonHintVideo");
+  EXPECT_TRUE(log.ContainsInfo("Sound TapButton"));
+  ASSERT_TRUE(Active("GetMoreKeysWidget"));
+  EXPECT_TRUE(popup->OffersHint());
+  EXPECT_EQ(popup->title->stringId, "hint_video_title");
+  EXPECT_EQ(popup->title->Label()->text, locale.GetString("hint_video_title"));
+  EXPECT_NE(popup->title->Label()->text, locale.GetString("keys_get_more"));
+  EXPECT_EQ(popup->picture->sprite, popup->hintSprite);
+  Click("ButtonWatch");
+  WatchVideo();
+  if (HasFatalFailure()) return;
+  EXPECT_GT(HintMarkers(), 0) << "the video paid the hint";
+  tapOff("after its hint");
+
+  // The first bulb without keys opens the same popup for keys: its own look comes back.
+  popup->Show(nullptr);
+  EXPECT_FALSE(popup->OffersHint());
+  EXPECT_EQ(popup->title->Label()->text, locale.GetString("keys_get_more"));
+  EXPECT_EQ(popup->picture->sprite, "Art/UI/Key");
+}
+
+// Level 6 is won by either of two shapes. Whichever is drawn after a hint, the won picture keeps
+// none of the hint's dots; the sun also clears the grey sky.
+TEST_F(GameScreen, AWinLeavesNoHintDotsAndTheSunClearsTheSky) {
+  Options o = GameOptions();
+  o.level = 6;
+  for (const char* answer : {"sun", "umbrella"}) {
+    SCOPED_TRACE(answer);
+    Restart(o);
+    if (HasFatalFailure()) return;
+    auto* c = GameController::instance;
+    ASSERT_EQ(c->currentLevel->gesturePatterns.size(), 2u) << "level 6 has two answers";
+    Click("ButtonHint");
+    ASSERT_GT(HintMarkers(), 0) << "the hint lays its dots";
+    GestureTrigger* drawn = nullptr;
+    for (auto& t : c->currentLevel->GestureTriggers())
+      if (t->idGesture == answer) drawn = t.Get();
+    ASSERT_TRUE(drawn);
+    Play(PatternStrokeFrames(*drawn->HintPattern(), drawn->Detector()->DetectionRect(), Camera::Main()));
+    ASSERT_TRUE(StepUntil([&] { return c->currentLevel->complete; }, 30));
+    Steps(5);
+    EXPECT_EQ(HintMarkers(), 0) << "dots left on the won picture";
+    GameObject* clear = c->currentLevel->gameObject()->FindChild("ClearSky");
+    GameObject* grey = c->currentLevel->gameObject()->FindChild("GreySky");
+    ASSERT_TRUE(clear && grey) << "the sky is its own picture";
+    const bool sun = std::string(answer) == "sun";
+    EXPECT_EQ(clear->activeSelf(), sun);
+    EXPECT_EQ(grey->activeSelf(), !sun);
+  }
+}
+
+// The hint popup shows the keys it charged as a negative number; a free one shows "0".
+TEST_F(GameScreen, AHintPopupThatCostsNothingShowsZero) {
+  ASSERT_TRUE(window->hintWidget);
+  const int keys = KeysStored();
+  window->hintWidget->Show(0, "hint", "", "", "");
+  EXPECT_EQ(window->hintWidget->costText->text, "0");
+  EXPECT_EQ(KeysStored(), keys);
+  EXPECT_EQ(FieldOf(Db(), "UserHelpLevel", GameController::instance->LevelIndex(), "count"), "1");
+  Click("ButtonClose");
+  EXPECT_FALSE(Active("HintWidget"));
 }
 
 TEST_F(GameScreen, SkipByVideoMovesOnAndIsReported) {

@@ -1,6 +1,7 @@
 // The player's progress through pointer input in the real game, headless: a replay of an
 // earlier level from the level list keeps the list's "current" ring on the level the player
-// reached, also once the record is written again (a restart starts there); and the hint button of a tutorial level,
+// reached, also once the record is written again (a restart starts there); a win left before
+// "Next" and two skips leave the next, skipped and current levels open; and the hint button of a tutorial level,
 // whose hand already shows the way, takes the hint without charging keys.
 #include <gtest/gtest.h>
 
@@ -85,6 +86,63 @@ TEST_F(ProgressRun, AReplayFromTheListKeepsTheRingOnTheLevelReached) {
 
   Click("ButtonLevels");
   EXPECT_EQ(Ringed(), std::vector<int>{2}) << "the ring stays on the level reached";
+}
+
+// A win counts when it is won: leaving on the won screen, before "Next", loses nothing.
+TEST_F(ProgressRun, AWinLeftBeforeNextComesBackAsTheNextLevelOpenInTheList) {
+  DrawLevel();
+  if (HasFatalFailure()) return;
+  Steps(10);
+  ASSERT_FALSE(window->NextLevelReady()) << "the player leaves before the next-level button";
+  Restart(GameOptions());
+  if (HasFatalFailure()) return;
+  auto* c = GameController::instance;
+  window = WindowManager::GetWindowInstance<GameWindow>();
+  EXPECT_EQ(c->CurrentLevelIndex(), 2) << "the next start goes on after the won level";
+  EXPECT_EQ(c->startType, "new_game");
+  EXPECT_EQ(FieldOf(Db(), "User", 1, "lastLoadedLevel"), "2");
+
+  Click("ButtonLevels");
+  ASSERT_TRUE(ListButton(2) && ListButton(3));
+  EXPECT_FALSE(ListButton(2)->deActiveObject->activeSelf()) << "level 2 is open";
+  EXPECT_TRUE(ListButton(2)->current->activeSelf());
+  EXPECT_FALSE(ListButton(3)->deActiveObject->activeSelf()) << "as after \"Next\": the level after shows, greyed";
+  EXPECT_TRUE(ListButton(4)->deActiveObject->activeSelf());
+  ListButton(1)->gameObject()->name = "ReplayOne";
+  Click("ReplayOne");
+  ASSERT_EQ(c->CurrentLevelIndex(), 1);
+  Click("ButtonLevels");
+  ListButton(2)->gameObject()->name = "BackToTwo";
+  Click("BackToTwo");
+  EXPECT_EQ(c->CurrentLevelIndex(), 2) << "level 2 can be tapped";
+}
+
+// A skip opens what "Next" would: after two skips the skipped levels and the level played now
+// can all be tapped.
+TEST_F(ProgressRun, TwoSkipsLeaveTheSkippedLevelsAndTheCurrentOneOpen) {
+  auto* c = GameController::instance;
+  for (int n = 1; n <= 2; ++n) {
+    Click("ButtonSkip");
+    WatchVideo();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(StepUntil([&] { return c->CurrentLevelIndex() == n + 1; }, 10));
+    Steps(5);
+  }
+  EXPECT_EQ(FieldOf(Db(), "User", 1, "levelCompleteCount"), "2");
+  Click("ButtonLevels");
+  for (int n = 1; n <= 4; ++n) {
+    ASSERT_TRUE(ListButton(n));
+    EXPECT_FALSE(ListButton(n)->deActiveObject->activeSelf()) << "level " << n << " padlocked";
+  }
+  EXPECT_TRUE(ListButton(5)->deActiveObject->activeSelf());
+  EXPECT_EQ(Ringed(), std::vector<int>{3});
+  ListButton(2)->gameObject()->name = "SkippedTwo";
+  Click("SkippedTwo");
+  EXPECT_EQ(c->CurrentLevelIndex(), 2) << "a skipped level can be played";
+  Click("ButtonLevels");
+  ListButton(3)->gameObject()->name = "CurrentThree";
+  Click("CurrentThree");
+  EXPECT_EQ(c->CurrentLevelIndex(), 3);
 }
 
 TEST_F(ProgressRun, TheTutorialHintButtonTakesTheHintWithoutCharging) {

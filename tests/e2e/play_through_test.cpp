@@ -307,7 +307,7 @@ TEST_F(PlayThrough, AWinOnAFullDiskStillCompletesTellsThePlayerAndIsStoredLater)
   WinCurrentLevel();
   EXPECT_EQ(RecordIds(Db(), "UserCompleteLevel", "time"), (std::set<int>{order[0], order[1]})) << "both wins are stored";
   EXPECT_EQ(FieldOf(Db(), "User", 1, "levelCompleteCount"), "2");
-  EXPECT_EQ(FieldOf(Db(), "User", 1, "lastLoadedLevel"), "2");
+  EXPECT_EQ(FieldOf(Db(), "User", 1, "lastLoadedLevel"), "3") << "the win of level 2 makes level 3 the one to play";
 }
 
 // A play order naming a level that is not there: the game shows the shipped fallback instead,

@@ -34,6 +34,7 @@ TEST_F(ParticleTest, EmissionKindsMakeTheRightCounts) {
     float move;  // emitter movement per frame
     int frames;
     int expected;
+    float maxStep = 0;  // the emitter's largest step that still counts as moving
   };
   const Case cases[] = {
       {"30 per second for one second", 30, 0, {}, true, 5, 0, 60, 30},
@@ -42,12 +43,15 @@ TEST_F(ParticleTest, EmissionKindsMakeTheRightCounts) {
       {"a looping burst comes back every cycle", 0, 0, {{0, 10}}, true, 0.5f, 0, 45, 20},
       {"per distance: 0.5 a unit over 120 units", 0, 0.5f, {}, true, 5, 2, 60, 60},
       {"per distance: nothing while still", 0, 0.5f, {}, true, 5, 0, 60, 0},
+      {"per distance: steps within the largest step count", 0, 0.5f, {}, true, 5, 2, 60, 60, 3},
+      {"per distance: steps beyond it are jumps and emit nothing", 0, 0.5f, {}, true, 5, 2, 60, 0, 1},
   };
   for (const auto& c : cases) {
     Engine::Reset();
     auto* ps = System();
     ps->rateOverTime = c.rate;
     ps->rateOverDistance = c.perDistance;
+    ps->maxDistanceStep = c.maxStep;
     ps->bursts = c.bursts;
     ps->looping = c.looping;
     ps->duration = c.duration;

@@ -133,6 +133,31 @@ TEST(AudioClips, MissingOrBrokenFilesAreLoggedAndGiveNoClip) {
 }
 
 // ctest runs with SDL_AUDIODRIVER=dummy: the real mixer path opens, decodes and plays.
+// While another app has the audio every voice holds where it is, a sound started meanwhile
+// holds at its start, and both go on for the rest of their length afterwards.
+TEST_F(AudioTest, PausedSoundsHoldTheirPlaceAndGoOnAfterwards) {
+  auto* tap = Source("Tap", 0.25f, false);
+  auto* chime = Source("Chime", 0.25f, false);
+  tap->Play();
+  Frames(6);
+  Audio::SetPaused(true);
+  EXPECT_TRUE(Audio::Paused());
+  chime->Play();
+  Frames(60);
+  EXPECT_TRUE(tap->isPlaying()) << "a paused sound does not run out";
+  EXPECT_TRUE(chime->isPlaying());
+  Audio::SetPaused(false);
+  Frames(8);
+  EXPECT_TRUE(tap->isPlaying());
+  Frames(1);  // 6 + 9 frames = 0.25 s sounded
+  EXPECT_FALSE(tap->isPlaying());
+  Frames(5);
+  EXPECT_TRUE(chime->isPlaying());
+  Frames(1);
+  EXPECT_FALSE(chime->isPlaying());
+  EXPECT_EQ(Audio::History().size(), 2u) << "nothing started over";
+}
+
 TEST_F(AudioTest, MixerOpensOnTheDummyDriverAndReopensForANewChunkSize) {
   if (!getenv("SDL_AUDIODRIVER")) GTEST_SKIP() << "run with SDL_AUDIODRIVER=dummy";
   ASSERT_TRUE(Audio::Open(true)) << "no mixer on the dummy driver";
@@ -144,6 +169,9 @@ TEST_F(AudioTest, MixerOpensOnTheDummyDriverAndReopensForANewChunkSize) {
   EXPECT_TRUE(s->isPlaying());
   s->SetMute(true);
   EXPECT_TRUE(s->isPlaying()) << "muted sources go on playing";
+  Audio::SetPaused(true);
+  EXPECT_TRUE(s->isPlaying()) << "paused sources too";
+  Audio::SetPaused(false);
 
   AudioConfig c = Audio::Configuration();
   c.dspBufferSize = 2048;

@@ -17,6 +17,7 @@
 #include "gameplay/GameSettings.h"
 #include "gameplay/GestureTrigger.h"
 #include "gameplay/LevelChecker.h"
+#include "gameplay/SnapshotController.h"
 #include "support/EngineFixture.h"
 
 namespace df {
@@ -210,6 +211,35 @@ TEST_F(LevelContent, SunflowerTakesASunAnywhereInTheSky) {
   EXPECT_TRUE(t->Complete());
   EXPECT_TRUE(FindIn(root, "Up")->activeSelf()) << "the flower turned up to the sun";
   EXPECT_TRUE(level->complete);
+}
+
+// A level's icon is its finished picture: the snapshot tool runs what the win sets going (changers
+// with their delays, a trigger a change reveals) before the shot, and an Any level shows one answer.
+TEST_F(LevelContent, SnapshotsShowTheFinishedPicture) {
+  struct Case {
+    const char* level;
+    std::vector<std::pair<std::string, bool>> active;
+  };
+  const Case cases[] = {
+      {"Level0016", {{"Mended", true}, {"HenHappy", true}, {"HenSad", false}}},
+      {"Level0007", {{"Umbrella", true}, {"Sun", false}, {"FaceHappy", true}, {"FaceSad", false}}},
+      {"Level0005", {{"Span", true}, {"CarRight", true}, {"CarLeft", false}}},
+      {"Level0025", {{"O", true}, {"WinLine", true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    auto prefab = Assets::LoadPrefab(std::string("Levels/") + c.level);
+    ASSERT_TRUE(prefab);
+    GameObject* root = Instantiate(*prefab, nullptr);
+    SnapshotController::PrepareLevel(*root);
+    for (const auto& [name, shown] : c.active) {
+      GameObject* g = FindIn(root, name);
+      ASSERT_NE(g, nullptr) << name;
+      EXPECT_EQ(g->activeSelf(), shown) << name;
+    }
+    GameObject::Destroy(root);
+    Frames(1);
+  }
 }
 
 }  // namespace

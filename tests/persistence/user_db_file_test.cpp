@@ -42,7 +42,9 @@ TEST_F(UserDbFile, FreshStartWritesThePlayerRowsWithHashesFromTheFormula) {
       {"isVibration", "True"}, {"language", "German"}, {"isTutorialComplete", "False"},
       {"isShowRateDialog", "False"}, {"showRateUsDateTime", "0"}, {"isRateGame", "False"},
       {"levelCompleteCount", "0"}, {"lastLoadedLevel", "1"}, {"keyCount", "7"}, {"dailyRewardIndex", "0"},
-      {"lastDailyShowTime", "0"}, {"applicationQuitOnLevel", "0"}, {"randomLevel", "False"}, {"id", "1"}};
+      {"lastDailyShowTime", "0"}, {"applicationQuitOnLevel", "0"}, {"randomLevel", "False"},
+      {"isThickLine", "False"}, {"isColorBlindLine", "False"}, {"isReducedMotion", "False"},
+      {"isLargeTouchMargin", "False"}, {"id", "1"}};
   const std::set<std::string> protectedNames = {"firstInitDone", "firstInitVersion", "flag1", "flag2", "hintCount",
                                                 "isMusic", "isSound", "isVibration", "isTutorialComplete"};
   std::vector<Row> expected;

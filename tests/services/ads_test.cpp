@@ -10,6 +10,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/ui/Image.h"
 #include "gameplay/GameLoader.h"
 #include "gameplay/flow_fixture.h"
@@ -179,6 +180,25 @@ TEST_F(AdsTest, NativeMessagesResumeTheMusicAsThePlayerWants) {
 
   GameLoader::instance = nullptr;
   GameFlowBackend::Install(nullptr);
+}
+
+// The facade cannot know whether a video is ready: it says so once per run, not at every ask
+// (the game window asks before the first level of every window life).
+TEST_F(AdsTest, UnknownReadinessIsLoggedOncePerRun) {
+  Boot();
+  LogCapture log;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(ads->IsIntVideoReady());
+    EXPECT_TRUE(ads->IsRewardVideoReady());
+  }
+  EXPECT_EQ(log.ErrorCount(), 2);
+  EXPECT_TRUE(log.ContainsError("Not implemented IsIntVideoReady"));
+  EXPECT_TRUE(log.ContainsError("Not implemented IsRewardVideoReady"));
+  World::Reset();
+  log.Clear();
+  Boot();
+  ads->IsIntVideoReady();
+  EXPECT_EQ(log.ErrorCount(), 1) << "a new run says it again";
 }
 
 TEST_F(AdsTest, BackKeyAndPlatformCallsReachTheLibraryByName) {

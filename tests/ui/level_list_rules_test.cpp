@@ -41,7 +41,7 @@ struct LookCase {
   const char* name;
   LevelCollectionData data;
   LevelListFacts facts;  // L, C, last, K
-  LevelButtonLook look;  // comingSoon, number, icon, timer, completeMark, open, locked, current, error
+  LevelButtonLook look;  // comingSoon, number, icon, timer, completeMark, open, locked, current, error, skipped
 };
 
 class LevelButtonLooks : public ::testing::TestWithParam<LookCase> {};
@@ -61,7 +61,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {false, true, false, false, false, true, true, false, false}},
         LookCase{"errorMark", {3, true, 0, "need_brightness"}, {10, 3, 1, 5},
                  {false, false, true, true, true, false, false, false, true}},
+        // The lock rule at its edge: open up to "LevelCounts" itself, padlocked one above it; and
+        // never on the level last loaded, even when the preference lags behind (a skip, prefs.json lost).
+        LookCase{"atTheReach", {5, false, 0, ""}, {10, 4, 5, 5}, {false, true, false, false, false, true, false, true, false}},
+        LookCase{"oneAboveTheReach", {6, false, 0, ""}, {10, 4, 5, 5}, {false, true, false, false, false, false, true, false, false}},
+        LookCase{"skippedLevelBelowTheReach", {4, false, 0, ""}, {10, 4, 5, 5}, {false, true, false, false, false, true, false, false, false, true}},
+        LookCase{"currentAfterASkipWithTheReachBehind", {5, false, 0, ""}, {10, 4, 5, 3},
+                 {false, true, false, false, false, true, false, true, false}},
+        LookCase{"aboveTheCurrentWithTheReachBehind", {6, false, 0, ""}, {10, 4, 5, 3},
+                 {false, true, false, false, false, false, true, false, false}},
         LookCase{"comingSoonLocked", {11, false, 0, ""}, {10, 9, 4, 11}, {true, true, false, false, false, false, true, false, false}},
+        // A skip counts the level as passed without a record: open to replay, marked as skipped.
+        LookCase{"skipped", {3, false, 0, ""}, {10, 3, 4, 5}, {false, true, false, false, false, true, false, false, false, true}},
         LookCase{"comingSoonOpen", {11, false, 0, ""}, {10, 10, 4, 11}, {true, true, false, false, false, true, false, false, false}}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
@@ -82,6 +93,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, LevelButtonTaps,
                                            TapCase{"reachedButNotWon", 5, {10, 3, 4, 5}, LevelTap::Refuse},
                                            TapCase{"beyondLevelCountsIsSilent", 6, {10, 3, 4, 5}, LevelTap::Silent},
                                            TapCase{"wonButNotYetReachedIsSilent", 4, {10, 3, 3, 3}, LevelTap::Silent},
+                                           TapCase{"atTheReach", 5, {10, 4, 5, 5}, LevelTap::Load},
+                                           TapCase{"oneAboveTheReachIsSilent", 6, {10, 4, 5, 5}, LevelTap::Silent},
+                                           TapCase{"currentWithTheReachBehind", 5, {10, 4, 5, 3}, LevelTap::Load},
+                                           TapCase{"aboveTheCurrentWithTheReachBehind", 6, {10, 5, 5, 3}, LevelTap::Silent},
                                            TapCase{"comingSoonBeforeTheEnd", 11, {10, 9, 10, 11}, LevelTap::Refuse},
                                            TapCase{"comingSoonAfterTheEnd", 11, {10, 10, 10, 11}, LevelTap::Load},
                                            TapCase{"emptyOrder", 1, {0, 0, 0, 1}, LevelTap::Load}),

@@ -18,6 +18,8 @@ class BaseWindow : public Component {
   /// Closes an open window (OnWindowClose); nothing for a closed one.
   virtual void Close(void* closeParam = nullptr);
   virtual void OnWindowActivate(void* /*showParams*/) {}
+  /// Whether the window opens with a short scale-and-fade (the screen under all others does not).
+  virtual bool OpensWithMotion() const { return true; }
 
   /// Every window's Describe starts with this.
   template <class Self>

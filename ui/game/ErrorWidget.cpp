@@ -1,5 +1,7 @@
 #include "ui/game/ErrorWidget.h"
 
+#include "engine/anim/Motion.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -35,7 +37,11 @@ Routine ErrorWidget::Flash(Ref<ErrorWidget> self) {
       co_return;
     }
     progress += Time::deltaTime / std::max(self->showTime, 1e-4f);
-    if (self->playProgramAnimation)
+    if (self->playProgramAnimation && !Motion::Enabled()) {
+      // Shown steadily for the same time: the player still sees where, without a flash.
+      if (CanvasGroup* g = self->canvasGroup.Get()) g->alpha = 1;
+      self->gameObject()->localScale = {1, 1, 1};
+    } else if (self->playProgramAnimation)
       if (CanvasGroup* g = self->canvasGroup.Get()) {
         // Read back as a group keeps it: within 0..1.
       g->alpha = std::clamp(std::sin(progress * std::numbers::pi_v<float>), 0.f, 1.f);

@@ -39,6 +39,7 @@
 #include "ui/game/PreCompleteWidget.h"
 #include "ui/game/ScreenFeedback.h"
 #include "ui/game/Shown.h"
+#include "ui/game/LevelMotion.h"
 #include "ui/game/SkipLevelWidget.h"
 #include "ui/game/WindowManager.h"
 
@@ -78,7 +79,9 @@ void GameWindow::Describe(Fields<GameWindow>& f) {
       "keyCountText", &GameWindow::keyCountText)("topPanelGraphicRaycaster", &GameWindow::topPanelGraphicRaycaster)(
       "currentLevelText", &GameWindow::currentLevelText)("currentLongLevelText", &GameWindow::currentLongLevelText)(
       "buttonSettings", &GameWindow::buttonSettings)("skipContainer", &GameWindow::skipContainer)(
-      "watchedAdIcon", &GameWindow::watchedAdIcon)("levelListWidget", &GameWindow::levelListWidget)(
+      "watchedAdIcon", &GameWindow::watchedAdIcon)("hintVideoButton", &GameWindow::hintVideoButton)(
+      "hintVideoBadge", &GameWindow::hintVideoBadge)("hintVideoOffSprite", &GameWindow::hintVideoOffSprite)(
+      "levelListWidget", &GameWindow::levelListWidget)(
       "hintWidget", &GameWindow::hintWidget)("bigPicHintWidget", &GameWindow::bigPicHintWidget)(
       "getMoreKeysWidget", &GameWindow::getMoreKeysWidget)("skipLevelWidget", &GameWindow::skipLevelWidget)(
       "dailyRewardWidget", &GameWindow::dailyRewardWidget)("adNotReadyWidget", &GameWindow::adNotReadyWidget)(
@@ -163,6 +166,7 @@ void GameWindow::Update() {
   GameController::touchWorldPosition = Camera::Main().ScreenToWorldPoint(lastTouchPosition);
   // Decided here too, before the level's detectors see this frame's press: a press that starts
   // over a control or under a popup draws nothing.
+  RefreshHintVideoLook();
   if (AnyWidgetActive()) GameController::canDraw = false;
   else if (Input::GetMouseButtonDown(0)) GameController::canDraw = !InsideUI(GameController::touchWorldPosition);
   if (pensil && pensil->gameObject()->activeSelf()) {
@@ -232,6 +236,7 @@ void GameWindow::ReloadLevelList() {
 void GameWindow::OnLevelBeginLoad() {
   auto* c = GameController::instance;
   if (c && !c->onLevelClear.Empty()) c->onLevelClear.Invoke();
+  LevelMotion::Leave(levelContainer.Get());
   if (levelContainer) {
     // Detach first: destruction happens at the end of the frame, the new level comes now.
     while (levelContainer->ChildCount() > 0) {
@@ -274,6 +279,7 @@ void GameWindow::OnLevelLoaded() {
   StartShroudFade();
   SetShown(skipContainer.Get(), true);
   SetShown(watchedAdIcon.Get(), true);
+  LevelMotion::Arrive(levelContainer.Get());
 }
 
 Routine GameWindow::BeforeLevelAd() {
@@ -314,9 +320,30 @@ void GameWindow::OnLevelComplete() {
   if (auto* c = GameController::instance) {
     const auto seconds = static_cast<int32_t>(std::nearbyint(c->gameTime));  // halves to even
     GameFlowBackend::Current().LevelFinish(c->FinishReport(1, seconds, "win"));
+    ReachNextLevelNow(*c);
   }
   StartCompletionSequence();
   ReloadLevelList();
+}
+
+void GameWindow::ReachNextLevelNow(const GameController& c) {
+  // The win counts when it is won, not when "Next" is pressed: a player who leaves on the won
+  // screen comes back to the next level, and finds it open in the list.
+  const int32_t count = GameController::LevelCount();
+  const int32_t next = c.NextLevelInOrder();
+  if (next <= 0) {
+    RaiseLevelCounts(count);  // every level done: the list opens them all
+    return;
+  }
+  auto& backend = GameFlowBackend::Current();
+  if (next <= count && next > backend.LastLoadedLevel()) backend.SetLastLoadedLevel(next, true);
+  RaiseLevelCounts(std::min(next, count));
+}
+
+void GameWindow::RaiseLevelCounts(int32_t levelNumber) {
+  // "LevelCounts" is one past the highest level reached; the list opens levels up to it.
+  const int32_t reached = Prefs::GetInt("LevelCounts", 1);
+  if (levelNumber >= reached) Prefs::SetInt("LevelCounts", levelNumber + 1);
 }
 
 void GameWindow::StartCompletionSequence() {
@@ -347,6 +374,7 @@ Routine GameWindow::CompleteSequence(Ref<GameWindow> self) {
     SetShown(self->completeWidget.Get(), true);
     SetShown(self->winnerParticleSystem.Get(), true);
     PlayEffects(self->winnerParticleSystem.Get());
+    LevelMotion::Won(self->levelContainer.Get());
     self->_completionStep = 2;
     co_await Seconds(self->delayToComplete);
     if (!self) co_return;
@@ -384,8 +412,7 @@ void GameWindow::OnButtonNextLevelClicked() {
   auto* c = GameController::instance;
   if (!c) return;
   c->LoadCurrentLevel();
-  const int32_t reached = Prefs::GetInt("LevelCounts", 1);
-  if (c->CurrentLevelIndex() >= reached) Prefs::SetInt("LevelCounts", c->CurrentLevelIndex() + 1);
+  RaiseLevelCounts(c->CurrentLevelIndex());
 }
 
 void GameWindow::OnButtonSkipClicked() {
@@ -410,6 +437,9 @@ void GameWindow::OnSkipLevelAfterAd() {
   GameFlowBackend::Current().LevelFinish(c->FinishReport(0, 0, "skip"));
   c->NextLevel();
   c->LoadCurrentLevel();
+  // A skipped level opens the next one as "Next" would; without this, two skips padlock the
+  // skipped levels and the level played now.
+  RaiseLevelCounts(c->CurrentLevelIndex());
 }
 
 void GameWindow::OnButtonShowRewardVideoForKeys() {
@@ -485,9 +515,17 @@ void GameWindow::OnShowHintButtonClicked() {
     return;
   }
   Tap();
+  // A hint bought on this level stays bought: the hint table remembers it across restarts of
+  // the level and of the game, and the markers come back for free.
+  auto* c = GameController::instance;
+  auto* help = UserDBManager::userHelpLevel;
+  if (c && help && help->GetHelp(c->LevelIndex()) > 0) {
+    ShowHintNow();
+    return;
+  }
   const int32_t cost = GameSettings::Instance()->hintCostInKeys;
   if (CanPayKeys(cost) && UserDBManager::user->RemoveKey(cost)) {
-    if (auto* c = GameController::instance; c && UserDBManager::userHelpLevel) UserDBManager::userHelpLevel->AddHelp(c->LevelIndex());
+    if (c && help) help->AddHelp(c->LevelIndex());
     ShowHintNow();
     return;
   }
@@ -498,10 +536,33 @@ void GameWindow::OnShowHintButtonClicked() {
   else RequestKeysVideo();
 }
 
+bool GameWindow::HintVideoOffered() const { return !CurrentLevelComplete() && HintWouldShowSomething(); }
+
+void GameWindow::RefreshHintVideoLook() {
+  if (!hintVideoButton) return;
+  if (!_hintVideoOnSpriteKept) {
+    _hintVideoOnSpriteKept = true;
+    _hintVideoOnSprite = hintVideoButton->sprite;
+  }
+  const bool on = HintVideoOffered() || hintVideoOffSprite.empty();
+  const std::string& face = on ? _hintVideoOnSprite : hintVideoOffSprite;
+  if (hintVideoButton->sprite != face) hintVideoButton->sprite = face;
+  if (hintVideoBadge) {
+    const Color tint = on ? Color::White() : Color{0.69f, 0.69f, 0.69f, 1.f};  // #b0b0b0, the refused grey
+    if (!(hintVideoBadge->color == tint)) hintVideoBadge->color = tint;
+  }
+}
+
 void GameWindow::OnShowAdButtonClicked() {
-  if (CurrentLevelComplete() || !HintWouldShowSomething()) return;
+  if (CurrentLevelComplete()) return;
+  if (!HintWouldShowSomething()) {
+    // Nothing left to show (a tutorial level lays its own markers, or the hint is out): the
+    // button looks off, and a tap says so instead of doing nothing.
+    ScreenFeedback::PlaySound(ScreenSound::ErrorElement);
+    return;
+  }
   Tap();
-  if (getMoreKeysWidget) getMoreKeysWidget->Show([self = Ref<GameWindow>(this)] {
+  if (getMoreKeysWidget) getMoreKeysWidget->ShowForHint([self = Ref<GameWindow>(this)] {
     if (self) self->RequestHintVideo();
   });
   else RequestHintVideo();

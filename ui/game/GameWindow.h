@@ -24,6 +24,7 @@ namespace df {
 
 class CanvasGroup;
 class ErrorWidget;
+class GameController;
 class GameWindowAnimation;
 class GraphicRaycaster;
 class HintWidget;
@@ -79,6 +80,11 @@ class GameWindow : public BaseWindow {
   Ref<GameObject> skipContainer;
   /// Video badge of the hint button: while it shows, the button gives one hint this level.
   Ref<GameObject> watchedAdIcon;
+  /// The hint-by-video button's face and badge, and the face it wears while it has nothing to
+  /// show (a tutorial level, or every open shape's markers already out).
+  Ref<Image> hintVideoButton;
+  Ref<Image> hintVideoBadge;
+  std::string hintVideoOffSprite;
 
   // Popups.
   Ref<GameObject> levelListWidget;
@@ -143,6 +149,8 @@ class GameWindow : public BaseWindow {
   void ShowError();
   void OnChangeKeyCount();
 
+  /// The hint-by-video button offers a hint now (else it looks off and a tap only sounds the error).
+  bool HintVideoOffered() const;
   /// The completion sequence has chosen the next level and shows the next-level button.
   bool NextLevelReady() const { return _nextLevelReady; }
   /// Step of the completion sequence to run next, 0 when none is under way.
@@ -163,6 +171,8 @@ class GameWindow : public BaseWindow {
 
  protected:
   void OnWindowShow(void* showParams) override;
+  /// The game screen lies under every other window; its arrival is the white shroud's.
+  bool OpensWithMotion() const override { return false; }
 
  private:
   static Routine StartUp(Ref<GameWindow> self);
@@ -174,10 +184,16 @@ class GameWindow : public BaseWindow {
   bool CurrentLevelComplete() const;
   /// Some trigger of the level still waits for its markers (none on a tutorial level: it lays them itself).
   bool HintWouldShowSomething() const;
+  /// The hint-by-video button looks off exactly while a tap on it would be refused.
+  void RefreshHintVideoLook();
   void OnLevelBeginLoad();
   void OnLevelLoaded();
   void OnLevelLoadError();
   void OnLevelComplete();
+  /// At the win: the next level in order is stored as the one to play and opened in the list.
+  void ReachNextLevelNow(const GameController& c);
+  /// "LevelCounts" becomes levelNumber + 1 unless it is already beyond it.
+  static void RaiseLevelCounts(int32_t levelNumber);
   void SetTopPanelActive(bool value);
   void ReloadLevelList();
   void RequestHintVideo();
@@ -200,6 +216,8 @@ class GameWindow : public BaseWindow {
   int _completionStep = 0;
   RoutineId _completionRoutine = 0;
   int _keysInFlight = 0;
+  std::string _hintVideoOnSprite;
+  bool _hintVideoOnSpriteKept = false;
 };
 
 }  // namespace df

@@ -37,7 +37,8 @@ void HintWidget::Show(int cost, const std::string& hint, const std::string& hint
     // The first hint is never refused: a player without the keys keeps them and still gets it.
     if (auto* user = UserDBManager::user) user->RemoveKey(cost);
     if (help) help->AddHelp(LevelAsset());
-    if (costText) costText->text = "-" + std::to_string(cost);
+    // The keys charged as a negative number; a free hint shows "0", not "-0".
+    if (costText) costText->text = std::to_string(-static_cast<int64_t>(cost));
     SetShown(imageKey, true);
     h = 1;
   } else {

@@ -48,13 +48,14 @@ LevelButtonLook LookOf(const LevelCollectionData& d, const LevelListFacts& f) {
   look.completeMark = done;
   look.open = reachable && !done;
   look.current = reachable && f.lastLoaded == n;
-  look.locked = n > f.reached;
+  look.locked = n > f.Reach();
   look.errorShown = !d.error.empty();
+  look.skipped = n <= f.completeCount && !d.isComplete;
   return look;
 }
 
 LevelTap TapRule(int32_t n, const LevelListFacts& f) {
-  if (n > f.reached) return LevelTap::Silent;
+  if (n > f.Reach()) return LevelTap::Silent;
   if (n >= 1 && n <= f.completeCount + 1 && n <= f.levelCount) return LevelTap::Load;
   if (f.completeCount >= f.levelCount && n > f.levelCount) return LevelTap::Load;
   return LevelTap::Refuse;

@@ -42,6 +42,11 @@ struct LevelListFacts {
   int32_t lastLoaded = 0;
   /// K: the preference "LevelCounts", how far the next-level button has reached.
   int32_t reached = 1;
+
+  /// How far the lock rule opens: K, but never short of the level last loaded, so the level the
+  /// player stands on is never padlocked when prefs.json lags behind user.db (lost, or a win
+  /// stored in user.db just before the game was killed).
+  int32_t Reach() const { return reached > lastLoaded ? reached : lastLoaded; }
 };
 
 /// The completion record of a level asset number, if there is one.
@@ -66,6 +71,8 @@ struct LevelButtonLook {
   bool locked = false;
   bool current = false;
   bool errorShown = false;
+  /// Passed by a skip: within the completed count, yet without a completion record.
+  bool skipped = false;
   bool operator==(const LevelButtonLook&) const = default;
 };
 

@@ -27,7 +27,8 @@ void LevelCollectionItem::Describe(Fields<LevelCollectionItem>& f) {
       "timerText", &LevelCollectionItem::timerText)("levelComplete", &LevelCollectionItem::levelComplete)(
       "activeObject", &LevelCollectionItem::activeObject)("deActiveObject", &LevelCollectionItem::deActiveObject)(
       "current", &LevelCollectionItem::current)("error", &LevelCollectionItem::error)(
-      "errorText", &LevelCollectionItem::errorText)("levelIconImage", &LevelCollectionItem::levelIconImage);
+      "errorText", &LevelCollectionItem::errorText)("levelIconImage", &LevelCollectionItem::levelIconImage)(
+      "skipped", &LevelCollectionItem::skipped);
 }
 
 LevelListFacts LevelCollectionItem::CurrentFacts() {
@@ -73,6 +74,7 @@ void LevelCollectionItem::SetData(const LevelCollectionData* d) {
   SetShown(deActiveObject.Get(), look.locked);
   SetShown(current.Get(), look.current);
   SetShown(error.Get(), look.errorShown);
+  SetShown(skipped.Get(), look.skipped);
   if (errorText) errorText->text = d->error.empty() ? std::string() : LocaleService::Instance().GetString(d->error);
 }
 

@@ -29,6 +29,8 @@ class LevelCollectionItem : public Component {
   Ref<GameObject> deActiveObject;
   Ref<GameObject> current;
   Ref<GameObject> error;
+  /// The mark of a level passed by a skip.
+  Ref<GameObject> skipped;
   Ref<Text> errorText;
   Ref<RawImage> levelIconImage;
 

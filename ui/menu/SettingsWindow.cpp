@@ -14,6 +14,9 @@
 #include "gameplay/GameLoader.h"
 #include "gameplay/GameSettings.h"
 #include "gameplay/PencilDrawSound.h"
+#include "gameplay/PlayerOptions.h"
+#include "engine/gesture/GestureLineDrawer.h"
+#include "gameplay/BaseLevel.h"
 #include "localisation/LocaleService.h"
 #include "localisation/LocaleSettings.h"
 #include "localisation/LocalizedItem.h"
@@ -56,7 +59,10 @@ void SettingsWindow::Describe(Fields<SettingsWindow>& f) {
   f("musicSwitcher", &SettingsWindow::musicSwitcher)("soundSwitcher", &SettingsWindow::soundSwitcher)(
       "vibrationSwitcher", &SettingsWindow::vibrationSwitcher)("buttonBack", &SettingsWindow::buttonBack)(
       "buttonSwitchLanguage", &SettingsWindow::buttonSwitchLanguage)("infoUrl", &SettingsWindow::infoUrl)(
-      "versionText", &SettingsWindow::versionText);
+      "versionText", &SettingsWindow::versionText)("optionsPanel", &SettingsWindow::optionsPanel)(
+      "thickLineSwitcher", &SettingsWindow::thickLineSwitcher)("lineColorSwitcher", &SettingsWindow::lineColorSwitcher)(
+      "reducedMotionSwitcher", &SettingsWindow::reducedMotionSwitcher)(
+      "touchMarginSwitcher", &SettingsWindow::touchMarginSwitcher);
 }
 
 // ---- Escaping and the mail link ----
@@ -156,12 +162,26 @@ void SettingsWindow::OnWindowShow(void* showParams) {
   if (soundSwitcher) _switcherEvents += soundSwitcher->onChangeState.Add(this, &SettingsWindow::OnChangeSoundSwitcherState);
   if (vibrationSwitcher)
     _switcherEvents += vibrationSwitcher->onChangeState.Add(this, &SettingsWindow::OnChangeVibrationSwitcherState);
+  // The comfort options: each switch writes its own field of the record.
+  const std::pair<Switcher*, bool UserRecord::*> options[] = {
+      {thickLineSwitcher.Get(), &UserRecord::isThickLine},
+      {lineColorSwitcher.Get(), &UserRecord::isColorBlindLine},
+      {reducedMotionSwitcher.Get(), &UserRecord::isReducedMotion},
+      {touchMarginSwitcher.Get(), &UserRecord::isLargeTouchMargin},
+  };
+  for (auto [switcher, field] : options)
+    if (switcher) _switcherEvents += switcher->onChangeState.Add([field](bool state) { SaveOption(field, state); });
+  if (optionsPanel) optionsPanel->SetActive(false);
   const UserRecord* player = UserDBManager::user ? UserDBManager::user->Current() : nullptr;
   if (!player) Log::Error("SettingsWindow: no player record; the switches show off");
   const std::pair<Switcher*, bool> rows[] = {
       {musicSwitcher.Get(), player && player->isMusic},
       {soundSwitcher.Get(), player && player->isSound},
       {vibrationSwitcher.Get(), player && player->isVibration},
+      {thickLineSwitcher.Get(), player && player->isThickLine},
+      {lineColorSwitcher.Get(), player && player->isColorBlindLine},
+      {reducedMotionSwitcher.Get(), player && player->isReducedMotion},
+      {touchMarginSwitcher.Get(), player && player->isLargeTouchMargin},
   };
   for (auto [switcher, on] : rows) {
     if (!switcher) continue;
@@ -202,6 +222,27 @@ void SettingsWindow::OnChangeMusicSwitcherState(bool state) {
 
 void SettingsWindow::OnChangeSoundSwitcherState(bool state) { SaveSetting(&UserRecord::isSound, state); }
 
+void SettingsWindow::SaveOption(bool UserRecord::*field, bool state) {
+  if (!SaveSetting(field, state)) return;
+  PlayerOptions::Apply(*UserDBManager::user->Current());
+  // The level on screen takes the new line at once, not only the next one.
+  if (auto* c = GameController::instance; c && c->currentLevel)
+    if (auto* drawer = c->currentLevel->gameObject()->GetComponent<GestureLineDrawer>()) {
+      drawer->lineColor = PlayerOptions::LineColor(Settings());
+      drawer->lineThickness = PlayerOptions::LineThickness(Settings());
+    }
+}
+
+void SettingsWindow::OnButtonOptionsClicked() {
+  Tap();
+  if (optionsPanel) optionsPanel->SetActive(true);
+}
+
+void SettingsWindow::OnButtonOptionsCloseClicked() {
+  Tap();
+  if (optionsPanel) optionsPanel->SetActive(false);
+}
+
 void SettingsWindow::OnChangeVibrationSwitcherState(bool state) {
   SaveSetting(&UserRecord::isVibration, state);
   // Gives itself only while vibration is on: turning it on is felt once, turning it off not.
@@ -235,6 +276,8 @@ bool SettingsWindow::OnMessage(const std::string& method, const std::string& arg
       {"OnButtonAgreementClicked", &SettingsWindow::OnButtonAgreementClicked},
       {"OpenUrl", &SettingsWindow::OpenUrl},
       {"OnButtonSwitchLanguageClicked", &SettingsWindow::OnButtonSwitchLanguageClicked},
+      {"OnButtonOptionsClicked", &SettingsWindow::OnButtonOptionsClicked},
+      {"OnButtonOptionsCloseClicked", &SettingsWindow::OnButtonOptionsCloseClicked},
   };
   return CallHandler(this, handlers, method) || BaseWindow::OnMessage(method, argument);
 }

@@ -35,6 +35,13 @@ class SettingsWindow : public BaseWindow {
   std::string infoUrl;
   /// Optional version label; its text gets the application's version as {0}.
   Ref<LocalizedItem> versionText;
+  /// The comfort options' panel and its switches (thick line, line colour for colour-blind
+  /// eyes, reduced motion, larger touch margin); each is stored the moment it flips.
+  Ref<GameObject> optionsPanel;
+  Ref<Switcher> thickLineSwitcher;
+  Ref<Switcher> lineColorSwitcher;
+  Ref<Switcher> reducedMotionSwitcher;
+  Ref<Switcher> touchMarginSwitcher;
 
   void OnButtonBackClicked();
   void OnChangeMusicSwitcherState(bool state);
@@ -45,6 +52,8 @@ class SettingsWindow : public BaseWindow {
   void OnButtonAgreementClicked();
   void OpenUrl();
   void OnButtonSwitchLanguageClicked();
+  void OnButtonOptionsClicked();
+  void OnButtonOptionsCloseClicked();
 
   /// Percent-escapes every UTF-8 byte but ASCII letters, digits and - . _ ~ ( ) *; a space is %20.
   static std::string MyEscapeURL(const std::string& url);
@@ -73,6 +82,8 @@ class SettingsWindow : public BaseWindow {
   void OnGesture(const Gesture& gesture);
   /// Writes one of the player's switches and saves the record; false without a player record.
   static bool SaveSetting(bool UserRecord::*field, bool state);
+  /// Stores a comfort option and puts it into effect at once (the line of the level on screen too).
+  static void SaveOption(bool UserRecord::*field, bool state);
 
   bool _canSwipe = false;
   ScopedConnection _touchEvents;
