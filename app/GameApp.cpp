@@ -39,6 +39,7 @@
 #include "services/AnalyticsService.h"
 #include "services/Constants.h"
 #include "services/UserInfo.h"
+#include "ui/game/WindowManager.h"
 #include "platform/desktop/DesktopAdLibrary.h"
 #include "platform/desktop/DesktopAppInfo.h"
 #include "platform/desktop/JavaStandIns.h"
@@ -227,6 +228,7 @@ bool GameApp::Init(const Options& given, std::string* error) {
     UseFrameClock(clock);
   }
 
+  WindowManager::openOnGameWindow = options.play;
   SceneManager::Register(0, "Loading", "Scenes/Loading");
   SceneManager::Register(1, "Game", "Scenes/Game");
   // The same frames every run under the fixed step, however fast the game scene is read; a
@@ -269,9 +271,11 @@ void GameApp::Step() {
       ++_failures;
     }
   }
-  // A window without vsync would spin a core: wait out the rest of the frame the loader asked
+  // A window without vsync would spin a core, and so would a still frame under vsync, which
+  // presents nothing and so waits for nothing: wait out the rest of the frame the loader asked
   // for. Headless runs go as fast as they can.
-  if (!_options.headless && !_impl->backend.VSync() && Time::targetFrameRate > 0)
+  const bool pacedByVSync = _impl->backend.VSync() && _impl->backend.LastFrame().presented;
+  if (!_options.headless && !pacedByVSync && Time::targetFrameRate > 0)
     std::this_thread::sleep_until(now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                             std::chrono::duration<double>(1.0 / Time::targetFrameRate)));
 }

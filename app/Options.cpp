@@ -27,6 +27,7 @@ std::string Usage() {
          "  --seed N          seed of the gameplay random source\n"
          "  --analytics FILE  append every analytics event to FILE as JSON lines\n"
          "  --no-ad-library   run without the advertising library stand-in\n"
+         "  --play            open on the game window at the player's level instead of the menu\n"
          "  --audio-device    open the audio device even with --headless (SDL_AUDIODRIVER picks it)\n"
          "  --level N         start at level number N as a returning player (a temporary data folder unless --data-dir)\n"
          "  --returning-player  start as a player who already accepted the privacy terms (sets FirstPlay)\n"
@@ -60,6 +61,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     else if (a == "--version") o.version = true;
     else if (a == "--check-levels") o.checkLevels = true;
     else if (a == "--no-ad-library") o.noAdLibrary = true;
+    else if (a == "--play") o.play = true;
     else if (a == "--audio-device") o.audioDevice = true;
     else if (a == "--returning-player") o.returningPlayer = true;
     else if (a == "--frames") {

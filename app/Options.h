@@ -26,6 +26,7 @@ struct Options {
   std::string language;
   bool checkLevels = false;
   bool noAdLibrary = false;
+  bool play = false;              // open on the game window, not the menu (--level does too)
   bool audioDevice = false;       // open the audio device even when headless
   bool help = false;
   /// --size WxH: the window's (or the headless surface's) size in pixels; 0: the default.

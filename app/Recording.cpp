@@ -121,6 +121,7 @@ std::string Recording::ToJson() const {
   j["level"] = level ? Json(*level) : Json(nullptr);
   j["noAdLibrary"] = noAdLibrary;
   j["returningPlayer"] = returningPlayer;
+  j["play"] = play;
   if (!language.empty()) j["language"] = language;
   j["clock"] = clockTicks;
   j["deviceId"] = deviceId;
@@ -182,6 +183,11 @@ bool Recording::Parse(const std::string& text, Recording* out, std::string* erro
       return Fail(error, "\"language\" must be the name of a language the game offers");
     r.language = j["language"].get<std::string>();
   }
+  // Optional: a recording made before the menu existed opened on the game window anyway.
+  if (j.contains("play")) {
+    if (!j["play"].is_boolean()) return Fail(error, "\"play\" must be true or false");
+    r.play = j["play"].get<bool>();
+  }
   r.clockTicks = j["clock"].get<int64_t>();
   if (r.clockTicks < 0 || r.clockTicks > DateTime::MaxTicks) return Fail(error, "\"clock\" is out of range");
   r.deviceId = j["deviceId"].get<std::string>();
@@ -234,6 +240,7 @@ bool LoadReplay(Options& options, std::unique_ptr<Recording>& replay, std::strin
   options.level = r->level;
   options.noAdLibrary = r->noAdLibrary;
   options.returningPlayer = r->returningPlayer;
+  options.play = r->play;
   options.language = r->language;
   if (!options.frames) options.frames = static_cast<int64_t>(r->frames.size());
   replay = std::move(r);
@@ -273,6 +280,7 @@ bool Recorder::Start(const std::string& path, const Options& options, uint64_t s
   _recording.level = options.level;
   _recording.noAdLibrary = options.noAdLibrary;
   _recording.returningPlayer = options.returningPlayer;
+  _recording.play = options.play;
   _recording.language = options.language;
   _recording.clockTicks = clockTicks;
   _recording.deviceId = deviceId;

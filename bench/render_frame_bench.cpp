@@ -36,15 +36,17 @@ void BM_SdlClearPresent(benchmark::State& state) {
 }
 BENCHMARK(BM_SdlClearPresent)->Unit(benchmark::kMicrosecond);
 
-// The game headless on a fresh data folder, run until level 1 shows.
+// The game headless on a fresh data folder, run until level 1 shows (or, not in play, the menu
+// with its first-start offer of the daily reward).
 struct Game {
   GameApp app;
   std::filesystem::path data = std::filesystem::temp_directory_path() / ("df_render_bench_" + std::to_string(::getpid()));
-  Game() {
+  explicit Game(bool play = true) {
     std::filesystem::remove_all(data);
     Options o;
     o.headless = o.fixedDt = true;
     o.returningPlayer = true;
+    o.play = play;
     o.dataDir = data.string();
     o.assetsDir = DF_SOURCE_ASSETS;
     std::string error;
@@ -70,6 +72,15 @@ void BM_LevelFrameStill(benchmark::State& state) {
   state.counters["heldKB"] = static_cast<double>(Textures::HeldBytes() >> 10);
 }
 BENCHMARK(BM_LevelFrameStill)->Unit(benchmark::kMicrosecond);
+
+void BM_MenuFrameStill(benchmark::State& state) {
+  Game game(false);
+  const uint64_t before = Rasters();
+  for (auto _ : state) game.app.Step();
+  state.counters["rasters"] = benchmark::Counter(static_cast<double>(Rasters() - before), benchmark::Counter::kAvgIterations);
+  state.counters["textureKB"] = static_cast<double>(Textures::ByteCount() >> 10);
+}
+BENCHMARK(BM_MenuFrameStill)->Unit(benchmark::kMicrosecond);
 
 void BM_LevelFrameStroke(benchmark::State& state) {
   Game game;

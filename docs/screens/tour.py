@@ -138,7 +138,8 @@ class Tour:
         self.out.mkdir(parents=True, exist_ok=True)
         self.tmp = pathlib.Path(tempfile.mkdtemp(prefix="df-tour-"))
 
-    def run(self, name, events, shots, frames, data=None, level=None, assets=None, seed=7, extra=()):
+    def run(self, name, events, shots, frames, data=None, level=None, assets=None, seed=7, extra=(), play=True):
+        """One run of the game; with `play` it opens on the game window, not the menu."""
         data = data or (self.tmp / name)
         script = self.tmp / f"{name}.json"
         if self.k != 1.0:
@@ -150,6 +151,8 @@ class Tour:
                "--script", str(script), "--log", str(self.tmp / f"{name}.log")]
         if level:
             cmd += ["--level", str(level)]
+        elif play:
+            cmd += ["--play"]
         cmd += ["--assets", str(assets or ASSETS)]
         if self.size:
             cmd += ["--size", f"{self.size[0]}x{self.size[1]}"]

@@ -78,32 +78,27 @@ std::filesystem::path DefaultDataFolder(const EnvLookup& env) {
   return std::filesystem::path(home) / ".local" / "share" / GAME_FOLDER;
 }
 
-namespace {
-
-// The deployment's package id; a missing file or key is the default, a damaged one is logged.
-std::string PackageIdSetting(const std::filesystem::path& assetsDir) {
+std::string PlatformSetting(const std::filesystem::path& assetsDir, const std::string& key, const std::string& fallback) {
   auto path = assetsDir / DesktopAppInfo::SETTINGS_FILE;
   std::string error;
   auto text = files::Read(path, &error);
   if (!text) {
     if (!error.empty()) Log::Error("Cannot read " + path.string() + ": " + error);
-    return DesktopAppInfo::DEFAULT_PACKAGE_ID;
+    return fallback;
   }
   auto doc = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
   if (!doc.is_object()) {
-    Log::Error(path.string() + " is not a JSON object; using the default package id");
-    return DesktopAppInfo::DEFAULT_PACKAGE_ID;
+    Log::Error(path.string() + " is not a JSON object; using the default " + key);
+    return fallback;
   }
-  auto id = doc.find("packageId");
-  if (id == doc.end()) return DesktopAppInfo::DEFAULT_PACKAGE_ID;
-  if (!id->is_string() || id->get<std::string>().empty()) {
-    Log::Error(path.string() + ": field packageId must be a non-empty string; using the default");
-    return DesktopAppInfo::DEFAULT_PACKAGE_ID;
+  auto value = doc.find(key);
+  if (value == doc.end()) return fallback;
+  if (!value->is_string() || value->get<std::string>().empty()) {
+    Log::Error(path.string() + ": field " + key + " must be a non-empty string; using the default");
+    return fallback;
   }
-  return id->get<std::string>();
+  return value->get<std::string>();
 }
-
-}  // namespace
 
 DesktopAppInfo::DesktopAppInfo(DesktopAppInfoOptions options) : _packageId(std::move(options.packageId)) {
   EnvLookup env = options.env ? options.env : ProcessEnvironment();
@@ -113,7 +108,7 @@ DesktopAppInfo::DesktopAppInfo(DesktopAppInfoOptions options) : _packageId(std::
   _assetsDir = options.assetsDir.empty() ? std::filesystem::path(DF_DEFAULT_ASSETS)
                                           : std::filesystem::path(options.assetsDir);
   _language = LanguageFromLocale(LocaleFromEnvironment(env));
-  if (_packageId.empty()) _packageId = PackageIdSetting(_assetsDir);
+  if (_packageId.empty()) _packageId = PlatformSetting(_assetsDir, "packageId", DEFAULT_PACKAGE_ID);
 }
 
 std::string DesktopAppInfo::Version() const { return DF_VERSION; }

@@ -28,6 +28,10 @@ struct DesktopAppInfoOptions {
 /// absolute path, else $HOME/.local/share/doodlefix (empty or relative values count as unset).
 std::filesystem::path DefaultDataFolder(const EnvLookup& env);
 
+/// A text field of the deployment settings (<assets>/Settings/PlatformSettings.json); `fallback`
+/// when the file or the field is missing, and logged when either is damaged.
+std::string PlatformSetting(const std::filesystem::path& assetsDir, const std::string& key, const std::string& fallback);
+
 class DesktopAppInfo final : public IAppInfo {
  public:
   /// The package identifier when the deployment sets none.

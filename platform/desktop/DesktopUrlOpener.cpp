@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "platform/Platform.h"
+#include "platform/desktop/DesktopAppInfo.h"
 
 extern char** environ;
 
@@ -29,10 +31,20 @@ bool IsOpenableUrl(const std::string& url) {
   return false;
 }
 
-DesktopUrlOpener::DesktopUrlOpener(Spawner spawner)
-    : _spawner(spawner ? std::move(spawner) : Spawner(&DesktopUrlOpener::SpawnDetached)) {}
+DesktopUrlOpener::DesktopUrlOpener(Spawner spawner, std::optional<std::string> marketWebAddress)
+    : _spawner(spawner ? std::move(spawner) : Spawner(&DesktopUrlOpener::SpawnDetached)),
+      _marketWebAddress(std::move(marketWebAddress)) {}
 
-bool DesktopUrlOpener::OpenURL(const std::string& url) {
+std::string DesktopUrlOpener::DesktopUrl(const std::string& url, const std::string& marketWebAddress) {
+  const std::string scheme = MARKET_SCHEME;
+  if (marketWebAddress.empty() || url.compare(0, scheme.size(), scheme) != 0) return url;
+  return marketWebAddress + url.substr(scheme.size());
+}
+
+bool DesktopUrlOpener::OpenURL(const std::string& requested) {
+  if (!_marketWebAddress && requested.rfind(MARKET_SCHEME, 0) == 0)
+    _marketWebAddress = PlatformSetting(Platform::App().ReadOnlyDataPath(), MARKET_WEB_SETTING, "");
+  const std::string url = DesktopUrl(requested, _marketWebAddress.value_or(""));
   if (!IsOpenableUrl(url)) {
     Log::Error("Refused to open a malformed URL (empty, control characters or no scheme)");
     return false;

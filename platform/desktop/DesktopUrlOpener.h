@@ -1,6 +1,9 @@
 #pragma once
-// Opens links with xdg-open, started directly (no shell) with the URL as one argument.
+// Opens links with xdg-open, started directly (no shell) with the URL as one argument. A desktop
+// has no store app: a "market://" link opens the store's web page instead, the configured
+// address followed by the rest of the link ("market://details?id=x" -> <address>details?id=x).
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,8 +16,17 @@ class DesktopUrlOpener final : public IUrlOpener {
   /// Starts a program from argv (argv[0] looked up in PATH); false when it could not be started.
   using Spawner = std::function<bool(const std::vector<std::string>& argv)>;
 
-  /// Uses `spawner`, or posix_spawnp when it is empty (tests pass a recording one).
-  explicit DesktopUrlOpener(Spawner spawner = {});
+  static constexpr const char* MARKET_SCHEME = "market://";
+  /// The deployment setting (PlatformSettings.json) that holds the store's web address.
+  static constexpr const char* MARKET_WEB_SETTING = "marketWebAddress";
+
+  /// Uses `spawner`, or posix_spawnp when it is empty (tests pass a recording one); store links
+  /// go to `marketWebAddress` (empty: they are handed over as they are; not given: the
+  /// deployment setting of the application's assets folder, read at the first store link).
+  explicit DesktopUrlOpener(Spawner spawner = {}, std::optional<std::string> marketWebAddress = std::nullopt);
+
+  /// What the desktop opens for `url`.
+  static std::string DesktopUrl(const std::string& url, const std::string& marketWebAddress);
 
   /// Refuses URLs failing IsOpenableUrl (logged); otherwise runs "xdg-open <url>".
   bool OpenURL(const std::string& url) override;
@@ -24,6 +36,7 @@ class DesktopUrlOpener final : public IUrlOpener {
 
  private:
   Spawner _spawner;
+  std::optional<std::string> _marketWebAddress;
 };
 
 }  // namespace df

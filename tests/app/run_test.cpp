@@ -198,7 +198,7 @@ TEST_F(GameRun, FirstStartInitialisesThePlayerOnceAndKeepsIt) {
 
 TEST_F(GameRun, AnalyticsFileGetsOneJsonObjectPerEvent) {
   fs::path data = dir / "data", events = dir / "events.jsonl";
-  RunResult r = Game("--headless " + df::test::GameFrames(30) + " --data-dir " + Quote(data) + " --analytics " + Quote(events));
+  RunResult r = Game("--headless --play " + df::test::GameFrames(30) + " --data-dir " + Quote(data) + " --analytics " + Quote(events));
   ASSERT_EQ(r.code, 0) << r.output;
   std::istringstream lines(ReadFile(events));
   std::vector<std::string> names;

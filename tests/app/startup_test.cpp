@@ -46,6 +46,7 @@ class Startup : public ::testing::Test {
   bool Init() {
     Options o;
     o.headless = o.fixedDt = true;
+    o.play = true;
     o.returningPlayer = true;
     o.dataDir = (dir / "data").string();
     o.assetsDir = DF_SOURCE_ASSETS;

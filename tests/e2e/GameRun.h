@@ -83,6 +83,7 @@ class GameRun : public ::testing::Test {
     o.dataDir = (_dir / "data").string();
     o.assetsDir = DF_SOURCE_ASSETS;
     o.seed = 7;
+    o.play = true;  // straight into play; the menu's own runs turn this off
     return o;
   }
   void Boot(const Options& o) {
@@ -148,6 +149,13 @@ class GameRun : public ::testing::Test {
         script.push_back({{"frame", first + static_cast<int64_t>(i)}, {"type", type}, {"x", e.position.x}, {"y", e.position.y}});
       }
     Script(script, static_cast<int>(frames.size()) + 10);
+  }
+  /// Closes what the completion panel offers over the next-level button (the rank-up popup, the
+  /// rate-us dialog), the way a player would.
+  void DismissCompletionPopups() {
+    Steps(3);
+    for (const char* close : {"ButtonContinue", "ButtonRateClose"})
+      if (auto* b = GameObject::Find(close); b && b->activeInHierarchy()) Click(close, 2);
   }
   /// Waits for the desktop ad library's rewarded video to show, end and pay.
   void WatchVideo() {

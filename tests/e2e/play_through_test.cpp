@@ -57,6 +57,7 @@ class PlayThrough : public test::GameRun {
   // The next-level button, pressed through the pointer; it loads the number NextLevel chose.
   void PressNextLevel() {
     auto* c = GameController::instance;
+    DismissCompletionPopups();
     Click("ButtonNextLevel");
     EXPECT_TRUE(StepUntil([&] { return c->currentLevel && !c->currentLevel->complete; }, 5))
         << "the next-level button did not load a level";
@@ -198,7 +199,7 @@ TEST_F(PlayThrough, EveryLevelOfThePlayOrderThenRandomReplay) {
   const fs::path game = fs::path(DF_TEST_BIN_DIR) / "doodlefix";
   if (!fs::exists(game)) GTEST_SKIP() << "no game binary at " << game << " for the restart";
   const fs::path logFile = _dir / "restart.log";
-  const std::string cmd = "'" + game.string() + "' --headless " + df::test::GameFrames(90) + " --data-dir '" + (_dir / "data").string() +
+  const std::string cmd = "'" + game.string() + "' --headless --play " + df::test::GameFrames(90) + " --data-dir '" + (_dir / "data").string() +
                           "' --log '" + logFile.string() + "' > /dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   std::ifstream in(logFile);

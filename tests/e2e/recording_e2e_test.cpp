@@ -41,6 +41,7 @@ class Recorded : public GameRun {
     ASSERT_TRUE(StepUntil([&] { return window->NextLevelReady(); }, 600));
     auto* c = GameController::instance;
     const int n = c->CurrentLevelIndex();
+    DismissCompletionPopups();
     Click("ButtonNextLevel", 2);
     ASSERT_TRUE(StepUntil([&] { return c->currentLevel && !c->currentLevel->complete && c->CurrentLevelIndex() == n; }, 120));
     Steps(30);

@@ -135,7 +135,7 @@ TEST_F(AnalyticsFileTest, UnwritableFileIsReportedAndAddsNoProvider) {
 
 TEST_F(AnalyticsFileTest, GameAcceptsTheAnalyticsFlag) {
   const fs::path file = File("game.jsonl");
-  std::string cmd = std::string(DF_TEST_BIN_DIR) + "/doodlefix --headless " + df::test::GameFrames(30) + " --data-dir '" +
+  std::string cmd = std::string(DF_TEST_BIN_DIR) + "/doodlefix --headless --play " + df::test::GameFrames(30) + " --data-dir '" +
                     File("data").string() + "' --analytics '" + file.string() + "' >/dev/null 2>&1";
   int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));

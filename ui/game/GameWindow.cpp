@@ -112,6 +112,7 @@ Routine GameWindow::StartUp(Ref<GameWindow> self) {
   SetShown(self->skipContainer.Get(), true);
   SetShown(self->buttonNextLevel.Get(), false);
   if (auto* user = UserDBManager::user) self->_playerEvents = user->onChangeKeyCount.Add(self.Get(), &GameWindow::OnChangeKeyCount);
+  self->_startedUp = true;
   auto& events = self->_controllerEvents;
   events = controller->onLevelComplete.Add(self.Get(), &GameWindow::OnLevelComplete);
   events += controller->onLevelBeginLoad.Add(self.Get(), &GameWindow::OnLevelBeginLoad);
@@ -122,7 +123,10 @@ Routine GameWindow::StartUp(Ref<GameWindow> self) {
   SetShown(self->buttonSettings.Get(), true);
   co_await NextFrame();
   if (!self || !GameController::instance) co_return;
-  GameController::instance->LoadCurrentLevel();
+  // A level tapped in the menu's level list loaded before this window listened: take it as it
+  // is instead of loading it a second time.
+  if (GameController::instance->currentLevel) self->OnLevelLoaded();
+  else GameController::instance->LoadCurrentLevel();
   if (!self) co_return;
   self->ReloadLevelList();
   self->OnChangeKeyCount();
@@ -588,14 +592,13 @@ void GameWindow::OnVideoRewardedAndShowHint() {
 
 void GameWindow::OnButtonSettings() {
   Tap();
-  // The settings window lives in the menu layer; it is found among the registered windows.
-  if (auto* m = WindowManager::instance)
-    for (auto& w : m->windows)
-      if (w && w->TypeName() == "SettingsWindow") {
-        WindowManager::ShowWindow(typeid(*w.Get()), true, false, nullptr);
-        return;
-      }
-  Log::Error("GameWindow: no settings window in the scene");
+  // The settings and menu windows live in the menu layer; they are found by their type's name.
+  if (!WindowManager::ShowWindowNamed("SettingsWindow")) Log::Error("GameWindow: no settings window in the scene");
+}
+
+void GameWindow::OnButtonMenuClicked() {
+  Tap();
+  if (!WindowManager::ShowWindowNamed("MenuWindow")) Log::Error("GameWindow: no menu window in the scene");
 }
 
 void GameWindow::ShowAdNotReadyWidget() { SetShown(adNotReadyWidget.Get(), true); }
@@ -647,6 +650,7 @@ bool GameWindow::OnMessage(const std::string& method, const std::string& argumen
       {"OnShowHintButtonClicked", &GameWindow::OnShowHintButtonClicked},
       {"OnShowAdButtonClicked", &GameWindow::OnShowAdButtonClicked},
       {"OnButtonSettings", &GameWindow::OnButtonSettings},
+      {"OnButtonMenuClicked", &GameWindow::OnButtonMenuClicked},
       {"ShowAdNotReadyWidget", &GameWindow::ShowAdNotReadyWidget},
       {"CloseAdNotReadyWidget", &GameWindow::CloseAdNotReadyWidget},
       {"GoToOppo", &GameWindow::GoToOppo},

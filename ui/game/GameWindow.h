@@ -133,6 +133,8 @@ class GameWindow : public BaseWindow {
   void OnShowHintButtonClicked();
   void OnShowAdButtonClicked();
   void OnButtonSettings();
+  /// Home: the menu window.
+  void OnButtonMenuClicked();
   void ShowAdNotReadyWidget();
   void CloseAdNotReadyWidget();
   void GoToOppo();
@@ -161,6 +163,8 @@ class GameWindow : public BaseWindow {
   /// Keys granted but still flying to the counter.
   int KeysInFlight() const { return _keysInFlight; }
   bool SkipInterstitialAfterLevel() const { return _skipIntAdAfterLevel; }
+  /// The start routine has subscribed to the controller and loads (or loaded) the first level.
+  bool StartedUp() const { return _startedUp; }
 
   bool OnMessage(const std::string& method, const std::string& argument) override;
 
@@ -216,6 +220,7 @@ class GameWindow : public BaseWindow {
   int _completionStep = 0;
   RoutineId _completionRoutine = 0;
   int _keysInFlight = 0;
+  bool _startedUp = false;
   std::string _hintVideoOnSprite;
   bool _hintVideoOnSpriteKept = false;
 };

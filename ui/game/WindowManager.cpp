@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
+#include "gameplay/GameController.h"
 #include "gameplay/GameFlowBackend.h"
 #include "ui/game/GameWindow.h"
 #include "engine/core/World.h"
@@ -14,6 +15,7 @@
 namespace df {
 
 WindowManager* WindowManager::instance = nullptr;
+bool WindowManager::openOnGameWindow = false;
 std::vector<Ref<BaseWindow>> WindowManager::_openedWindows;
 std::map<std::type_index, Ref<BaseWindow>> WindowManager::_windowDict;
 std::optional<std::type_index> WindowManager::_prevWindow;
@@ -102,6 +104,17 @@ void WindowManager::ShowWindow(const std::type_info& type, bool closeOther, bool
   }
 }
 
+bool WindowManager::ShowWindowNamed(const std::string& typeName) {
+  if (!instance) Init(FindSceneManager());
+  if (!instance) return false;
+  for (auto& w : instance->windows)
+    if (w && w->TypeName() == typeName) {
+      ShowWindow(typeid(*w.Get()), true, false, nullptr);
+      return true;
+    }
+  return false;
+}
+
 void WindowManager::CloseCurrentWindow(void* closeParam) {
   if (BaseWindow* current = CurrentWindow()) {
     current->Close(closeParam);
@@ -117,6 +130,7 @@ void WindowManager::OnBackButtonClicked() {
 
 void WindowManager::ResetState() {
   instance = nullptr;
+  openOnGameWindow = false;
   _openedWindows.clear();
   _windowDict.clear();
   _prevWindow.reset();
@@ -131,6 +145,9 @@ void WindowManager::Start() {
   }
   Init(this);
   if (auto* game = GetWindowInstance<GameWindow>()) game->ActivateWhiteShroud();
+  // The menu is the start screen; --play and a level asked for on the command line go straight
+  // to the game window.
+  if (!openOnGameWindow && GameController::startLevel == 0 && ShowWindowNamed("MenuWindow")) return;
   ShowWindow<GameWindow>(true, false, nullptr);
 }
 

@@ -4,6 +4,7 @@
 // (Engine::LongLivedHost) at it, so routines that must outlive a window or a level run here.
 #include <map>
 #include <optional>
+#include <string>
 #include <typeindex>
 #include <typeinfo>
 #include <vector>
@@ -19,6 +20,8 @@ class WindowManager : public Component {
  public:
   /// The registered manager; null while none is.
   static WindowManager* instance;
+  /// The scene opens on the game window instead of the menu (--play; --level does so too).
+  static bool openOnGameWindow;
 
   /// Every window of the scene, at most one per type, in the order ShowWindow visits them.
   std::vector<Ref<BaseWindow>> windows;
@@ -42,6 +45,9 @@ class WindowManager : public Component {
   static void ShowWindow(bool closeOther = true, bool force = false, void* showParams = nullptr) {
     ShowWindow(typeid(W), closeOther, force, showParams);
   }
+  /// ShowWindow(closeOther) for the registered window whose type is named `typeName` (a window of
+  /// a higher layer); false when there is none.
+  static bool ShowWindowNamed(const std::string& typeName);
   static void CloseCurrentWindow(void* closeParam = nullptr);
   /// Drops the current window (the last entry) from the opened list.
   static void RemoveWindowFromOpenedList(BaseWindow* window);
