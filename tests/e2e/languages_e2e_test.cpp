@@ -31,6 +31,7 @@
 #include "services/UserInfo.h"
 #include "ui/game/GameWindow.h"
 #include "ui/game/WindowManager.h"
+#include "ui/menu/DailyButton.h"
 #include "ui/menu/LevelCollectionItem.h"
 #include "ui/menu/SettingsWindow.h"
 
@@ -148,6 +149,13 @@ TEST_F(LanguagesRun, EveryLabelFitsItsRectangleInEveryLanguage) {
                       EXPECT_EQ(item->levelNumberText->text, locale.GetString("level_coming_soon"));
                       return item->levelNumberText->text;
                     }});
+  // The daily reward's day captions.
+  for (const auto& root : Engine::ActiveScene().roots())
+    for (DailyButton* day : root->GetComponentsInChildren<DailyButton>(true))
+      for (auto& caption : day->dayText)
+        if (Text* t = caption.Get())
+          labels.push_back({t, day->gameObject()->name + " caption (day_number)",
+                            [&locale] { return Format(locale.GetString("day_number"), 7); }});
   ASSERT_GE(labels.size(), 60u) << "the windows' labels and the 31 levels' task lines";
 
   checkAll(2);
