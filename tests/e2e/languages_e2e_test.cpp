@@ -132,6 +132,14 @@ TEST_F(LanguagesRun, EveryLabelFitsItsRectangleInEveryLanguage) {
     ASSERT_TRUE(prefab) << file;
     addItems(Instantiate(*prefab, shelf), file.substr(0, 9) + ": ");
   }
+  // Every prefab the game instantiates while it runs (rows, popups, list items).
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(DF_SOURCE_ASSETS) / "Prefabs")) {
+    const std::string file = entry.path().filename().string();
+    if (entry.path().extension() != ".json") continue;
+    auto prefab = Assets::LoadPrefab("Prefabs/" + file.substr(0, file.size() - 5));
+    ASSERT_TRUE(prefab) << file;
+    addItems(Instantiate(*prefab, shelf), "Prefabs/" + file + ": ");
+  }
   // Texts the code builds: the title line over a level and the level list's last button.
   ASSERT_TRUE(game->currentLongLevelText);
   Text* title = game->currentLongLevelText.Get();
