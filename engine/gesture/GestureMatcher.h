@@ -7,6 +7,7 @@
 // small pattern is as strict about its shape as a large one. See README.md.
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -25,6 +26,7 @@ inline constexpr float GESTURE_TAP_LENGTH = 0.02f;
 /// Tuning of the score. A drawing's cost is the sum of the terms below; score = 1 - cost,
 /// clamped to 0..1. The allowances are what people vary by when they mean the right shape.
 struct GestureMatcherDef {
+  // The four a level designer may change on the recognizer component.
   /// Shape error (root-mean-square distance left after the fit, as a share of the line's radius
   /// of gyration) that costs the whole score.
   float shapeTolerance = 0.65f;
@@ -34,6 +36,116 @@ struct GestureMatcherDef {
   float sizeAllowance = 1.35f;
   /// Turn, degrees, that costs nothing.
   float rotationAllowance = 15.f;
+
+  // The fit.
+  /// How much stretch the fit may absorb (ridge weight, share of the line's spread): 0 fits any
+  /// affine map, large values only a turn and a size; at 0.1 an even shape keeps about five
+  /// sixths of a stretch out of its error.
+  float ridge = 0.1f;
+
+  /// Mean squared distance of the best alignment (both sides scaled to a radius of gyration of
+  /// 1) beyond which a line is not fitted at all: shapes with nothing in common lie near 2; at
+  /// 0.6 no figure on people's drawings moves by more than 0.1 point and a recognition costs a
+  /// third less.
+  float alignmentGate = 0.6f;
+
+  // Corners. A corner of the line is a local peak of turning of at least 55 degrees.
+  /// Degrees a corner of the line may turn less on the stroke for free: hands round corners.
+  float cornerAllowance = 40.f;
+  /// Or, on an open line, this share of the corner's own turn, whichever is more: a shallow
+  /// corner is rounded off by a hand more easily than a sharp one is.
+  float cornerShareAllowance = 0.5f;
+  /// Degrees the stroke may turn where the line does not, for free.
+  float extraCornerAllowance = 30.f;
+  /// Degrees the stroke may turn sharper than a corner of the line, on top of that: a pen
+  /// overshoots a corner and turns back.
+  float sharperCornerAllowance = 30.f;
+  /// Degrees beyond either allowance that cost the whole score.
+  float cornerScale = 45.f;
+  /// Samples either side of a corner where the other side's turn is looked for: a rounded
+  /// corner spreads its turn over its neighbours.
+  int cornerReach = 3;
+  /// Turn, degrees, beyond which a corner is a cusp (the pen goes back the way it came): which
+  /// way it turned is then noise, so only how far counts.
+  float cuspTurn = 150.f;
+  /// Each full turn of corners in a line widens its shape tolerance by this share: hands round
+  /// and overshoot corners.
+  float cornerTolerance = 0.45f;
+  /// And lets the drawing fit smaller by this much (ln units) for free: a rounded corner cuts
+  /// the shape short.
+  float cornerShrink = 0.12f;
+
+  // Posture and placement, beyond their allowances.
+  /// Degrees of turn beyond rotationAllowance that cost the whole score.
+  float rotationScaleDeg = 30.f;
+  /// Size error beyond sizeAllowance (ln units) that costs the whole score.
+  float sizeScale = 0.6f;
+  /// Shift beyond offsetAllowance (share of the pattern's diagonal) that costs the whole score.
+  float offsetScale = 0.3f;
+  /// Stretch of the fit (ln of the axis ratio) that is free: ln 1.25.
+  float aspectAllowance = 0.3f;
+  /// Stretch beyond that (ln units) that costs the whole score.
+  float aspectScale = 0.6f;
+
+  // Proportions: what a turn and a size alone leave unexplained.
+  /// That error (share of the line's radius) that is free, growing by its own size per full
+  /// turn of corners: a hand's proportions vary a little, a shear makes another shape.
+  float rigidAllowance = 0.25f;
+  /// Error beyond that which costs the whole score.
+  float rigidScale = 0.3f;
+  /// Stretch of a fit without the ridge (ln units) that is free, on lines that spread both ways;
+  /// it doubles per half turn of corners on an open line, whose arms may end short or long.
+  float freeAspectAllowance = 0.5f;
+  /// On a loop it grows only by this share per full turn of corners: a loop has no free ends.
+  float freeAspectLoopGrowth = 0.6f;
+  /// A smooth oval gets this much more per share its points fall short of spreading alike
+  /// every way: sliding the pairing along the loop is itself a stretch.
+  float freeAspectOval = 0.9f;
+  /// Stretch beyond the allowance (ln units) that costs the whole score.
+  float freeAspectScale = 0.2f;
+  /// The free stretch is judged only on lines that spread at least this much both ways (1 alike,
+  /// 0 a straight line).
+  float freeSpread = 0.4f;
+
+  // Direction of travel, away from the line's corners.
+  /// Median error (degrees) that is free on a straight line...
+  float headingAllowance = 4.f;
+  /// ...growing by this share per full turn the line makes: stretch and rounding move the
+  /// directions of a winding line more.
+  float headingGrowth = 2.2f;
+  /// Samples of slip in the pairing whose turn is free at each sample, where the line bends.
+  float headingSlip = 1.f;
+  /// Degrees beyond the allowance that cost the whole score.
+  float headingScale = 3.f;
+  /// Lines turning less than this (degrees, in all) are judged by their points alone: a
+  /// straight kite string does for a sagging one.
+  float headingBend = 40.f;
+  /// Lines turning this much or more count the term in full.
+  float headingFullTurn = 100.f;
+  /// Fewer paired samples away from corners than this, and the term is left out.
+  int minHeadings = GESTURE_SAMPLES / 4;
+
+  // Loops.
+  /// Share of a loop's length it may be left open for free.
+  float gapAllowance = 0.12f;
+  /// Share beyond that which costs the whole score.
+  float gapScale = 0.2f;
+
+  // Lines of one shape against each other.
+  /// Shift of one line from its place in the shape (share of the diagonal) that is free.
+  float lineOffsetAllowance = 0.1f;
+  /// Size of one line against the shape's (ln units) that is free: ln 1.3.
+  float lineSizeAllowance = 0.26f;
+
+  // Floors.
+  /// A pattern is never taken as smaller than this diagonal (unit space).
+  float minPatternSize = 0.06f;
+  /// A line's radius is never taken below this share of its pattern's diagonal.
+  float minRadiusShare = 0.1f;
+  /// A dot is hit within this reach (unit space) whatever its pattern's size.
+  float dotReach = 0.035f;
+  /// A stroke up to this long (unit space) may stand for a dot: a finger landing moves a little.
+  float dotDash = 0.06f;
 };
 
 /// One side of a stroke resampled, with what the fit needs of it.
@@ -103,11 +215,25 @@ class GestureMatcher {
   Match Best(std::span<const PreparedStroke> recent, float floor = 0) const;
 
   /// What one line's fit found, before the lines of a pattern are put together.
+  /// What each term of one line's fit cost (the share of the score it took), for tools that
+  /// ask why a drawing was refused.
+  struct CostTerms {
+    float shape = 0, turn = 0, aspect = 0, cornerMissing = 0, cornerExtra = 0, rigid = 0, heading = 0,
+          freeAspect = 0, gap = 0;
+    bool mirrored = false;  ///< the fit needed a mirror image: no score at all
+    bool unlike = false;    ///< too unlike after alignment to be fitted: no score at all
+  };
   struct LineFit {
     float cost = 1e9f;    ///< shape, turn, stretch and loop gap; no placement
     float logScale = 0;   ///< ln(stroke size / line size)
     Vec2 centroid{};      ///< of the stroke
+    CostTerms terms{};
+    /// Left off once past its budget: `cost` is then only what was found by then.
+    bool abandoned = false;
   };
+  /// The terms of a one-line pattern's fit onto one stroke (placement left out); all zero when
+  /// the index is out of range, the pattern has not one line, or no fit could be made.
+  CostTerms Explain(size_t index, const PreparedStroke& stroke) const;
 
  private:
   struct PreparedLine {
@@ -123,6 +249,7 @@ class GestureMatcher {
     float freeAspectAllowance = 0;  ///< stretch of a free fit that is free
     float headingAllowance = 0;  ///< typical error of the direction of travel that is free
     float headingWeight = 0;     ///< how far that error counts: lines that hardly bend, little
+    float turnWeight = 1;  ///< how far a turn counts: a round loop turned looks the same
     float tolerance = 1;  ///< shape error that costs the whole score: hands round and overshoot corners
     float length = 0;  ///< around the loop for closed lines
     float weight = 0;  ///< share in the shape's placement
@@ -139,7 +266,9 @@ class GestureMatcher {
     bool anywhere = false;
   };
 
-  LineFit FitLine(const PreparedLine& line, const PreparedStroke& s) const;
+  /// `budget`: a cost past which the caller has no use for the fit (it is left off there).
+  LineFit FitLine(const PreparedLine& line, const PreparedStroke& s,
+                  float budget = std::numeric_limits<float>::infinity()) const;
   /// At least the score of `p` on `strokes` (complete: all its lines drawn), from what is known
   /// before any fit; 1 when nothing is.
   float ScoreBound(const PreparedPattern& p, std::span<const PreparedStroke> strokes, bool complete) const;
@@ -149,7 +278,11 @@ class GestureMatcher {
                  float logScale, bool placed, bool lenient) const;
   /// The score of a complete assignment: one fit of the whole shape's placement.
   float Combine(const PreparedPattern& p, std::span<const LineFit> fits) const;
-  float AssignmentScore(const PreparedPattern& p, std::span<const PreparedStroke> strokes, bool complete) const;
+  /// `need`: a score below which the exact value does not matter (a one-line fit stops early).
+  float AssignmentScore(const PreparedPattern& p, std::span<const PreparedStroke> strokes, bool complete,
+                        float need = 0) const;
+  /// Score() of a pattern, exact when at least `need`, else only known to be below it.
+  float ScoreAtLeast(size_t index, std::span<const PreparedStroke> recent, float need) const;
 
   GestureMatcherDef _def;
   std::vector<GesturePattern> _patterns;

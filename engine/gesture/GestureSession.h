@@ -60,6 +60,9 @@ class GestureSession {
   double _lastEnd = 0;
   bool _waiting = false;
   bool _inStroke = false;
+  /// A shape found while a longer one could still be drawn: reported when none is.
+  GestureResult _pending;
+  bool _hasPending = false;
 };
 
 }  // namespace df

@@ -34,6 +34,19 @@ struct HumanHandDef {
   float dropChance = 0.05f;        ///< chance that a sample is lost
 };
 
+/// A hand fitted to people's drawings (bench/gesture_people_bench): the shape's variation ranges
+/// of the default hand (aspect, turn, corner rounding and overshoot, ends, loops, drift, tremor)
+/// 1.55 times as wide, which gives the people's score distribution under the same protocol.
+/// Placement and size are not in the data (people drew in an empty box), nor is the touch rate.
+inline constexpr float PEOPLE_HAND_SCALE = 1.55f;
+inline HumanHandDef PeopleHand() {
+  HumanHandDef h;
+  for (float* f : {&h.aspectVariation, &h.rotationDegrees, &h.cornerRounding, &h.hookShare, &h.endError, &h.loopError,
+                   &h.drift, &h.tremor})
+    *f *= PEOPLE_HAND_SCALE;
+  return h;
+}
+
 /// The strokes of one drawing of `pattern`, lines in a random order, with times: each begins
 /// a short pause after the one before (the first at `start` seconds).
 std::vector<GestureStroke> HumanStrokes(const GesturePattern& pattern, std::mt19937& rng, const HumanHandDef& hand = {},

@@ -245,7 +245,8 @@ TEST(GestureAccuracy, HumanStrokesOfEachShapeAreAcceptedAndOtherShapesRefused) {
   const auto shapes = ShapesUnderTest();
   ASSERT_FALSE(shapes.empty());
   std::mt19937 rng(20240611);
-  std::printf("[ gesture ] %-26s %9s %9s %12s %12s  worst impostor\n", "shape", "genuine", "small", "impostors", "at side 0.1");
+  std::printf("[ gesture ] %-26s %9s %9s %9s %12s %12s  worst impostor\n", "shape", "genuine", "small", "people", "impostors",
+              "at side 0.1");
   Tally allImpostors[2];  // in place and size, and at side 0.1
   const int n = static_cast<int>(shapes.size());
   const int impostorTrials = std::clamp(IMPOSTOR_DRAWINGS / (2 * n * n), MIN_IMPOSTOR_TRIALS, MAX_IMPOSTOR_TRIALS);
@@ -271,6 +272,15 @@ TEST(GestureAccuracy, HumanStrokesOfEachShapeAreAcceptedAndOtherShapesRefused) {
     for (int trial = 0; trial < SMALL_GENUINE_TRIALS; ++trial) {
       ++genuineSmall.trials;
       if (RecognizedOnceAs(Play(smallMatcher, HumanStrokes(small, smallRng)), small.id)) ++genuineSmall.hits;
+    }
+    // And drawn by the hand fitted to people, printed as the honest figure the matcher is not
+    // yet held to.
+    std::mt19937 peopleRng(static_cast<uint32_t>(std::hash<std::string>{}(target.name + " people")));
+    const HumanHandDef peopleHand = PeopleHand();
+    Tally genuinePeople;
+    for (int trial = 0; trial < SMALL_GENUINE_TRIALS; ++trial) {
+      ++genuinePeople.trials;
+      if (RecognizedOnceAs(Play(matcher, HumanStrokes(target.pattern, peopleRng, peopleHand)), target.pattern.id)) ++genuinePeople.hits;
     }
     Tally natural, tiny;
     std::string worstName, skipped, handSame;
@@ -318,8 +328,8 @@ TEST(GestureAccuracy, HumanStrokesOfEachShapeAreAcceptedAndOtherShapesRefused) {
         EXPECT_LT(pair[size].Rate(), 3.0) << other.name << " drawn in its place passes for " << target.name << (size ? " at side 0.1" : "");
       }
     }
-    std::printf("[ gesture ] %-26s %8.1f%% %8.1f%% %11.2f%% %11.2f%%  %s %.1f%%\n", target.name.c_str(), genuine.Rate(), genuineSmall.Rate(),
-                natural.Rate(), tiny.Rate(), worstName.c_str(), worstRate);
+    std::printf("[ gesture ] %-26s %8.1f%% %8.1f%% %8.1f%% %11.2f%% %11.2f%%  %s %.1f%%\n", target.name.c_str(), genuine.Rate(),
+                genuineSmall.Rate(), genuinePeople.Rate(), natural.Rate(), tiny.Rate(), worstName.c_str(), worstRate);
     if (!skipped.empty()) std::printf("[ gesture ]   the same shape, or a part of: %s\n", skipped.c_str());
     if (!handSame.empty()) std::printf("[ gesture ]   the same shape as a hand varies it: %s\n", handSame.c_str());
   }

@@ -282,6 +282,51 @@ TEST_F(DrawDetectorTest, DotIsDrawnWithATapWhereItBelongs) {
   }
 }
 
+TEST_F(DrawDetectorTest, DotDrawnAsAShortDashCounts) {
+  recognizer->SetPatterns({{"bang", {{{{0.5f, 0.85f}, {0.5f, 0.35f}}, false}, {{{0.5f, 0.15f}}, false}}}});
+  Stroke({{0.5f, 0.85f}, {0.5f, 0.35f}});
+  Stroke({{0.49f, 0.16f}, {0.52f, 0.13f}}, 2);  // a dash 0.04 long where the dot is
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].id, "bang");
+}
+
+TEST_F(DrawDetectorTest, OneLineShapeThatBeginsALongerOneWaitsForIt) {
+  // "slash" is one line of the cross: drawn alone it is reported once the wait runs out, drawn
+  // with the other line the cross is, and never the slash from its first line.
+  recognizer->multiStrokeTimeout = 0.5f;
+  recognizer->SetPatterns({
+      {"slash", {{{{0.2f, 0.2f}, {0.8f, 0.8f}}, false}}},
+      {"cross", {{{{0.2f, 0.2f}, {0.8f, 0.8f}}, false}, {{{0.2f, 0.8f}, {0.8f, 0.2f}}, false}}},
+  });
+  const std::vector<Vec2> slash{{0.2f, 0.2f}, {0.8f, 0.8f}}, other{{0.8f, 0.2f}, {0.2f, 0.8f}};
+  const std::vector<Vec2> stray{{0.1f, 0.95f}, {0.3f, 0.9f}, {0.2f, 0.6f}};
+  struct Case {
+    const char* name;
+    std::vector<std::vector<Vec2>> strokes;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"the slash alone, after the wait", {slash}, "slash"},
+      {"the cross, slash first", {slash, other}, "cross"},
+      {"the cross, other line first", {other, slash}, "cross"},
+      {"the slash and then a stray stroke", {slash, stray}, "slash"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Frames(60);
+    reports.clear();
+    for (size_t i = 0; i < c.strokes.size(); ++i) {
+      Stroke(c.strokes[i]);
+      if (i + 1 < c.strokes.size()) {
+        EXPECT_TRUE(reports.empty()) << "reported after stroke " << i;
+      }
+    }
+    Frames(40);  // past the wait
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].id, c.expected);
+  }
+}
+
 TEST_F(DrawDetectorTest, WorldRectServesWithoutRectTransform) {
   GameObject* bare = GameObject::Create("Bare");
   auto* d = bare->AddComponent<DrawDetector>();  // no recognizer set: the shared one

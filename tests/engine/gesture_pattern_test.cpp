@@ -2,9 +2,12 @@
 // direction and, on closed lines, the starting point do not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -212,6 +215,89 @@ TEST_F(GestureMatching, MultiLinePatternTakesItsLinesInAnyOrderFromTheLastStroke
       {"one line", {a}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(!recognizer.Recognize(c.strokes, 0.7f).IsEmpty(), c.recognised) << c.name;
+}
+
+// Strokes to lines. cost[l][s]: line l against stroke s.
+using CostTable = std::vector<std::vector<float>>;
+
+float TotalCost(const CostTable& cost, const std::vector<int>& lineOf) {
+  float sum = 0;
+  for (size_t s = 0; s < lineOf.size(); ++s) sum += cost[static_cast<size_t>(lineOf[s])][s];
+  return sum;
+}
+
+// The cheapest injective map of strokes to lines, by trying every one.
+float BruteForce(const CostTable& cost) {
+  const size_t lines = cost.size(), strokes = cost[0].size();
+  std::vector<int> perm(lines);
+  for (size_t i = 0; i < lines; ++i) perm[i] = static_cast<int>(i);
+  float best = std::numeric_limits<float>::infinity();
+  do {
+    best = std::min(best, TotalCost(cost, std::vector<int>(perm.begin(), perm.begin() + static_cast<long>(strokes))));
+  } while (std::next_permutation(perm.begin(), perm.end()));
+  return best;
+}
+
+// Cheapest pair first, again and again: what a greedy assignment picks.
+float Greedy(const CostTable& cost) {
+  const size_t lines = cost.size(), strokes = cost[0].size();
+  std::vector<bool> lineUsed(lines), strokeUsed(strokes);
+  float sum = 0;
+  for (size_t n = 0; n < strokes; ++n) {
+    size_t bl = 0, bs = 0;
+    float bd = std::numeric_limits<float>::infinity();
+    for (size_t l = 0; l < lines; ++l)
+      for (size_t s = 0; s < strokes; ++s)
+        if (!lineUsed[l] && !strokeUsed[s] && cost[l][s] < bd) bd = cost[l][s], bl = l, bs = s;
+    lineUsed[bl] = strokeUsed[bs] = true;
+    sum += bd;
+  }
+  return sum;
+}
+
+TEST(StrokeAssignment, ExactWhereTheCheapestPairFirstGoesWrong) {
+  struct Case {
+    const char* name;
+    CostTable cost;
+    std::vector<int> lineOf;
+  };
+  const Case cases[] = {
+      // Stroke 0 fits line 0 best, but stroke 1 fits nothing else.
+      {"two lines", {{0.1f, 0.2f}, {0.3f, 5.f}}, {1, 0}},
+      // Drawn in part: two strokes of a three-line shape, both closest to line 0.
+      {"two strokes of three lines", {{0.1f, 0.15f}, {0.4f, 3.f}, {2.f, 2.f}}, {1, 0}},
+      // Each cheapest pick pushes the next stroke off its only good line.
+      {"a chain of four",
+       {{0.1f, 0.2f, 9.f, 9.f}, {9.f, 0.1f, 0.2f, 9.f}, {9.f, 9.f, 0.1f, 0.2f}, {0.3f, 9.f, 9.f, 9.f}},
+       {3, 0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<int> got = AssignStrokes(c.cost);
+    EXPECT_EQ(got, c.lineOf);
+    EXPECT_FLOAT_EQ(TotalCost(c.cost, got), BruteForce(c.cost));
+    EXPECT_GT(Greedy(c.cost), TotalCost(c.cost, got) + 0.1f);  // the case is a real trap
+  }
+}
+
+TEST(StrokeAssignment, EveryStrokeGetsADifferentLineAtTheLeastTotalCost) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u(0, 1);
+  for (size_t lines = 1; lines <= GESTURE_EXACT_LINES; ++lines)
+    for (size_t strokes = 1; strokes <= lines; ++strokes) {
+      SCOPED_TRACE(std::to_string(strokes) + " strokes of " + std::to_string(lines) + " lines");
+      CostTable cost(lines, std::vector<float>(strokes));
+      for (auto& row : cost)
+        for (float& c : row) c = u(rng);
+      const std::vector<int> got = AssignStrokes(cost);
+      ASSERT_EQ(got.size(), strokes);
+      std::vector<int> sorted = got;
+      std::sort(sorted.begin(), sorted.end());
+      EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+      EXPECT_GE(sorted.front(), 0);
+      EXPECT_LT(sorted.back(), static_cast<int>(lines));
+      EXPECT_NEAR(TotalCost(cost, got), BruteForce(cost), 1e-5f);
+    }
 }
 
 }  // namespace
