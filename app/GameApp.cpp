@@ -21,6 +21,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/core/Wake.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
@@ -100,6 +101,7 @@ std::filesystem::path OpenLogAndAssets(const Options& options, std::string* erro
 struct GameApp::Impl {
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point last = start;
+  double idleWaited = 0;  // seconds the last frame's idle wait lasted
   std::vector<int> hooks;
   SdlBackend backend;
   int dataLock = -1;
@@ -242,10 +244,18 @@ bool GameApp::Init(const Options& given, std::string* error) {
 }
 
 void GameApp::Step() {
+  using Clock = std::chrono::steady_clock;
   float dt = FIXED_DT;
-  auto now = std::chrono::steady_clock::now();
-  if (!_options.fixedDt) dt = std::min(MAX_DT, std::chrono::duration<float>(now - _impl->last).count());
+  auto now = Clock::now();
+  if (!_options.fixedDt) {
+    // An idle wait is game time like any other (a timer due in it ended it); only the busy
+    // part of the frame is capped.
+    const double idle = _impl->idleWaited;
+    const double busy = std::chrono::duration<double>(now - _impl->last).count() - idle;
+    dt = static_cast<float>(std::min<double>(MAX_DT, std::max(0.0, busy)) + idle);
+  }
   _impl->last = now;
+  _impl->idleWaited = 0;
   // A closed window quits the game the way the platform does.
   if (!_impl->backend.PumpEvents() && !Platform::App().QuitRequested()) Platform::App().Quit();
   if (_impl->replay && static_cast<size_t>(_frames) < _impl->replay->frames.size()) {
@@ -258,7 +268,7 @@ void GameApp::Step() {
   } else {
     Engine::Frame(dt, std::chrono::duration<double>(now - _impl->start).count());
   }
-  _impl->recorder.Frame(dt, Time::realtimeSinceStartup);
+  _impl->recorder.Frame(dt, Time::realtimeSinceStartup.Peek());
   _impl->backend.Present();
   ++_frames;
   for (const auto& shot : _options.screenshots) {
@@ -271,13 +281,45 @@ void GameApp::Step() {
       ++_failures;
     }
   }
-  // A window without vsync would spin a core, and so would a still frame under vsync, which
-  // presents nothing and so waits for nothing: wait out the rest of the frame the loader asked
-  // for. Headless runs go as fast as they can.
-  const bool pacedByVSync = _impl->backend.VSync() && _impl->backend.LastFrame().presented;
-  if (!_options.headless && !pacedByVSync && Time::targetFrameRate > 0)
-    std::this_thread::sleep_until(now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                            std::chrono::duration<double>(1.0 / Time::targetFrameRate)));
+  // Headless runs go as fast as they can.
+  if (!_options.headless) Pace(now);
+}
+
+void GameApp::Pace(std::chrono::steady_clock::time_point frameStart) {
+  using Clock = std::chrono::steady_clock;
+  const double slot = 1.0 / (Time::targetFrameRate > 0 ? Time::targetFrameRate : 60);
+  const auto slotEnd = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(slot));
+  if (IdleAllowed() && Still()) {
+    // Nothing moves, plays or waits on the next frame: sleep until input, the next timed
+    // wake-up or work from another thread, but never wake before this frame's slot is over.
+    const double due = NextFrameDue() - Time::time.Peek();
+    std::this_thread::sleep_until(slotEnd);
+    const auto t0 = Clock::now();
+    _impl->backend.WaitForEvent(due - std::chrono::duration<double>(t0 - frameStart).count());
+    _impl->idleWaited = std::chrono::duration<double>(Clock::now() - t0).count();
+    return;
+  }
+  // Every frame waits for its slot, drawn or not (the window's surface has no vsync).
+  std::this_thread::sleep_until(slotEnd);
+}
+
+SdlBackend& GameApp::Backend() { return _impl->backend; }
+
+bool GameApp::Still() const {
+  return !_impl->backend.LastFrame().presented && NextFrameDue() > Time::time.Peek();
+}
+
+bool GameApp::IdleAllowed() const {
+  // Runs counted in frames (a fixed step, --frames, a replay, a script still playing) keep
+  // running them.
+  return !_options.headless && !_options.fixedDt && !_options.frames && !_impl->replay &&
+         (_options.scriptFile.empty() || ScriptedInput::Finished());
+}
+
+double GameApp::NextFrameDue() {
+  // A held pointer is a stroke or a drag in progress.
+  if (Input::GetMouseButton(0) || Input::TouchCount() > 0) return Time::time.Peek();
+  return Wake::Next();
 }
 
 PixelImage GameApp::Capture() const { return _impl->backend.Capture(); }

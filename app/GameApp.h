@@ -1,6 +1,7 @@
 #pragma once
 // The game program: command line, services, scenes and the main loop. Tests drive the same
 // object in-process: Init, then Step frame by frame, then Shutdown.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,6 +10,8 @@
 #include "engine/render/PixelImage.h"
 
 namespace df {
+
+class SdlBackend;
 
 class GameApp {
  public:
@@ -23,6 +26,11 @@ class GameApp {
   void Step();
   /// The window was closed or the game asked to quit.
   bool QuitRequested() const;
+  /// After a frame: the screen did not change and nothing moves, plays or waits on the next
+  /// frame. A windowed run then sleeps until input or the next timed wake-up.
+  bool Still() const;
+  /// The window or headless surface the game draws on (tests look at what it drew).
+  SdlBackend& Backend();
   /// The options the game runs with (a replay's recording fills in its own).
   const Options& RunOptions() const { return _options; }
   /// Frames run so far.
@@ -35,6 +43,11 @@ class GameApp {
   void Shutdown();
 
  private:
+  /// Waits out the frame's slot; when nothing needs the next frame, sleeps until something does.
+  void Pace(std::chrono::steady_clock::time_point frameStart);
+  bool IdleAllowed() const;
+  /// Game time at which the next frame is needed (Wake::Next, or now while a pointer is held).
+  static double NextFrameDue();
   struct Impl;
   std::unique_ptr<Impl> _impl;
   Options _options;

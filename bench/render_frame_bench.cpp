@@ -1,14 +1,16 @@
 // One frame of the first level (its art and its task line) at 1080 x 1920 through the software
 // renderer, against SDL alone clearing and presenting the same target. Compare, in one run:
-//   BM_LevelFrameStroke / BM_SdlClearPresent  (a stroke grows every frame)
+//   BM_LevelFrameStroke / BM_SdlClearPresent  (a stroke grows every frame; 3,000 and 20,000
+//                                              points should cost the same per frame)
 //   BM_LevelFrameStill  / BM_SdlClearPresent  (nothing changes: only changed regions are drawn)
 // The "rasters" counter is the SVGs and texts rasterised per frame (0 while nothing changes);
 // "textureKB" is the size of the textures the cache accounts for (made, or to be made when first
 // drawn) and "heldKB" the pixels it still holds beside the renderer's copies (0: each picture
-// is in memory once).
+// is in memory once). "allocs" counts heap allocations per frame, C and C++, SDL's included.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -19,6 +21,28 @@
 #include "engine/render/Camera.h"
 #include "engine/render/TextLayout.h"
 #include "engine/render/Textures.h"
+
+// Every heap allocation of the program goes through these (glibc lets a program interpose them).
+namespace {
+std::atomic<long> g_allocs{0};
+}  // namespace
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* malloc(size_t n) {
+  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  return __libc_malloc(n);
+}
+void* calloc(size_t n, size_t size) {
+  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  return __libc_calloc(n, size);
+}
+void* realloc(void* p, size_t n) {
+  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  return __libc_realloc(p, n);
+}
+}
 
 namespace df {
 namespace {
@@ -66,7 +90,9 @@ uint64_t Rasters() { return Textures::RasterCount() + TextLayouts::LayoutCount()
 void BM_LevelFrameStill(benchmark::State& state) {
   Game game;
   const uint64_t before = Rasters();
+  const long allocs = g_allocs.load();
   for (auto _ : state) game.app.Step();
+  state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocs.load() - allocs), benchmark::Counter::kAvgIterations);
   state.counters["rasters"] = benchmark::Counter(static_cast<double>(Rasters() - before), benchmark::Counter::kAvgIterations);
   state.counters["textureKB"] = static_cast<double>(Textures::ByteCount() >> 10);
   state.counters["heldKB"] = static_cast<double>(Textures::HeldBytes() >> 10);
@@ -94,16 +120,20 @@ void BM_LevelFrameStroke(benchmark::State& state) {
   game.app.Step();
   int i = 1;
   const uint64_t before = Rasters();
+  const long allocs = g_allocs.load();
   for (auto _ : state) {
     Input::Queue({PointerEventType::Move, PointerEvent::MOUSE_ID, at(i++)});
     game.app.Step();
   }
+  state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocs.load() - allocs), benchmark::Counter::kAvgIterations);
   state.counters["points"] = i;
   state.counters["rasters"] = benchmark::Counter(static_cast<double>(Rasters() - before), benchmark::Counter::kAvgIterations);
   Input::Queue({PointerEventType::Up, PointerEvent::MOUSE_ID, at(i)});
   game.app.Step();
 }
+// The same with a stroke seven times as long: a frame must not cost more as the stroke grows.
 BENCHMARK(BM_LevelFrameStroke)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_LevelFrameStroke)->Unit(benchmark::kMicrosecond)->Iterations(20000);
 
 }  // namespace
 }  // namespace df

@@ -56,7 +56,8 @@ void GameController::OnDestroy() {
 }
 
 void GameController::Update() {
-  if (gameState == GameStates::InGame) gameTime += Time::deltaTime;
+  // A stopwatch needs no frame of its own: the frame after an idle wait lasts as long as it did.
+  if (gameState == GameStates::InGame) gameTime += Time::deltaTime.Peek();
 }
 
 const GameSettings& GameController::Settings() {

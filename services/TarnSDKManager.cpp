@@ -7,6 +7,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/Wake.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "platform/Platform.h"
@@ -34,11 +35,15 @@ namespace {
 constexpr double CLOCK_EPSILON = 1e-6;
 
 // One clock step: count up by the frame time; at the limit, hold there and clear the flag.
+// A counting clock needs no frame before its limit: the loop is asked to wake then, and the
+// frame after an idle wait lasts as long as the wait did.
 void Tick(double& clock, double limit, bool& flag) {
-  if (clock < limit) clock += Time::deltaTime;
+  if (clock < limit) clock += Time::deltaTime.Peek();
   if (clock + CLOCK_EPSILON >= limit) {
     clock = limit;
     flag = false;
+  } else {
+    Wake::At(Time::time.Peek() + (limit - clock));
   }
 }
 

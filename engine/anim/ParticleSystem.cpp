@@ -53,7 +53,11 @@ void ParticleSystem::OnEnable() {
   if (playOnAwake) Play(false);
 }
 
-void ParticleSystem::Update() { Simulate(Time::deltaTime); }
+void ParticleSystem::Update() {
+  // A stopped system with nothing alive has nothing to age: it leaves the clock (and the idle
+  // loop) alone.
+  if (_playing || !_particles.empty()) Simulate(Time::deltaTime);
+}
 
 void ParticleSystem::Play(bool withChildren) {
   // Particles are decoration only: confetti and sparkles stay away under reduced motion.

@@ -8,6 +8,7 @@
 
 #include "engine/assets/Prefab.h"
 #include "engine/core/Log.h"
+#include "engine/core/Wake.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 
@@ -132,6 +133,8 @@ std::shared_ptr<AsyncLoad<Prefab>> Assets::LoadPrefabAsync(std::string_view path
 
 void Assets::PumpAsync() {
   auto& s = S();
+  // A load in progress is handed over by a later frame.
+  if (!s.pending.empty()) Wake::Soon();
   for (size_t i = 0; i < s.pending.size();) {
     auto& p = s.pending[i];
     if (p.frame >= Time::frameCount ||

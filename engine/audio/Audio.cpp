@@ -44,7 +44,7 @@ AudioState& S() {
   return *s;
 }
 
-double Now() { return Time::realtimeSinceStartup; }
+double Now() { return Time::realtimeSinceStartup.Peek(); }
 
 AudioPlay* Record(uint64_t play) {
   auto& s = S();

@@ -12,6 +12,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/core/Wake.h"
 
 namespace df {
 namespace {
@@ -102,10 +103,11 @@ void Engine::ProcessDestroyQueue() {
   }
 }
 
-void Engine::Frame(float dt) { Frame(dt, Time::realtimeSinceStartup + dt); }
+void Engine::Frame(float dt) { Frame(dt, Time::realtimeSinceStartup.Peek() + dt); }
 
 void Engine::Frame(float dt, double realtimeSinceStartup) {
   auto& s = S();
+  Wake::BeginFrame();
   Time::BeginFrame(dt, realtimeSinceStartup);
   if (auto pump = CoreAssetHooks().pumpAsync) pump();
   RunHooks(FramePhase::Begin);

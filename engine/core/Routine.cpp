@@ -6,11 +6,12 @@
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/Wake.h"
 
 namespace df {
 namespace detail {
 int64_t CurrentFrame() { return Time::frameCount; }
-double CurrentGameTime() { return Time::time; }
+double CurrentGameTime() { return Time::time.Peek(); }
 }  // namespace detail
 
 namespace {
@@ -51,7 +52,7 @@ bool Ready(const Routine::Wait& w) {
   if (!w.active) return true;
   if (Time::frameCount <= w.frame) return false;
   if (w.condition) return w.condition();
-  if (w.timed) return Time::time + 1e-6 >= w.until;
+  if (w.timed) return Time::time.Peek() + 1e-6 >= w.until;
   return true;
 }
 
@@ -176,6 +177,19 @@ void RoutineRunner::Tick() {
   }
   S().depth--;
   Prune();
+}
+
+double RoutineRunner::NextWake() {
+  double next = Wake::NEVER;
+  for (const auto& e : S().entries) {
+    if (e.stopped || !e.top || e.top.done()) continue;
+    const Routine::Wait& w = Leaf(e.top).promise().wait;
+    // A timed wait knows its time; the next frame and conditions are checked every frame.
+    if (w.active && w.passive) continue;
+    if (w.active && w.timed && !w.condition) next = std::min(next, w.until);
+    else return Time::time.Peek();
+  }
+  return next;
 }
 
 void RoutineRunner::Clear() {

@@ -10,7 +10,8 @@
 // routines once per frame, after Update, in the order they were started. A wait never ends in
 // the frame it began: NextFrame() resumes in the next frame; Seconds(t) in the first later frame
 // whose game time is t past the start; Until(p) / While(p) in the first later frame where p() is
-// true / false. `co_await OtherRoutine()` runs the inner routine at once and continues when it
+// true / false; PassiveUntil(p) like Until, without keeping a still screen awake (Wake.h).
+// `co_await OtherRoutine()` runs the inner routine at once and continues when it
 // ends. A routine stops when its host's object is deactivated or destroyed, by StopRoutine(name)
 // or StopAllRoutines(); an exception escaping a routine is logged and ends it.
 #include <coroutine>
@@ -33,6 +34,7 @@ class Routine {
     bool timed = false;
     std::function<bool()> condition;    // Until / While (already negated for While)
     bool active = false;
+    bool passive = false;               // PassiveUntil: asks for no frame of its own
   };
 
   struct FinalAwaiter {
@@ -168,6 +170,16 @@ struct Until {
   void await_resume() const noexcept {}
 };
 
+/// Like Until, but the wait asks for no frame of its own (Wake.h): for a condition that only
+/// input or what other frames do can change, so a still screen may sleep while it waits.
+struct PassiveUntil : Until {
+  using Until::Until;
+  void await_suspend(Routine::Handle h) {
+    Until::await_suspend(h);
+    h.promise().wait.passive = true;
+  }
+};
+
 /// Resume in the first later frame in which the condition no longer holds.
 struct While {
   std::function<bool()> condition;
@@ -206,6 +218,9 @@ class RoutineRunner {
   static int Count();
   /// Resumes every routine whose wait is over (once per frame).
   static void Tick();
+  /// Game time at which a waiting routine needs a frame: now for one waiting for the next frame
+  /// or on a condition, the earliest end of the timed waits, else Wake::NEVER.
+  static double NextWake();
   /// Destroys every routine (engine reset).
   static void Clear();
 };

@@ -8,6 +8,7 @@
 #include "engine/core/AssetHooks.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Wake.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -131,6 +132,7 @@ void SceneManager::EndOfFrame() {
     }
     ++i;
   }
+  if (!s.async.empty()) Wake::Soon();  // activated by a later frame
 }
 
 DF_WORLD_PART(SceneManager, WorldStage::Engine) { SceneManager::ClearRegistrations(); }

@@ -2,17 +2,18 @@
 
 namespace df {
 
-float Time::deltaTime = 0.f;
-double Time::time = 0.0;
-double Time::realtimeSinceStartup = 0.0;
+ClockValue<float> Time::deltaTime = 0.f;
+ClockValue<double> Time::time = 0.0;
+ClockValue<double> Time::realtimeSinceStartup = 0.0;
 int64_t Time::frameCount = 0;
 int Time::targetFrameRate = -1;
 
 void Time::BeginFrame(float dt, double realNow) {
   deltaTime = dt;
-  time += dt;
+  time = time.Peek() + dt;
   realtimeSinceStartup = realNow;
   ++frameCount;
+  detail::clockRead.store(false, std::memory_order_relaxed);
 }
 
 void Time::Reset() {
@@ -21,6 +22,7 @@ void Time::Reset() {
   realtimeSinceStartup = 0.0;
   frameCount = 0;
   targetFrameRate = -1;
+  detail::clockRead.store(false, std::memory_order_relaxed);
 }
 
 }  // namespace df

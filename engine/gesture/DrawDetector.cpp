@@ -96,7 +96,8 @@ void DrawDetector::Update() {
   }
   if (_drawing && Input::GetMouseButton(0)) Add(ScreenToWorld(Input::MousePosition()));
   if (!_drawing) {
-    const GestureOutcome outcome = _session.Poll(Time::time);
+    // Only a session waiting for more strokes needs the clock (and so the next frame).
+    const GestureOutcome outcome = _session.Waiting() ? _session.Poll(Time::time) : GestureOutcome{};
     if (!_session.Waiting()) ForgetPending();
     Report(outcome);
   }

@@ -1,12 +1,13 @@
 #pragma once
-// The desktop window and every SDL call of the renderer: a window (or, headless, SDL's software
-// renderer on a 1080 x 1920 ARGB8888 surface, with no video driver needed), the event pump that
-// feeds the input layer, and the executor of draw lists. The game's main loop, per frame:
+// The desktop window and every SDL call of the renderer: SDL's software renderer on the window's
+// own surface (or, headless, on a 1080 x 1920 ARGB8888 surface, with no video driver needed), and
+// the event pump that feeds the input layer. The executor of draw lists is sdl/Executor.h, the
+// base layer of unchanged commands sdl/BaseLayer.h. The game's main loop, per frame:
 //   backend.PumpEvents();               // false once the window was closed: the app quits
 //   Engine::Frame(dt);
 //   backend.Present();                  // draws what changed since the last frame
-// Frames redraw only the regions whose draw commands changed (Damage); a still screen draws
-// and presents nothing. <SDL.h> stays out of this header.
+// Frames redraw only the regions whose draw commands changed (Damage), and a window is sent
+// only those; a still screen draws and presents nothing. The caller paces frames. <SDL.h> stays out of this header.
 #include <memory>
 #include <string>
 
@@ -33,7 +34,7 @@ struct FrameStats {
   int damageRects = 0;
   int commandsDrawn = 0;
   int commandsCulled = 0;  ///< skipped: hidden under an opaque rectangle
-  int baseCommands = 0;    ///< commands copied from the base instead of drawn (see SdlBackend.cpp)
+  int baseCommands = 0;    ///< commands copied from the base instead of drawn (sdl/BaseLayer.h)
   bool presented = false;
 };
 
@@ -56,12 +57,18 @@ class SdlBackend {
   /// Takes every pending SDL event into the input layer; false once the window was closed
   /// (the caller decides what quitting means).
   bool PumpEvents();
+  /// Sleeps until an event is pending (input, the window, a Wake::Post from any thread) or
+  /// `seconds` have passed (Wake::NEVER: no limit). The event stays queued for PumpEvents.
+  void WaitForEvent(double seconds);
   /// Collects the screen's draw list (active scene, then the kept objects) and renders it.
   void Present();
   /// Renders a list made elsewhere with the main camera's view.
   void Present(const DrawList& list);
   /// The next Present redraws everything.
   void Invalidate();
+  /// What a lost render device asks for: the SDL copies of textures and the base go, and the
+  /// next Present draws everything again (also on SDL_RENDER_DEVICE_RESET).
+  void LoseDevice();
   /// The window's icon (what the desktop shows in its task bar); nothing headless.
   void SetIcon(const PixelImage& icon);
   /// Closes the window and SDL's video; safe to call twice.
@@ -70,8 +77,6 @@ class SdlBackend {
   bool IsOpen() const;
   bool Headless() const { return _headless; }
   bool QuitRequested() const { return _quit; }
-  /// Whether frames wait for the display's refresh (else the caller paces them).
-  bool VSync() const;
   /// Colour of the canvas area.
   Color background = Color::White();
   /// A pixel of what was last drawn; transparent black when out of range or not open.
@@ -79,6 +84,14 @@ class SdlBackend {
   /// Everything last drawn, as a picture (screenshots).
   PixelImage Capture() const;
   const FrameStats& LastFrame() const { return _stats; }
+  /// The list the last Present() collected (tests draw it again elsewhere).
+  const DrawList& LastList() const;
+  /// Where the main camera puts the canvas: its view and its place in target pixels.
+  struct Placement {
+    RenderView view;
+    int x = 0, y = 0, w = 0, h = 0;
+  };
+  static Placement CanvasPlacement();
 
   /// Renders a list into a new picture of w x h on a private software renderer (snapshots),
   /// over `background` (transparent allowed).

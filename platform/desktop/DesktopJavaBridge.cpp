@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "engine/core/Log.h"
+#include "engine/core/Wake.h"
 #include "platform/SceneMessages.h"
 #include "platform/desktop/JavaStandIns.h"
 
@@ -68,14 +69,20 @@ std::optional<std::string> DesktopJavaBridge::GetStatic(const std::string& class
 
 void DesktopJavaBridge::RunOnUiThread(std::function<void()> task) {
   if (!task) return;
-  std::lock_guard lock(_queueMutex);
-  _queue.push_back(Item{std::move(task), {}, {}, {}});
+  {
+    std::lock_guard lock(_queueMutex);
+    _queue.push_back(Item{std::move(task), {}, {}, {}});
+  }
+  Wake::Post();
 }
 
 void DesktopJavaBridge::SendMessage(const std::string& object, const std::string& method,
                                     const std::string& message) {
-  std::lock_guard lock(_queueMutex);
-  _queue.push_back(Item{nullptr, object, method, message});
+  {
+    std::lock_guard lock(_queueMutex);
+    _queue.push_back(Item{nullptr, object, method, message});
+  }
+  Wake::Post();  // an idle main loop delivers it now
 }
 
 void DesktopJavaBridge::SetDeliveryHook(DeliveryHook hook) { _hook = std::move(hook); }

@@ -7,6 +7,8 @@
 #include <map>
 #include <mutex>
 
+#include "engine/core/Wake.h"
+
 namespace df {
 
 // The worker owns a Request from the moment it takes it from the queue.
@@ -100,8 +102,11 @@ void DesktopWebRequests::WorkerLoop() {
 
   // Results are handed over without logging: the log belongs to the main thread.
   auto finish = [&](std::unique_ptr<Request> req, WebResult result) {
-    std::lock_guard lock(_mutex);
-    _ready.push_back(Done{std::move(result), std::move(req->callback)});
+    {
+      std::lock_guard lock(_mutex);
+      _ready.push_back(Done{std::move(result), std::move(req->callback)});
+    }
+    Wake::Post();  // an idle main loop hands it over now
   };
 
   for (;;) {

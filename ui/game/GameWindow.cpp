@@ -220,7 +220,9 @@ void GameWindow::SetPensilState(bool state) {
 }
 
 Routine GameWindow::WaitOutOfUI(Ref<GameWindow> self) {
-  while (self && self->InsideUI(GameController::touchWorldPosition)) co_await NextFrame();
+  // Only input and other frames' work move the pointer out: the wait keeps no frames coming.
+  auto outside = [&self] { return !self || !self->InsideUI(GameController::touchWorldPosition); };
+  co_await PassiveUntil(outside);
   if (!self) co_return;
   self->SetPencilAlpha(1);
   GameController::canDraw = true;

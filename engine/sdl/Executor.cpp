@@ -1,0 +1,305 @@
+#include "engine/sdl/Executor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/render/Textures.h"
+#include "engine/sdl/SdlRects.h"
+
+namespace df::sdl {
+
+Executor::Executor(SDL_Renderer* r) : _r(r) {
+  SDL_RendererInfo info{};
+  _software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+SDL_Texture* Executor::WhiteTexel() {
+  if (_white) return _white;
+  _white = SDL_CreateTexture(_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+  if (!_white) return nullptr;
+  const Uint32 white = 0xFFFFFFFF;
+  SDL_UpdateTexture(_white, nullptr, &white, 4);
+  SDL_SetTextureBlendMode(_white, SDL_BLENDMODE_BLEND);
+  return _white;
+}
+
+void Executor::Clear() {
+  if (_white) SDL_DestroyTexture(_white);
+  _white = nullptr;
+  for (auto& t : _textures) {
+    if (t.texture) SDL_DestroyTexture(t.texture);
+    if (t.scaled.texture) SDL_DestroyTexture(t.scaled.texture);
+  }
+  _textures.clear();
+}
+
+void Executor::Sweep() {
+  ++_frame;
+  for (uint32_t i = 0; i < _textures.size(); ++i) {
+    Slot& s = _textures[i];
+    if (s.texture && !Textures::Alive(TextureId{i, s.generation})) {
+      DropSlot(s);
+    } else if (s.scaled.texture && _frame - s.scaled.used > SCALED_FRAMES) {
+      SDL_DestroyTexture(s.scaled.texture);
+      s.scaled = {};
+    }
+  }
+}
+
+SDL_FRect Executor::Px(Rect w) const {
+  return {w.x * _view.scale + _view.offsetX, _view.offsetY - (w.y + w.height) * _view.scale, w.width * _view.scale,
+          w.height * _view.scale};
+}
+
+SDL_Rect Executor::PxOuter(Rect w) const {
+  SDL_FRect f = Px(w);
+  int x0 = static_cast<int>(std::floor(f.x)), y0 = static_cast<int>(std::floor(f.y));
+  int x1 = static_cast<int>(std::ceil(f.x + f.w)), y1 = static_cast<int>(std::ceil(f.y + f.h));
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Rect Executor::World(SDL_Rect p) const {
+  float s = _view.scale;
+  return {(p.x - _view.offsetX) / s, (_view.offsetY - (p.y + p.h)) / s, p.w / s, p.h / s};
+}
+
+void Executor::Draw(const DrawList& list, const RenderView& view, SDL_Rect area, const Color* fill, FrameStats& stats,
+                    uint32_t from, uint32_t to) {
+  _view = view;
+  if (area.w <= 0 || area.h <= 0) return;
+  const Rect worldArea = World(area);
+  SDL_RenderSetClipRect(_r, &area);
+  if (fill) {
+    SDL_SetRenderDrawBlendMode(_r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_r, ToByte(fill->r), ToByte(fill->g), ToByte(fill->b), ToByte(fill->a));
+    SDL_RenderFillRect(_r, &area);
+  }
+  _clips.clear();
+  SDL_Rect clip = area;
+  const auto& cmds = list.Commands();
+  uint32_t place = 0;
+  for (size_t i = 0; i < cmds.size() && place < to; ++i) {
+    const DrawCommand& c = cmds[i];
+    if (c.op == DrawOp::PushClip) {
+      _clips.push_back(clip);
+      clip = Clamp(area, PxOuter(c.rect));
+      clip = Clamp(clip, _clips.back());
+      if (clip.w > 0) SDL_RenderSetClipRect(_r, &clip);
+      continue;
+    }
+    if (c.op == DrawOp::PopClip) {
+      if (!_clips.empty()) {
+        clip = _clips.back();
+        _clips.pop_back();
+      }
+      if (clip.w > 0) SDL_RenderSetClipRect(_r, &clip);
+      continue;
+    }
+    if (place++ < from) continue;
+    if (clip.w <= 0 || clip.h <= 0 || !Overlaps(c.bounds, worldArea)) continue;
+    if (Covered(cmds, i, to - place, Intersect(c.bounds, worldArea))) {
+      ++stats.commandsCulled;
+      continue;
+    }
+    ++stats.commandsDrawn;
+    Execute(list, c, clip);
+  }
+  SDL_RenderSetClipRect(_r, nullptr);
+}
+
+void Executor::DropSlot(Slot& s) {
+  if (s.texture) SDL_DestroyTexture(s.texture);
+  if (s.scaled.texture) SDL_DestroyTexture(s.scaled.texture);
+  s = {};
+}
+
+  // The software renderer scales a clipped copy from a source rectangle it rounds to whole
+// pixels, so what a region-only redraw shows of a scaled picture would depend on the region.
+// Scaling once to the full size and copying that 1:1 shows the same pixels whatever the clip.
+
+SDL_Texture* Executor::ScaledCopy(Slot& s, SDL_Rect src, int w, int h) {
+  Scaled& sc = s.scaled;
+  if (sc.texture && sc.w == w && sc.h == h && SDL_RectEquals(&sc.src, &src)) {
+    sc.used = _frame;
+    return sc.texture;
+  }
+  if (sc.texture && (sc.w != w || sc.h != h)) {
+    SDL_DestroyTexture(sc.texture);
+    sc = {};
+  }
+  if (!sc.texture) {
+    sc.texture = SDL_CreateTexture(_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!sc.texture) {
+      Log::Error(std::string("Cannot make a scaled texture: ") + SDL_GetError());
+      return nullptr;
+    }
+    SDL_SetTextureBlendMode(sc.texture, SDL_BLENDMODE_BLEND);
+    sc.w = w;
+    sc.h = h;
+  }
+  // The software renderer's streaming textures are plain surfaces: locking the picture's own
+  // texture hands out its pixels, so the cache need not keep a copy for scaling.
+  void* pixels = nullptr;
+  int pitch = 0;
+  bool locked = SDL_LockTexture(s.texture, nullptr, &pixels, &pitch) == 0;
+  SDL_Surface* from =
+      locked ? SDL_CreateRGBSurfaceWithFormatFrom(pixels, s.w, s.h, 32, pitch, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+  SDL_Surface* to = nullptr;
+  bool ok = from && SDL_LockTextureToSurface(sc.texture, nullptr, &to) == 0;
+  if (ok) {
+    ok = SDL_SoftStretchLinear(from, &src, to, nullptr) == 0;
+    SDL_UnlockTexture(sc.texture);
+  }
+  if (from) SDL_FreeSurface(from);
+  if (locked) SDL_UnlockTexture(s.texture);
+  if (!ok) {
+    Log::Error(std::string("Cannot scale a texture: ") + SDL_GetError());
+    SDL_DestroyTexture(sc.texture);
+    sc = {};
+    return nullptr;
+  }
+  sc.src = src;
+  sc.used = _frame;
+  return sc.texture;
+}
+
+bool Executor::Covered(const std::vector<DrawCommand>& cmds, size_t i, uint32_t count, Rect area) {
+  for (size_t j = i + 1; j < cmds.size() && count > 0; ++j) {
+    const DrawCommand& o = cmds[j];
+    if (o.op == DrawOp::PushClip || o.op == DrawOp::PopClip) continue;
+    --count;
+    if (o.op != DrawOp::Rect || o.color.a < 1.f || o.clipped) continue;
+    const Rect& r = o.rect;
+    if (area.x >= r.x && area.y >= r.y && area.x + area.width <= r.x + r.width && area.y + area.height <= r.y + r.height)
+      return true;
+  }
+  return false;
+}
+
+Executor::Slot* Executor::Texture(TextureId id) {
+  if (!Textures::Alive(id)) return nullptr;
+  if (id.index >= _textures.size()) _textures.resize(id.index + 1);
+  Slot& s = _textures[id.index];
+  if (s.texture && s.generation == id.generation) return &s;
+  const PixelImage* img = Textures::Pixels(id);
+  if (!img || img->Empty()) return nullptr;
+  DropSlot(s);
+  // Software: streaming, so that scaled copies can read it back (see ScaledCopy).
+  SDL_Texture* t = SDL_CreateTexture(_r, SDL_PIXELFORMAT_ARGB8888,
+                                     _software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, img->width,
+                                     img->height);
+  if (!t) {
+    Log::Error(std::string("Cannot make a texture: ") + SDL_GetError());
+    return nullptr;
+  }
+  SDL_UpdateTexture(t, nullptr, img->pixels.data(), img->width * 4);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  s = {t, id.generation, img->width, img->height, {}};
+  // This renderer now holds the picture; the cache can make it again if it is asked for.
+  Textures::Release(id);
+  return &s;
+}
+
+void Executor::Execute(const DrawList& list, const DrawCommand& c, const SDL_Rect& clip) {
+  switch (c.op) {
+    case DrawOp::Rect: {
+      Uint8 a = ToByte(c.color.a);
+      SDL_SetRenderDrawBlendMode(_r, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(_r, ToByte(c.color.r), ToByte(c.color.g), ToByte(c.color.b), a);
+      SDL_FRect f = Px(c.rect);
+      // Whole pixels: neighbouring rectangles meet without gaps or double blending.
+      SDL_Rect p{static_cast<int>(std::lround(f.x)), static_cast<int>(std::lround(f.y)), 0, 0};
+      p.w = static_cast<int>(std::lround(f.x + f.w)) - p.x;
+      p.h = static_cast<int>(std::lround(f.y + f.h)) - p.y;
+      SDL_RenderFillRect(_r, &p);
+      break;
+    }
+    case DrawOp::Sprite:
+    case DrawOp::Text: DrawTextured(c); break;
+    case DrawOp::Geometry: DrawGeometry(list, c, clip); break;
+    default: break;
+  }
+}
+
+void Executor::DrawTextured(const DrawCommand& c) {
+  Slot* s = Texture(c.texture);
+  if (!s) return;
+  SDL_SetTextureColorMod(s->texture, ToByte(c.color.r), ToByte(c.color.g), ToByte(c.color.b));
+  SDL_SetTextureAlphaMod(s->texture, ToByte(c.color.a));
+  SDL_Rect src{static_cast<int>(std::lround(c.uv.x * s->w)), static_cast<int>(std::lround(c.uv.y * s->h)),
+               static_cast<int>(std::lround(c.uv.width * s->w)), static_cast<int>(std::lround(c.uv.height * s->h))};
+  if (src.w <= 0 || src.h <= 0) return;
+  SDL_FRect f = Px(c.rect);
+  // Snap to whole pixels when the size matches, so a picture rasterised for its place blits 1:1.
+  if (std::abs(f.w - src.w) < 0.5f && std::abs(f.h - src.h) < 0.5f) {
+    SDL_Rect d{static_cast<int>(std::lround(f.x)), static_cast<int>(std::lround(f.y)), src.w, src.h};
+    SDL_RenderCopy(_r, s->texture, &src, &d);
+    return;
+  }
+  SDL_Rect d{static_cast<int>(std::lround(f.x)), static_cast<int>(std::lround(f.y)), 0, 0};
+  d.w = static_cast<int>(std::lround(f.x + f.w)) - d.x;
+  d.h = static_cast<int>(std::lround(f.y + f.h)) - d.y;
+  if (_software && d.w > 0 && d.h > 0 && d.w <= MAX_SCALED && d.h <= MAX_SCALED) {
+    if (SDL_Texture* t = ScaledCopy(*s, src, d.w, d.h)) {
+      SDL_SetTextureColorMod(t, ToByte(c.color.r), ToByte(c.color.g), ToByte(c.color.b));
+      SDL_SetTextureAlphaMod(t, ToByte(c.color.a));
+      SDL_RenderCopy(_r, t, nullptr, &d);
+    }
+  } else {
+    SDL_RenderCopyF(_r, s->texture, &src, &f);
+  }
+}
+
+void Executor::DrawGeometry(const DrawList& list, const DrawCommand& c, const SDL_Rect& clip) {
+  Slot* s = c.texture ? Texture(c.texture) : nullptr;
+  _verts.resize(c.vertexCount);
+  const DrawVertex* v = list.Vertices().data() + c.firstVertex;
+  bool opaque = true;
+  for (uint32_t k = 0; k < c.vertexCount; ++k) {
+    const Color& col = v[k].color;
+    _verts[k].position = {v[k].position.x * _view.scale + _view.offsetX, _view.offsetY - v[k].position.y * _view.scale};
+    _verts[k].color = {ToByte(col.r * c.color.r), ToByte(col.g * c.color.g), ToByte(col.b * c.color.b),
+                       ToByte(col.a * c.color.a)};
+    _verts[k].tex_coord = {v[k].uv.x, v[k].uv.y};
+    opaque = opaque && _verts[k].color.a == 255;
+  }
+  // Untextured triangles follow the draw blend mode; SDL's software path blends each one
+  // through a temporary surface of its own (allocated per triangle), so opaque shapes (the
+  // player's line) must not ask for blending, and translucent ones (particles) are drawn as
+  // textured by one white texel, which it blends in place.
+  SDL_Texture* texture = s ? s->texture : nullptr;
+  if (!s && !opaque && _software) texture = WhiteTexel();
+  if (!texture) SDL_SetRenderDrawBlendMode(_r, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  // Only the triangles that reach the clip: a long line crossing a small damaged region
+  // hands SDL a few of its thousands of triangles.
+  const int* idx = list.Indices().data() + c.firstIndex;
+  _indices.clear();
+  const float x0 = static_cast<float>(clip.x), y0 = static_cast<float>(clip.y);
+  const float x1 = x0 + static_cast<float>(clip.w), y1 = y0 + static_cast<float>(clip.h);
+  for (uint32_t k = 0; k + 2 < c.indexCount; k += 3) {
+    const SDL_FPoint& a = _verts[static_cast<size_t>(idx[k])].position;
+    const SDL_FPoint& b = _verts[static_cast<size_t>(idx[k + 1])].position;
+    const SDL_FPoint& d = _verts[static_cast<size_t>(idx[k + 2])].position;
+    if (std::max({a.x, b.x, d.x}) < x0 || std::min({a.x, b.x, d.x}) > x1 || std::max({a.y, b.y, d.y}) < y0 ||
+        std::min({a.y, b.y, d.y}) > y1)
+      continue;
+    _indices.insert(_indices.end(), idx + k, idx + k + 3);
+  }
+  if (_indices.empty()) return;
+  SDL_RenderGeometry(_r, texture, _verts.data(), static_cast<int>(c.vertexCount), _indices.data(),
+                     static_cast<int>(_indices.size()));
+}
+
+SDL_Rect DamagePixels(Rect world, const RenderView& view, SDL_Rect canvas) {
+  SDL_FRect f{world.x * view.scale + view.offsetX, view.offsetY - (world.y + world.height) * view.scale,
+              world.width * view.scale, world.height * view.scale};
+  // A pixel of margin: scaled pictures touch the pixels their edges round into.
+  SDL_Rect area{PixelOf(std::floor(f.x)) - 1, PixelOf(std::floor(f.y)) - 1, PixelOf(std::ceil(f.w)) + 3,
+                PixelOf(std::ceil(f.h)) + 3};
+  return Clamp(area, canvas);
+}
+
+}  // namespace df::sdl

@@ -1,0 +1,82 @@
+#pragma once
+// Executes draw lists on one SDL renderer and owns the SDL copies of the cache's textures
+// (engine/sdl only; the backend, its redraw check and RenderToImage each have one).
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/DrawList.h"
+#include "engine/sdl/SdlBackend.h"
+
+namespace df::sdl {
+
+class Executor {
+ public:
+  explicit Executor(SDL_Renderer* r);
+  ~Executor() { Clear(); }
+  Executor(const Executor&) = delete;
+  Executor& operator=(const Executor&) = delete;
+
+  /// Drops every SDL texture (a lost device).
+  void Clear();
+  /// Once per frame: drops the SDL copies of textures the cache no longer has, and scaled
+  /// copies gone unused.
+  void Sweep();
+
+  /// Draws the drawing commands numbered [from, to) (clip commands not counted) that touch
+  /// `area` (target pixels), over `fill` when it is not null. Clips pushed before `from` still
+  /// apply.
+  void Draw(const DrawList& list, const RenderView& view, SDL_Rect area, const Color* fill, FrameStats& stats,
+            uint32_t from = 0, uint32_t to = UINT32_MAX);
+
+  /// Whether command `i` is hidden, over `area` (world), by one of the next `count` drawing
+  /// commands: an opaque, unclipped rectangle that holds all of it.
+  static bool Covered(const std::vector<DrawCommand>& cmds, size_t i, uint32_t count, Rect area);
+
+ private:
+  /// A scaled copy unused this many frames is dropped.
+  static constexpr size_t SCALED_FRAMES = 30;
+  /// Larger scaled copies are not kept: SDL scales those itself.
+  static constexpr int MAX_SCALED = 4096;
+
+  // A texture's part scaled to the size it is shown at.
+  struct Scaled {
+    SDL_Texture* texture = nullptr;
+    SDL_Rect src{};
+    int w = 0, h = 0;
+    size_t used = 0;
+  };
+  struct Slot {
+    SDL_Texture* texture = nullptr;
+    uint32_t generation = 0;
+    int w = 0, h = 0;
+    Scaled scaled;
+  };
+  static void DropSlot(Slot& s);
+  SDL_Texture* ScaledCopy(Slot& s, SDL_Rect src, int w, int h);
+  Slot* Texture(TextureId id);
+  SDL_Texture* WhiteTexel();
+  void Execute(const DrawList& list, const DrawCommand& c, const SDL_Rect& clip);
+  void DrawTextured(const DrawCommand& c);
+  void DrawGeometry(const DrawList& list, const DrawCommand& c, const SDL_Rect& clip);
+
+  SDL_FRect Px(Rect w) const;
+  SDL_Rect PxOuter(Rect w) const;
+  Rect World(SDL_Rect p) const;
+
+  SDL_Renderer* _r;
+  bool _software = false;
+  size_t _frame = 0;
+  RenderView _view;
+  std::vector<Slot> _textures;
+  SDL_Texture* _white = nullptr;  // 1 x 1, for translucent untextured triangles
+  std::vector<SDL_Vertex> _verts;
+  std::vector<int> _indices;
+  std::vector<SDL_Rect> _clips;
+};
+
+/// The target pixels to redraw for a damaged world rectangle, within `canvas`.
+SDL_Rect DamagePixels(Rect world, const RenderView& view, SDL_Rect canvas);
+
+}  // namespace df::sdl
