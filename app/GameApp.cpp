@@ -33,6 +33,7 @@
 #include "gameplay/GameSettings.h"
 #include "gameplay/LevelChecker.h"
 #include "gameplay/SnapshotController.h"
+#include "localisation/LocaleSettings.h"
 #include "persistence/DBManager.h"
 #include "persistence/DateTime.h"
 #include "persistence/PendingSaves.h"
@@ -170,6 +171,8 @@ bool GameApp::Init(const Options& given, std::string* error) {
     appOptions.dataDir = _impl->tempDataDir.string();
   }
   appOptions.assetsDir = assets.string();
+  // Read when the locale service is built, after the player database is up.
+  LocaleSettings::SetRunLanguage(options.language);
   auto app = std::make_unique<DesktopAppInfo>(appOptions);
   std::string dataDir = app->PersistentDataPath();
   std::string why;

@@ -214,7 +214,7 @@ TEST_F(GameRun, HelpListsEveryFlag) {
   RunResult r = Game("--help");
   ASSERT_EQ(r.code, 0);
   for (const char* flag : {"--headless", "--frames", "--fixed-dt", "--data-dir", "--assets", "--log", "--script",
-                           "--seed", "--analytics", "--level", "--returning-player", "--check-levels", "--help"})
+                           "--seed", "--analytics", "--level", "--returning-player", "--language", "--check-levels", "--help"})
     EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
 }
 
