@@ -3,6 +3,7 @@
 #include "app/Recording.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -32,8 +33,10 @@
 #include "gameplay/GameSettings.h"
 #include "gameplay/LevelChecker.h"
 #include "gameplay/SnapshotController.h"
+#include "localisation/LocaleSettings.h"
 #include "persistence/DBManager.h"
 #include "persistence/DateTime.h"
+#include "persistence/PendingSaves.h"
 #include "persistence/UserDBManager.h"
 #include "platform/Platform.h"
 #include "services/AnalyticsService.h"
@@ -89,6 +92,11 @@ std::filesystem::path OpenLogAndAssets(const Options& options, std::string* erro
   }
   Assets::SetRoot(assets);
   Log::Info("Assets folder " + assets.string());
+  // Settings that cannot be read would leave the game without a level to play: say so now.
+  if (!GameSettings::Instance()) {
+    *error = "assets folder '" + assets.string() + "': Settings/GameSettings.json cannot be read (see the log)";
+    return {};
+  }
   // Without --seed every run draws differently; the seed is logged so a run can be repeated.
   const uint64_t seed = options.seed ? *options.seed : Random::FreshSeed();
   Random::Seed(seed);
@@ -163,6 +171,8 @@ bool GameApp::Init(const Options& given, std::string* error) {
     appOptions.dataDir = _impl->tempDataDir.string();
   }
   appOptions.assetsDir = assets.string();
+  // Read when the locale service is built, after the player database is up.
+  LocaleSettings::SetRunLanguage(options.language);
   auto app = std::make_unique<DesktopAppInfo>(appOptions);
   std::string dataDir = app->PersistentDataPath();
   std::string why;
@@ -174,7 +184,14 @@ bool GameApp::Init(const Options& given, std::string* error) {
   bool held = false;
   files::Unlock(_impl->dataLock);
   _impl->dataLock = files::TryLock(std::filesystem::path(dataDir) / LOCK_FILE, &held, &why);
-  if (_impl->dataLock < 0) {
+  // A folder that became read-only may have no lock to take, and no game can write to it
+  // either: play on with saving off, and tell the player at once that progress is not saved.
+  const bool readOnly = ::access(dataDir.c_str(), W_OK) != 0;
+  if (readOnly && (_impl->dataLock >= 0 || !held)) {
+    Log::Error("Data folder '" + dataDir + "' is read-only" + (_impl->dataLock < 0 ? " (" + why + ")" : "") +
+               ": progress is not saved");
+    PendingSaves::SavingOff();
+  } else if (_impl->dataLock < 0) {
     *error = held ? "another DoodleFix is already running on the data folder '" + dataDir + "'; close it first"
                   : "cannot use data folder '" + dataDir + "': " + why;
     return false;

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "localisation/LocaleService.h"
+
 namespace df {
 namespace {
 template <class T>
@@ -29,6 +31,7 @@ std::string Usage() {
          "  --audio-device    open the audio device even with --headless (SDL_AUDIODRIVER picks it)\n"
          "  --level N         start at level number N as a returning player (a temporary data folder unless --data-dir)\n"
          "  --returning-player  start as a player who already accepted the privacy terms (sets FirstPlay)\n"
+         "  --language NAME   play this run in a language: English, German, Japanese, ... or its code (EN, DE, JA)\n"
          "  --check-levels    check every level of the play order and exit\n"
          "  --size WxH        window (or headless surface) size in pixels, e.g. 360x640\n"
          "  --design-level N  draw level N's pattern over its picture and write it into the level\n"
@@ -85,6 +88,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return r;
       }
       o.level = n;
+    } else if (a == "--language") {
+      if (!value(v)) return r;
+      o.language = LocaleService::SupportedNameFor(v);
+      if (o.language.empty()) {
+        std::string names;
+        for (const auto& [name, code] : LocaleService::LanguageTable()) names += (names.empty() ? "" : ", ") + name;
+        r.error = "option --language needs one of " + names + " or its code (got '" + v + "')";
+        return r;
+      }
     } else if (a == "--design-level") {
       if (!value(v)) return r;
       int32_t n = 0;
@@ -136,6 +148,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       return r;
     }
   }
+  // A picture of a frame that never comes would be missing without a word.
+  for (const auto& shot : o.screenshots)
+    if (o.frames && shot.frame > *o.frames) {
+      r.error = "option --screenshot asks for frame " + std::to_string(shot.frame) + ", after the last of --frames " +
+                std::to_string(*o.frames);
+      return r;
+    }
   if (o.headless) o.fixedDt = true;
   return r;
 }

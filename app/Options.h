@@ -22,6 +22,8 @@ struct Options {
   bool designLevel = false;      // --design-level N: draw level N's pattern and write it (with level)
   std::string gameProgram = "/proc/self/exe";  // the game binary (the designer runs its checker)
   bool returningPlayer = false;  // "FirstPlay" set before the loading scene looks: no consent panels
+  /// --language: this run's language, a supported name (empty: the build's rule).
+  std::string language;
   bool checkLevels = false;
   bool noAdLibrary = false;
   bool play = false;              // open on the game window, not the menu (--level does too)

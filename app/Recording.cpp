@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "localisation/LocaleService.h"
 #include "persistence/DateTime.h"
 
 namespace df {
@@ -121,6 +122,7 @@ std::string Recording::ToJson() const {
   j["noAdLibrary"] = noAdLibrary;
   j["returningPlayer"] = returningPlayer;
   j["play"] = play;
+  if (!language.empty()) j["language"] = language;
   j["clock"] = clockTicks;
   j["deviceId"] = deviceId;
   Json files = Json::object();
@@ -175,6 +177,12 @@ bool Recording::Parse(const std::string& text, Recording* out, std::string* erro
   r.seed = j["seed"].get<uint64_t>();
   r.noAdLibrary = j["noAdLibrary"].get<bool>();
   r.returningPlayer = j["returningPlayer"].get<bool>();
+  if (j.contains("language")) {
+    // Only a language the game offers: the name picks an asset.
+    if (!j["language"].is_string() || !LocaleService::IsSupportedName(j["language"].get<std::string>()))
+      return Fail(error, "\"language\" must be the name of a language the game offers");
+    r.language = j["language"].get<std::string>();
+  }
   // Optional: a recording made before the menu existed opened on the game window anyway.
   if (j.contains("play")) {
     if (!j["play"].is_boolean()) return Fail(error, "\"play\" must be true or false");
@@ -233,6 +241,7 @@ bool LoadReplay(Options& options, std::unique_ptr<Recording>& replay, std::strin
   options.noAdLibrary = r->noAdLibrary;
   options.returningPlayer = r->returningPlayer;
   options.play = r->play;
+  options.language = r->language;
   if (!options.frames) options.frames = static_cast<int64_t>(r->frames.size());
   replay = std::move(r);
   return true;
@@ -272,6 +281,7 @@ bool Recorder::Start(const std::string& path, const Options& options, uint64_t s
   _recording.noAdLibrary = options.noAdLibrary;
   _recording.returningPlayer = options.returningPlayer;
   _recording.play = options.play;
+  _recording.language = options.language;
   _recording.clockTicks = clockTicks;
   _recording.deviceId = deviceId;
   for (const char* name : Recording::DATA_FILES) {

@@ -4,6 +4,7 @@
 // A recording is a JSON object (an input script is a JSON array, so one flag takes both):
 //   { "recording": "DoodleFix", "format": 1, "version": "0.1.0",
 //     "seed": 7, "level": 3 (or null), "noAdLibrary": false, "returningPlayer": false, "play": false,
+//     "language": "German" (the --language of the run; absent: none),
 //     "clock": <local date and time at the start, in ticks>, "deviceId": "...",
 //     "data": {"user.db": "<base64>", "prefs.json": "<base64>"},   // the data folder at the start
 //     "frames": [[dt, realtime], ...],                              // every frame's times, seconds
@@ -37,6 +38,8 @@ struct Recording {
   bool returningPlayer = false;
   /// Opened on the game window instead of the menu (--play).
   bool play = false;
+  /// The run's --language (a supported name); empty: none.
+  std::string language;
   int64_t clockTicks = 0;
   std::string deviceId;
   std::map<std::string, std::string> data;          ///< file name -> bytes

@@ -15,6 +15,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/render/PixelImage.h"
+#include "engine/render/SvgImage.h"
+#include "gameplay/AudioSettings.h"
+#include "gameplay/GameSettings.h"
+#include "gameplay/IQLevelSettings.h"
+#include "gameplay/LevelChecker.h"
+#include "services/AnalyticsSettings.h"
+#include "services/Constants.h"
 #include "platform/Platform.h"
 #include "platform/fakes/FakeAppInfo.h"
 #include "platform/fakes/FakeHaptics.h"
@@ -96,6 +104,42 @@ void FormatInput(std::string_view bytes) {
   args.emplace_back(static_cast<int64_t>(rest.size()));
   (void)FormatArgs(format, args);
   for (const auto& a : args) (void)FormatValue(a, rest);
+}
+
+void SvgInput(std::string_view bytes) {
+  std::string error;
+  const Vec2 native = svg::NativeSize(bytes, &error);
+  if (native.x <= 0 || native.y <= 0) return;
+  (void)svg::Rasterise(bytes, native, 48, 48, &error);
+}
+
+void PngInput(std::string_view bytes) {
+  std::string error;
+  (void)PixelImage::DecodePng(bytes, &error);
+}
+
+namespace {
+template <class T>
+std::shared_ptr<T> ReadSettings(const Json& j) {
+  auto settings = std::make_shared<T>();
+  LoadContext ctx{"Fuzz/Settings"};
+  ApplyFields(*settings, j, ctx);
+  ctx.RunFixups();
+  return settings;
+}
+}  // namespace
+
+void SettingsInput(std::string_view bytes) {
+  auto j = ParseJson(bytes);
+  if (!j || !j->is_object()) return;
+  const auto game = ReadSettings<GameSettings>(*j);
+  (void)CheckSettings(*game);
+  (void)game->GetIndexByLevelNumber(1);
+  (void)ReadSettings<AudioSettings>(*j);
+  (void)ReadSettings<AnalyticsSettings>(*j);
+  (void)ReadSettings<Constants>(*j);
+  (void)ReadSettings<IQLevelSettings>(*j);
+  Drop();
 }
 
 }  // namespace df::fuzz

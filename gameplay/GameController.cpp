@@ -100,7 +100,8 @@ void GameController::LoadLevel(int32_t number) {
     Log::Error(Format("Level number {0} is not valid, loading level 1", number));
     number = 1;
   }
-  const int32_t reached = Prefs::GetInt("LevelCounts", 1);
+  // A hand-edited preference below 1 means nothing reached (and INT_MIN - 1 would overflow).
+  const int32_t reached = std::max(Prefs::GetInt("LevelCounts", 1), 1);
   _levelIndex = number;
 
   if (gameWindow && !gameWindow->gameObject()->activeSelf()) GameScreen::Current().ShowGameWindow();

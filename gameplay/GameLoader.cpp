@@ -75,6 +75,8 @@ Routine GameLoader::StartUp(Ref<GameLoader> self) {
     co_return;
   }
 
+  // The loading scene's texts came before the player's record could be read.
+  LocaleService::Instance().OnPlayerRecordReady();
   ScheduleReminders(DateTime::Now().Hour());
   if (UserDBManager::user && UserDBManager::user->Current()) PlayerOptions::Apply(*UserDBManager::user->Current());
   if (self->music && GameFlowBackend::Current().IsMusic()) self->music->SetEnabled(true);

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <optional>
 #include <set>
+#include <unordered_set>
 
 #include "engine/assets/Assets.h"
 #include "engine/assets/Prefab.h"
@@ -138,6 +139,7 @@ class Checker {
     }
     if (!prefab) {
       if (_report.issues.empty()) Issue(Severity::Error, "", "", "no level asset '" + path + "'");
+      if (_unlisted) Issue(Severity::Error, "", "", std::to_string(_unlisted) + " more load errors, not listed");
       return _report;
     }
     if (!prefab->RootHasComponent("BaseLevel")) {
@@ -147,6 +149,7 @@ class Checker {
     _report.loaded = true;
     StaticChecks(*prefab);
     Solve(*prefab);
+    if (_unlisted) Issue(Severity::Error, "", "", std::to_string(_unlisted) + " more load errors, not listed");
     return _report;
   }
 
@@ -161,7 +164,12 @@ class Checker {
     const std::string prefix = "Asset '" + std::string(GameController::LEVELS_PATH) + _report.level + "': ";
     for (const auto& line : cap.Lines()) {
       if (line.level != LogLevel::Error) continue;
-      if (std::find(_logged.begin(), _logged.end(), line.text) != _logged.end()) continue;
+      if (!_seen.insert(line.text).second) continue;
+      // A broken file can log an error per point; past the first few they say nothing new.
+      if (_logged.size() >= MAX_LOAD_ERRORS) {
+        ++_unlisted;
+        continue;
+      }
       _logged.push_back(line.text);
       std::string text = line.text;
       if (text.rfind(prefix, 0) == 0) text.erase(0, prefix.size());  // the report names the level already
@@ -483,7 +491,10 @@ class Checker {
 
   const GameSettings& _settings;
   LevelReport _report;
-  std::vector<std::string> _logged;
+  static constexpr size_t MAX_LOAD_ERRORS = 100;
+  std::vector<std::string> _logged;  // the load errors reported, the first MAX_LOAD_ERRORS
+  std::unordered_set<std::string> _seen;
+  size_t _unlisted = 0;
 };
 }  // namespace
 

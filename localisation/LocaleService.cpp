@@ -1,11 +1,13 @@
 #include "localisation/LocaleService.h"
 
+#include <cctype>
 #include <unordered_set>
 
 #include "engine/assets/Assets.h"
 #include "engine/render/TextLayout.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Text.h"
+#include "localisation/LocaleSettings.h"
 #include "localisation/RecordLanguage.h"
 #include "platform/Platform.h"
 #include "engine/core/World.h"
@@ -23,7 +25,9 @@ LocaleService::RecordLanguageSource& RecordSource() {
   return source;
 }
 
-const LocaleService::LanguageList& LanguageTable() {
+}  // namespace
+
+const LocaleService::LanguageList& LocaleService::LanguageTable() {
   // Table order is the settings window's language cycle. Codes are used verbatim in asset names.
   static const LocaleService::LanguageList table = {
       {"English", "EN"},          {"Russian", "RU"},           {"German", "DE"},
@@ -35,6 +39,8 @@ const LocaleService::LanguageList& LanguageTable() {
   };
   return table;
 }
+
+namespace {
 
 // The language tag text shaping follows: Han variants and line breaking depend on it.
 const char* TextLanguageTag(const std::string& code) {
@@ -77,8 +83,10 @@ LocaleService::LocaleService() {
   _supportedLanguages = LanguageTable();
   SetDefaultLanguage();
   SetLanguage(StartLanguage());
-  // Unconditional: the start language above only fills keys the Chinese table lacks.
-  SetLanguage(START_LANGUAGE);
+  // The start language above then only fills keys the later table lacks.
+  const std::string& run = LocaleSettings::RunLanguage();
+  const std::string& forced = run.empty() ? LocaleSettings::Instance().forcedLanguage : run;
+  if (!forced.empty()) SetLanguage(forced);
   Log::Info("<color=yellow>LocaleService Run</color>");
 }
 
@@ -86,10 +94,19 @@ LocaleService::~LocaleService() {
   if (_instance == this) _instance = nullptr;
 }
 
-std::string LocaleService::StartLanguage() const {
+std::string LocaleService::StartLanguage() {
+  _readRecord = RecordSource() || PlayerRecordReady();
   std::string lang = RecordSource() ? RecordSource()() : PlayerRecordLanguage();
   if (lang.empty()) lang = Platform::App().SystemLanguage();
   return lang;
+}
+
+void LocaleService::OnPlayerRecordReady() {
+  if (_readRecord) return;
+  _readRecord = true;
+  if (!LocaleSettings::RunLanguage().empty() || !LocaleSettings::Instance().forcedLanguage.empty()) return;
+  const std::string lang = PlayerRecordLanguage();
+  if (!lang.empty() && lang != _currentLanguage) SetLanguage(lang);
 }
 
 bool LocaleService::LoadEntries(const std::string& path, std::vector<LocaleData>& out) {
@@ -169,6 +186,23 @@ std::optional<std::string> LocaleService::GetLanguageCode(const std::string& lan
   for (const auto& [name, code] : _supportedLanguages)
     if (name == lang) return code;
   return std::nullopt;
+}
+
+bool LocaleService::IsSupportedName(const std::string& lang) {
+  for (const auto& [name, code] : LanguageTable())
+    if (name == lang) return true;
+  return false;
+}
+
+std::string LocaleService::SupportedNameFor(const std::string& nameOrCode) {
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  const std::string wanted = lower(nameOrCode);
+  for (const auto& [name, code] : LanguageTable())
+    if (lower(name) == wanted || lower(code) == wanted) return name;
+  return {};
 }
 
 void LocaleService::AddLocalizedFieldAction(Text* textField, TextProducer func) {

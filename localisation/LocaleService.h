@@ -29,8 +29,6 @@ class LocaleService {
   static constexpr const char* DefaultLanguage = "English";
   /// Asset path of a language table without its code.
   static constexpr const char* TEXT_ASSET_PREFIX = "Localization/text_";
-  /// Every start ends in this language (this build ships for the Chinese market).
-  static constexpr const char* START_LANGUAGE = "ChineseSimplified";
 
   using LanguageList = std::vector<std::pair<std::string, std::string>>;  // name -> code, in table order
   using TextProducer = std::function<std::string()>;
@@ -38,8 +36,9 @@ class LocaleService {
   using RecordLanguageSource = std::function<std::string()>;
 
   /// The single instance. The first call builds it: loads the English fallback, sets the
-  /// player's language (or the system language when the record has none), then sets
-  /// Simplified Chinese, which keeps the first language's texts for keys it lacks.
+  /// player's language (or the system language when the record has none), then the run's
+  /// language (--language) or else the build's forced one (LocaleSettings), if any; the later
+  /// table keeps the first language's texts for keys it lacks.
   static LocaleService& Instance();
   /// The instance if it was built already, else null (never builds it).
   static LocaleService* ExistingInstance() { return _instance; }
@@ -62,11 +61,22 @@ class LocaleService {
   /// a missing asset falls back to English. Returns (CurrentLanguage, code). The choice is not
   /// written to the player record.
   Pair<std::string, std::string> SetLanguage(const std::string& lang, const std::function<void()>& callback = {});
+  /// Called once the player database is up. A service built before that (the loading scene's
+  /// labels come first) could not read the player's language; it sets it now, unless the run's
+  /// or the build's forced language decided the start.
+  void OnPlayerRecordReady();
   /// A run-time override of one entry; the next table that has the key replaces it.
   void SetString(const std::string& localeId, const std::string& value);
   bool IsContainsLocale(const std::string& localeId) const;
   /// The code of a supported language name; none for any other name.
   std::optional<std::string> GetLanguageCode(const std::string& lang) const;
+  /// Whether `lang` names one of the 18 supported languages (without building the service).
+  static bool IsSupportedName(const std::string& lang);
+  /// The supported name a command line means: a name or a code, in any letter case
+  /// ("japanese", "JA", "es_la"); empty when it matches none.
+  static std::string SupportedNameFor(const std::string& nameOrCode);
+  /// The 18 supported languages, name -> code, in table order (the language button's cycle).
+  static const LanguageList& LanguageTable();
   /// Registers a label whose text is built by `func`; sets it at once and after every
   /// language change, until the label is destroyed.
   void AddLocalizedFieldAction(Text* textField, TextProducer func);
@@ -95,10 +105,11 @@ class LocaleService {
  private:
   LocaleService();
   uint64_t _languageChanges = 0;
+  bool _readRecord = false;  // the start rule saw the player record (or a test's stand-in)
   void SetDefaultLanguage();
   /// Reads and parses one text asset; false (logged with the path) when it is malformed.
   static bool LoadEntries(const std::string& path, std::vector<LocaleData>& out);
-  std::string StartLanguage() const;
+  std::string StartLanguage();
 
   static LocaleService* _instance;
 

@@ -46,6 +46,14 @@ std::string LocalizedItem::ApplyFormat(const std::string& text) const {
   return t;
 }
 
+float LocalizedItem::DesignedMaxSize() {
+  Text* label = Label();
+  if (!label) return _designedMax;
+  // Anything but the group's own write is a new design (a font setting, an editor, a test).
+  if (_designedMax < 0 || label->fontSizeMax != _groupMax) _designedMax = label->fontSizeMax;
+  return _designedMax;
+}
+
 void LocalizedItem::UpdateLinkedSizeItems() {
   if (gameObject()->activeInHierarchy()) StartRoutine(CheckLinkedItems());
 }
@@ -61,7 +69,8 @@ void LocalizedItem::SetUpLinkedSizes() {
     // A label appears once per group, however often it is listed.
     for (auto& [known, size] : _defaultLinkedSizes)
       if (known.Get() == item) return;
-    _defaultLinkedSizes.emplace_back(Ref<LocalizedItem>(item), label->fontSizeMax);
+    // A group set up again (each activation) must not start from the size it shrank to last time.
+    _defaultLinkedSizes.emplace_back(Ref<LocalizedItem>(item), item->DesignedMaxSize());
   };
   add(this);
   for (auto& linked : linkedFontSizeItems) add(linked.Get());
@@ -79,7 +88,10 @@ Routine LocalizedItem::CheckLinkedItems() {
   for (auto& [item, maxSize] : group)
     if (LocalizedItem* i = item.Get(); i && i->Label()) smallest = std::min(smallest, i->Label()->ResolvedFontSize());
   for (auto& [item, maxSize] : group)
-    if (LocalizedItem* i = item.Get(); i && i->Label()) i->Label()->fontSizeMax = smallest;
+    if (LocalizedItem* i = item.Get(); i && i->Label()) {
+      i->Label()->fontSizeMax = smallest;
+      i->_groupMax = smallest;
+    }
 }
 
 void LocalizedItem::Subscribe() {

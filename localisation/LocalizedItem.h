@@ -30,7 +30,7 @@ class LocalizedItem : public Component {
   /// The label written; the Text on the same object when not set.
   Ref<Text> textField;
 
-  /// Run time: each linked label's maximum auto-size when the group was set up (this label first).
+  /// Run time: each linked label's designed maximum auto-size (this label first).
   using LinkedSizes = std::vector<std::pair<Ref<LocalizedItem>, float>>;
   const LinkedSizes* DefaultLinkedSizes() const { return _hasLinkedSizes ? &_defaultLinkedSizes : nullptr; }
 
@@ -47,6 +47,9 @@ class LocalizedItem : public Component {
   std::string ApplyFormat(const std::string& text) const;
   /// `text` filled with `values` when there are any.
   std::string ApplyValues(const std::string& text) const;
+  /// The label's maximum auto-size as designed, not as a linked group last lowered it: the
+  /// label's own value, unless that is still what a group set (then the one seen before).
+  float DesignedMaxSize();
   /// Evens out the linked sizes again (after the caller changed a linked label's text).
   void UpdateLinkedSizeItems();
   /// One frame later: back to the stored maxima, then every label to the smallest resolved size.
@@ -75,6 +78,8 @@ class LocalizedItem : public Component {
   void Unsubscribe();
 
   bool _hasLinkedSizes = false;
+  float _designedMax = -1;  // < 0: not seen yet
+  float _groupMax = -1;     // what the last group evening-out wrote; < 0: none
   LinkedSizes _defaultLinkedSizes;
   bool _subscribed = false;
   uint64_t _localisedAt = 0;  // LocaleService::LanguageChanges() when the text was last set

@@ -6,6 +6,8 @@
 
 namespace df {
 
+bool PlayerRecordReady() { return UserDBManager::WasInited() && UserDBManager::user && UserDBManager::user->Current(); }
+
 std::string PlayerRecordLanguage() {
   // Before the database is up there is no record to read (tools, tests, a failed start):
   // the start-up rule then takes the system language.

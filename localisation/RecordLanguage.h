@@ -7,5 +7,7 @@ namespace df {
 /// The player record's language; "" while the player database is not ready, or when the
 /// field is null or empty.
 std::string PlayerRecordLanguage();
+/// Whether the player database is up, so PlayerRecordLanguage() reads the record.
+bool PlayerRecordReady();
 
 }  // namespace df

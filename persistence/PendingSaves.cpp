@@ -64,14 +64,29 @@ bool PendingSaves::RetryAll() {
   return _pending.empty();
 }
 
-bool PendingSaves::Save(WriteableDBRecord& record) {
-  if (!_pending.empty()) RetryAll();
-  return TryTogether({&record});
-}
+bool PendingSaves::Save(WriteableDBRecord& record) { return SaveTogether({&record}); }
 
-bool PendingSaves::SaveTogether(std::initializer_list<WriteableDBRecord*> records) {
-  if (!_pending.empty()) RetryAll();
-  return TryTogether(std::vector<WriteableDBRecord*>(records));
+bool PendingSaves::SaveTogether(std::initializer_list<WriteableDBRecord*> given) {
+  std::vector<WriteableDBRecord*> records(given);
+  if (_pending.empty()) return TryTogether(records);
+  auto kept = [](WriteableDBRecord* r) {
+    return std::find(_pending.begin(), _pending.end(), std::make_pair(r->ParentTable().TableName(), r->id)) !=
+           _pending.end();
+  };
+  // A kept record may belong to a win that failed as a whole: saved without the rest it would
+  // store the player's raised count ahead of the level's row. So it goes with all that waits.
+  if (std::any_of(records.begin(), records.end(), kept)) {
+    for (const auto& [table, id] : std::vector(_pending))
+      if (WriteableDBRecord* r = Find(table, id); !r)
+        std::erase(_pending, std::make_pair(table, id));
+      else if (std::find(records.begin(), records.end(), r) == records.end())
+        records.push_back(r);
+    const bool stored = TryTogether(records);
+    if (stored) Log::Info("DB: every kept record is saved now");
+    return stored;
+  }
+  RetryAll();
+  return TryTogether(records);
 }
 
 void PendingSaves::Reset() {

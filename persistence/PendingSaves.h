@@ -28,6 +28,9 @@ class PendingSaves {
   static size_t Count() { return _pending.size(); }
   /// Failed saves this run, retries included; the notice shows when this first becomes non-zero.
   static int32_t FailureCount() { return _failures; }
+  /// The file cannot be written at all (a read-only file or folder): counted as a failed save,
+  /// so the player is told at once instead of at the first save.
+  static void SavingOff() { ++_failures; }
   /// Forgets everything (the database is dropped, or a test starts clean).
   static void Reset();
 

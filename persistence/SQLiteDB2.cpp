@@ -189,6 +189,10 @@ void SQLiteDB2::OpenReadOnly(const std::string& filename) {
   _doomed = false;
 }
 
+void SQLiteDB2::SetBusyTimeout(int milliseconds) {
+  if (_db) sqlite3_busy_timeout(_db, milliseconds);
+}
+
 void SQLiteDB2::Close() {
   if (!_db) return;
   ReleaseAllQueries();

@@ -41,6 +41,9 @@ class SQLiteDB2 {
   /// header or its journal mode is changed, so a file can be checked before it is trusted.
   /// Throws "DB: '<filename>' no such db" / "open error".
   void OpenReadOnly(const std::string& filename);
+  /// How long a statement waits for another program's lock before it fails as busy; 0 fails
+  /// at once. Nothing when closed.
+  void SetBusyTimeout(int milliseconds);
   /// Releases every live statement and closes; nothing when closed. Never throws.
   void Close();
   /// Close() once; later calls do nothing.

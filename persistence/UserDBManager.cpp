@@ -1,5 +1,8 @@
 #include "persistence/UserDBManager.h"
 
+#include <sqlite3.h>
+#include <stdlib.h>
+
 #include <filesystem>
 
 #include "engine/core/Component.h"
@@ -37,6 +40,7 @@ std::string UserDBManager::_lastError;
 namespace {
 
 constexpr const char* kRoutineName = "UserDBManager.Init";
+constexpr int kCloseBusyTimeoutMs = 2000;
 
 // The manager's tables, owned here; the public fields only observe them.
 std::vector<std::unique_ptr<WriteableDBTable2>>& OwnedTables() {
@@ -94,18 +98,67 @@ std::string CheckTables(SQLiteDB2& db) {
   return verdict;
 }
 
+std::string CheckOpen(SQLiteDB2& probe) {
+  std::string verdict = CheckFile(probe);
+  if (verdict.empty()) verdict = CheckTables(probe);
+  probe.Close();
+  return verdict;
+}
+
+// Anything but a regular file (a FIFO, a device, a folder) in the place of the file or one of
+// its side files is refused before it is opened: opening a FIFO blocks until a writer comes.
+std::string NotRegular(const std::string& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (ec || status.type() == std::filesystem::file_type::not_found) return {};
+  if (status.type() == std::filesystem::file_type::regular) return {};
+  return "'" + path + "' is not a regular file";
+}
+
+// A save killed while it wrote its pages leaves a hot journal beside the file: the file alone
+// is half-written, and SQLite rolls the journal back on the next normal open. The check must
+// see what that open will see, so it runs on a copy of both files, recovered there, and the
+// player's own files stay byte for byte as they were whatever the verdict.
+std::string CheckWithJournal(const std::string& path, const std::string& journal) {
+  std::error_code ec;
+  std::string pattern = (std::filesystem::temp_directory_path(ec) / "doodlefix-check-XXXXXX").string();
+  if (ec || !::mkdtemp(pattern.data())) return "no room to check '" + path + "' with its journal";
+  const std::filesystem::path dir = pattern;
+  const std::string copy = (dir / "user.db").string();
+  std::string verdict;
+  if (!std::filesystem::copy_file(path, copy, ec) || !std::filesystem::copy_file(journal, copy + "-journal", ec)) {
+    verdict = "cannot copy '" + path + "' with its journal to check it: " + ec.message();
+  } else {
+    // A read-only original gives a read-only copy, which could not be rolled back.
+    for (const std::string& f : {copy, copy + "-journal"})
+      std::filesystem::permissions(f, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::add, ec);
+    SQLiteDB2 probe;
+    try {
+      probe.Open(copy, false);  // rolls the journal back, on the copy
+      verdict = CheckOpen(probe);
+    } catch (const DBException& e) {
+      probe.Close();
+      verdict = std::string(e.what()) + " (" + e.CodeText() + ")";
+    }
+  }
+  std::filesystem::remove_all(dir, ec);
+  return verdict;
+}
+
 // Checks an existing file on a read-only connection, so a file that is refused is left byte for
 // byte as it was; empty when it may be used.
 std::string CheckExistingFile(const std::string& path) {
   std::error_code ec;
+  for (const std::string& file : {path, path + "-journal", path + "-wal"})
+    if (std::string refused = NotRegular(file); !refused.empty()) return refused;
   if (!std::filesystem::exists(path, ec)) return {};
+  const std::string journal = path + "-journal";
+  if (std::filesystem::file_size(journal, ec) > 0 && !ec) return CheckWithJournal(path, journal);
   SQLiteDB2 probe;
   try {
     probe.OpenReadOnly(path);
-    std::string verdict = CheckFile(probe);
-    if (verdict.empty()) verdict = CheckTables(probe);
-    probe.Close();
-    return verdict;
+    return CheckOpen(probe);
   } catch (const DBException& e) {
     probe.Close();
     return std::string(e.what()) + " (" + e.CodeText() + ")";
@@ -165,6 +218,11 @@ Routine UserDBManager::InitRoutine() {
     Fail(std::string(e.what()) + " (" + e.CodeText() + ")");
   }
   if (!opened) co_return;
+  // SQLite opens a file it may not write (read-only file, folder or disk) for reading only.
+  if (sqlite3_db_readonly(database->Connection(), "main") == 1) {
+    Log::Error("DB: '" + path + "' is read-only: progress is not saved");
+    PendingSaves::SavingOff();
+  }
 
   _wasOpened = true;
   _loadingTableCount = 0;
@@ -194,6 +252,9 @@ Routine UserDBManager::InitRoutine() {
   }
 
   _wasInited = true;
+  // From here saves happen during play, and the game loop never waits on the disk: a file
+  // another program holds fails the save at once, and it is kept and saved again later.
+  database->SetBusyTimeout(0);
 
   if (_isCheckChangeData) {
     UserRecord* player = user->Current();
@@ -211,7 +272,8 @@ void UserDBManager::OnTableLoaded(WriteableDBTable2* loadedTable) {
 
 void UserDBManager::Shutdown() {
   if (!database || !_wasOpened) return;
-  // A last chance for saves the disk refused earlier.
+  // A last chance for saves the disk refused earlier; play is over, so a lock may be waited for.
+  database->SetBusyTimeout(kCloseBusyTimeoutMs);
   if (PendingSaves::Count() && !PendingSaves::RetryAll())
     Log::Error("DB: " + std::to_string(PendingSaves::Count()) + " records could not be saved before closing");
   _wasOpened = false;

@@ -11,9 +11,10 @@ class IUrlOpener {
   virtual bool OpenURL(const std::string& url) = 0;
 };
 
-/// True for a URL we are willing to hand to another program: not empty, no control
-/// characters, and starting with a scheme ("https:", "mailto:", "market:") so that it can
-/// never be taken for a command-line option.
+/// True for a URL we are willing to hand to another program: no control characters, and one
+/// of the links the game opens: a web page ("https://", "http://"), the store page ("market:")
+/// or a mail to one plain address with at most a subject and a body ("mailto:"). Anything else
+/// (files, scripts, data, other programs' schemes, an option) is refused.
 bool IsOpenableUrl(const std::string& url);
 
 }  // namespace df

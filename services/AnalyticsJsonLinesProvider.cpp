@@ -15,7 +15,7 @@ std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_hand
 JsonLinesAnalyticsProvider::JsonLinesAnalyticsProvider(std::string path) : _path(std::move(path)) {
   // The player's events are nobody else's business, whatever the umask.
   files::CreatePrivateFile(_path, nullptr);
-  _file = std::fopen(_path.c_str(), "ab");
+  _file = std::fopen(_path.c_str(), "abe");  // close-on-exec
   if (!_file) Log::Error("Analytics: cannot open '" + _path + "' for appending: " + std::strerror(errno));
 }
 

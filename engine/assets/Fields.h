@@ -11,7 +11,9 @@
 // keeps its default; an unknown key is logged and ignored.
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -96,8 +98,10 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
     }
     if (j.is_number_float()) {
       double d = j.get<double>();
-      if (d == static_cast<double>(static_cast<int64_t>(d)) && d >= static_cast<double>(std::numeric_limits<T>::min()) &&
-          d <= static_cast<double>(std::numeric_limits<T>::max())) {
+      // The range first: converting a double beyond it is undefined. max + 1 is a power of two,
+      // exact as a double where max itself may round up to it.
+      if (d >= static_cast<double>(std::numeric_limits<T>::min()) &&
+          d < static_cast<double>(std::numeric_limits<T>::max()) + 1.0 && d == std::trunc(d)) {
         out = static_cast<T>(d);
         return true;
       }

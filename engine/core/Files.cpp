@@ -116,6 +116,12 @@ bool CreatePrivateFile(const std::filesystem::path& path, std::string* error) {
 int TryLock(const std::filesystem::path& path, bool* heldElsewhere, std::string* error) {
   if (heldElsewhere) *heldElsewhere = false;
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // In a folder that became read-only the lock file of an earlier run can still be locked.
+  if (fd < 0 && (errno == EROFS || errno == EACCES)) {
+    const int openErrno = errno;
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) errno = openErrno;
+  }
   if (fd < 0) {
     if (error) *error = ErrnoText("cannot open", path);
     return -1;

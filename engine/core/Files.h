@@ -24,9 +24,10 @@ bool CreateDirectories(const std::filesystem::path& path, std::string* error);
 /// starts out readable by others; an existing file keeps its mode.
 bool CreatePrivateFile(const std::filesystem::path& path, std::string* error);
 
-/// Takes an advisory lock on `path` (made 0600 when missing) for as long as the returned
-/// descriptor stays open; give it back with Unlock. -1 when the lock cannot be had, with
-/// `heldElsewhere` set when another process holds it, else `error` filled.
+/// Takes an advisory lock on `path` (made 0600 when missing; opened for reading only in a
+/// read-only folder) for as long as the returned descriptor stays open; give it back with
+/// Unlock. -1 when the lock cannot be had, with `heldElsewhere` set when another process holds
+/// it, else `error` filled.
 int TryLock(const std::filesystem::path& path, bool* heldElsewhere, std::string* error);
 void Unlock(int fd);
 

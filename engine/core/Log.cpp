@@ -3,7 +3,6 @@
 #include "engine/core/Files.h"
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <map>
 
@@ -13,7 +12,7 @@ struct LogState {
   std::map<int, Log::Sink> sinks;
   int nextId = 1;
   bool console = true;
-  std::ofstream file;
+  std::FILE* file = nullptr;  // close-on-exec: a program the game starts gets no log
   std::string filePath;
   bool fileFailed = false;  // told once on standard error
 };
@@ -37,17 +36,16 @@ void Log::Write(LogLevel level, std::string_view text) {
     size_t end = text.find('\n', start);
     std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (s.console) std::fprintf(stderr, "%c %.*s\n", tag, static_cast<int>(line.size()), line.data());
-    if (s.file.is_open()) s.file << tag << ' ' << line << '\n';
+    if (s.file) std::fprintf(s.file, "%c %.*s\n", tag, static_cast<int>(line.size()), line.data());
     start = end == std::string_view::npos ? text.size() + 1 : end + 1;
   } while (start <= text.size());
-  if (s.file.is_open()) {
-    s.file.flush();
-    if (!s.file && !s.fileFailed) {
+  if (s.file) {
+    if ((std::fflush(s.file) != 0 || std::ferror(s.file)) && !s.fileFailed) {
       s.fileFailed = true;
       std::fprintf(stderr, "doodlefix: cannot write the log file '%s'; log lines go to standard error only\n",
                    s.filePath.c_str());
     }
-    s.file.clear();
+    std::clearerr(s.file);
   }
   if (s.sinks.empty()) return;
   LogLine line{level, std::string(text)};
@@ -68,16 +66,19 @@ void Log::SetConsole(bool on) { State().console = on; }
 
 bool Log::OpenFile(const std::string& path) {
   auto& s = State();
-  s.file.close();
-  s.file.clear();
+  Log::CloseFile();
   s.filePath = path;
   s.fileFailed = false;
   if (!files::CreatePrivateFile(path, nullptr)) return false;
-  s.file.open(path, std::ios::out | std::ios::app);
-  return s.file.is_open();
+  s.file = std::fopen(path.c_str(), "ae");
+  return s.file != nullptr;
 }
 
-void Log::CloseFile() { State().file.close(); }
+void Log::CloseFile() {
+  auto& s = State();
+  if (s.file) std::fclose(s.file);
+  s.file = nullptr;
+}
 
 LogCapture::LogCapture() {
   _sink = Log::AddSink([this](const LogLine& line) { _lines.push_back(line); });

@@ -3,6 +3,7 @@
 // top to bottom. What the renderer uploads as textures and what screenshots are made of.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -24,8 +25,14 @@ struct PixelImage {
   static PixelImage FromPremultiplied(const unsigned char* data, int width, int height, int stride);
   /// Writes a PNG file; false with the reason.
   bool WritePng(const std::string& path, std::string* error) const;
+  /// Pictures beyond this on a side are refused unread; art is drawn for a phone screen.
+  static constexpr uint32_t MAX_PNG_SIDE = 4096;
+  /// And files beyond this size.
+  static constexpr size_t MAX_PNG_FILE = 64u << 20;
   /// Reads a PNG file; empty with the reason when it cannot.
   static PixelImage ReadPng(const std::string& path, std::string* error);
+  /// The same from the file's bytes.
+  static PixelImage DecodePng(std::string_view bytes, std::string* error);
 };
 
 }  // namespace df

@@ -1,8 +1,5 @@
 #include "engine/render/Textures.h"
 
-#include <cairo.h>
-#include <librsvg/rsvg.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -12,6 +9,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/render/SvgImage.h"
 
 namespace df {
 namespace {
@@ -53,49 +51,11 @@ Cache& C() {
   return c;
 }
 
-RsvgHandle* OpenSvg(const std::string& file, std::string* error) {
-  GError* err = nullptr;
-  RsvgHandle* h = rsvg_handle_new_from_file(file.c_str(), &err);
-  if (!h) {
-    *error = err ? err->message : "unreadable";
-    if (err) g_error_free(err);
-  }
-  return h;
-}
-
-Vec2 SvgSize(RsvgHandle* h) {
-  double w = 0, hh = 0;
-  if (!rsvg_handle_get_intrinsic_size_in_pixels(h, &w, &hh) || w <= 0 || hh <= 0) {
-    RsvgRectangle ink{}, logical{};
-    if (rsvg_handle_get_geometry_for_element(h, nullptr, &ink, &logical, nullptr)) {
-      w = logical.width;
-      hh = logical.height;
-    }
-  }
-  return {static_cast<float>(w), static_cast<float>(hh)};
-}
-
-// Fills exactly w x h pixels with the whole picture (the draw decides the aspect).
+// Read again at each raster: the bound may have dropped the last one long ago.
 PixelImage RasteriseSvg(const std::string& file, Vec2 native, int w, int h, std::string* error) {
-  RsvgHandle* handle = OpenSvg(file, error);
-  if (!handle) return {};
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  cairo_t* cr = cairo_create(s);
-  cairo_scale(cr, w / native.x, h / native.y);
-  RsvgRectangle viewport{0, 0, native.x, native.y};
-  GError* err = nullptr;
-  PixelImage img;
-  if (rsvg_handle_render_document(handle, cr, &viewport, &err)) {
-    cairo_surface_flush(s);
-    img = PixelImage::FromPremultiplied(cairo_image_surface_get_data(s), w, h, cairo_image_surface_get_stride(s));
-  } else {
-    *error = err ? err->message : "cannot render";
-  }
-  if (err) g_error_free(err);
-  cairo_destroy(cr);
-  cairo_surface_destroy(s);
-  g_object_unref(handle);
-  return img;
+  auto bytes = svg::Read(file, error);
+  if (!bytes) return {};
+  return svg::Rasterise(*bytes, native, w, h, error);
 }
 
 Textures::Remake ReadAgain(std::string file) {
@@ -119,11 +79,7 @@ SpriteInfo& Probe(std::string_view path) {
   } else if (file->extension() == ".svg") {
     info.svg = true;
     info.file = file->string();
-    if (RsvgHandle* h = OpenSvg(info.file, &error)) {
-      info.native = SvgSize(h);
-      g_object_unref(h);
-      if (info.native.x <= 0 || info.native.y <= 0) error = "the picture has no size";
-    }
+    if (auto bytes = svg::Read(info.file, &error)) info.native = svg::NativeSize(*bytes, &error);
   } else {
     info.file = file->string();
     PixelImage img = PixelImage::ReadPng(info.file, &error);

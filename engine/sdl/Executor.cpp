@@ -55,8 +55,8 @@ SDL_FRect Executor::Px(Rect w) const {
 
 SDL_Rect Executor::PxOuter(Rect w) const {
   SDL_FRect f = Px(w);
-  int x0 = static_cast<int>(std::floor(f.x)), y0 = static_cast<int>(std::floor(f.y));
-  int x1 = static_cast<int>(std::ceil(f.x + f.w)), y1 = static_cast<int>(std::ceil(f.y + f.h));
+  int x0 = PixelOf(std::floor(f.x)), y0 = PixelOf(std::floor(f.y));
+  int x1 = PixelOf(std::ceil(f.x + f.w)), y1 = PixelOf(std::ceil(f.y + f.h));
   return {x0, y0, x1 - x0, y1 - y0};
 }
 

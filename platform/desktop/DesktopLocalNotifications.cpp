@@ -42,10 +42,17 @@ bool FromJson(const json& j, ScheduledNotification& n) {
   for (const auto& c : *color) {
     if (!c.is_number()) return false;
   }
+  // The clock counts in finer steps than milliseconds: a time beyond its range (some 292 years
+  // from 1970) would overflow on the way in.
+  constexpr int64_t kMaxMs = std::chrono::duration_cast<milliseconds>(system_clock::duration::max()).count();
+  const int64_t dueMs = due->is_number_unsigned() && due->get<uint64_t>() > static_cast<uint64_t>(kMaxMs)
+                            ? kMaxMs + 1
+                            : due->get<int64_t>();
+  if (dueMs > kMaxMs || dueMs < -kMaxMs) return false;
   n.id = id->get<int>();
   n.title = title->get<std::string>();
   n.message = message->get<std::string>();
-  n.due = system_clock::time_point(milliseconds(due->get<int64_t>()));
+  n.due = system_clock::time_point(milliseconds(dueMs));
   n.color = Color((*color)[0].get<float>(), (*color)[1].get<float>(), (*color)[2].get<float>(),
                   (*color)[3].get<float>());
   n.soundName = sound->get<std::string>();

@@ -28,6 +28,11 @@ TEST(Options, GoodCommandLine) {
   auto bare = ParseOptions({"--snapshot-levels", "--log", "l.txt"});
   EXPECT_EQ(*bare.options.snapshotLevels, "");
   EXPECT_EQ(bare.options.logFile, "l.txt");
+  // A language by its name or its code, in any letter case.
+  for (const char* given : {"English", "en", "EN"}) EXPECT_EQ(ParseOptions({"--language", given}).options.language, "English");
+  EXPECT_EQ(ParseOptions({"--language", "spanish(latam)"}).options.language, "Spanish(LATAM)");
+  EXPECT_EQ(ParseOptions({"--language", "es_la"}).options.language, "Spanish(LATAM)");
+  EXPECT_EQ(ParseOptions({}).options.language, "");
   auto size = ParseOptions({"--size", "360x640"}).options;
   EXPECT_EQ(size.width, 360);
   EXPECT_EQ(size.height, 640);
@@ -51,6 +56,9 @@ TEST(Options, BadFlagsNameTheProblem) {
       {{"--screenshot", "shot.png"}, "FRAME:FILE"},
       {{"--screenshot", "0:shot.png"}, "--screenshot"},
       {{"--screenshot", "5:"}, "--screenshot"},
+      {{"--language"}, "--language"},
+      {{"--language", "Klingon"}, "Klingon"},
+      {{"--language", "Chinese"}, "ChineseSimplified"},  // the message lists the names
       {{"--size", "360"}, "WIDTHxHEIGHT"},
       {{"--size", "360x"}, "--size"},
       {{"--size", "10x640"}, "--size"},

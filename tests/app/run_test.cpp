@@ -1,6 +1,7 @@
 // The game binary as a player or CI starts it: exit codes, the log file, the data folder.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -110,12 +111,61 @@ TEST_F(GameRun, BadCommandLinesExitTwoNamingTheFault) {
       {"--check-levels --assets " + Quote(dir / "empty"), "holds no game assets"},
       {"--headless --frames 5 --data-dir " + Quote(dir / "d") + " --script " + Quote(dir), "not a regular file"},
       {"--headless --frames 5 --level 100000", "beyond the play order"},
+      {"--headless --frames 5 --screenshot 6:" + Quote(dir / "late.png"), "after the last of --frames 5"},
+      {"--screenshot 9:" + Quote(dir / "late.png") + " --headless --frames 8", "frame 9"},
   };
   fs::create_directories(dir / "empty");
   for (const Case& c : cases) {
     RunResult r = Game(c.args);
     EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;
     EXPECT_NE(r.output.find(c.mentions), std::string::npos) << c.args << "\n" << r.output;
+  }
+}
+
+// Settings that are not a JSON object leave no level to play: a clear refusal, never a crash.
+TEST_F(GameRun, SettingsAssetThatCannotBeReadIsRefusedAtStart) {
+  const fs::path assets = dir / "assets";
+  fs::copy(DF_SOURCE_ASSETS, assets, fs::copy_options::recursive);
+  for (const char* text : {"{", "[]", "null", ""}) {
+    SCOPED_TRACE(text);
+    std::ofstream(assets / "Settings/GameSettings.json", std::ios::trunc) << text;
+    for (const char* mode : {"--headless --frames 5", "--check-levels"}) {
+      RunResult r = Game(std::string(mode) + " --data-dir " + Quote(dir / "d") + " --assets " + Quote(assets));
+      EXPECT_EQ(r.code, 2) << mode << "\n" << r.output;
+      EXPECT_NE(r.output.find("GameSettings.json cannot be read"), std::string::npos) << mode << "\n" << r.output;
+    }
+  }
+}
+
+// A data folder that became read-only: the game plays on with saving off and says so, whether
+// the lock file of an earlier run is there to be locked or not, and the file stays as it was.
+TEST_F(GameRun, ReadOnlyDataFolderPlaysOnWithSavingOff) {
+  const fs::path data = dir / "data";
+  ASSERT_EQ(Game("--headless " + df::test::GameFrames(30) + " --data-dir " + Quote(data)).code, 0);
+  const std::string before = ReadFile(data / "user.db");
+  // root writes through permissions: a read-only bind mount in a mount namespace of its own.
+  const bool root = ::geteuid() == 0;
+  if (root && df::test::Shell("unshare -m true").code != 0) GTEST_SKIP() << "no mount namespace for a read-only folder";
+  for (bool withLock : {true, false}) {
+    SCOPED_TRACE(withLock ? "lock file there" : "no lock file");
+    if (!withLock) fs::remove(data / "game.lock");
+    const fs::path log = dir / (withLock ? "with.log" : "without.log");
+    const std::string game = Quote(std::string(DF_TEST_BIN_DIR) + "/doodlefix") + " --headless " +
+                             df::test::GameFrames(200) + " --data-dir " + Quote(data) + " --log " + Quote(log);
+    RunResult r;
+    if (root) {
+      r = df::test::Shell("unshare -m sh -c " + Quote("mount --bind " + Quote(data) + " " + Quote(data) +
+                                                      " && mount -o remount,bind,ro " + Quote(data) + " && " + game));
+    } else {
+      fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
+      r = df::test::Shell(game);
+      fs::permissions(data, fs::perms::owner_all);
+    }
+    EXPECT_EQ(r.code, 0) << r.output;
+    const std::string lines = ReadFile(log);
+    EXPECT_NE(lines.find("data' is read-only"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("progress is not saved"), std::string::npos) << lines;
+    EXPECT_TRUE(ReadFile(data / "user.db") == before);
   }
 }
 
@@ -164,7 +214,7 @@ TEST_F(GameRun, HelpListsEveryFlag) {
   RunResult r = Game("--help");
   ASSERT_EQ(r.code, 0);
   for (const char* flag : {"--headless", "--frames", "--fixed-dt", "--data-dir", "--assets", "--log", "--script",
-                           "--seed", "--analytics", "--level", "--returning-player", "--check-levels", "--help"})
+                           "--seed", "--analytics", "--level", "--returning-player", "--language", "--check-levels", "--help"})
     EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
 }
 

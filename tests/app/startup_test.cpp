@@ -17,6 +17,7 @@
 #include "gameplay/GameSettings.h"
 #include "localisation/LocaleService.h"
 #include "persistence/UserDBManager.h"
+#include "persistence/UserTable.h"
 #include "support/Shell.h"
 #include "engine/core/Time.h"
 #include "support/WayIn.h"
@@ -108,6 +109,16 @@ TEST_F(Startup, ASecondGameOnTheSameDataFolderSaysSoAndExitsTwo) {
   app.Shutdown();
   r = test::Shell(second);
   EXPECT_EQ(r.code, 0) << "the folder is free once the first game has quit\n" << r.output;
+}
+
+// A hand-edited "LevelCounts" at the bottom of the range means nothing reached: the progress
+// stays at the first level instead of wrapping round to the highest number there is.
+TEST_F(Startup, AHandEditedLowestLevelCountKeepsTheProgressAtTheFirstLevel) {
+  std::ofstream(dir / "data/prefs.json") << R"({"LevelCounts": -2147483648})";
+  ASSERT_TRUE(Init());
+  Step(60);
+  ASSERT_NE(UserDBManager::user, nullptr);
+  EXPECT_EQ(UserDBManager::user->Current()->lastLoadedLevel.GetValue(), 1);
 }
 
 TEST_F(Startup, SecondRunInOneProcessFindsThePlayerOfTheFirst) {

@@ -54,6 +54,7 @@ TEST_F(Recorded, TwoWinsAHintAndASettingReplayToTheSameRowsAndPicture) {
   Options o = GameOptions();
   o.seed.reset();  // the recording keeps whatever seed the game drew
   o.recordFile = recording.string();
+  o.language = "Japanese";  // the replay must play in it too, or the picture differs
   BootToLevel(o);
   ASSERT_FALSE(HasFatalFailure());
   auto* window = WindowManager::GetWindowInstance<GameWindow>();

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "engine/core/Log.h"
 #include "engine/gesture/GestureLineDrawer.h"
@@ -93,6 +94,23 @@ TEST_F(Render, SpritesShowTheirArtTintedFadedAndUnpremultiplied) {
   backend.Present();
   ExpectColor(At({250, 0}), Color::White(), "broken picture");
   EXPECT_EQ(cap.ErrorCount(), 1);
+}
+
+// Objects thrown far off (a hostile scene or level puts them at 1e308, which is inf as a float)
+// draw nothing and leave the rest of the frame as it is; the sanitizer build checks the pixel
+// conversion of their damage does not overflow.
+TEST_F(Render, ObjectsFarOffDrawNothingAndLeaveTheFrameAlone) {
+  Sprite("Test/Split", {-200, 300}, {200, 100});
+  backend.Present();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (Vec2 far : {Vec2{1e30f, -1e30f}, Vec2{inf, 0}, Vec2{0, -inf}}) Sprite("Test/HalfRed", far, {100, 100});
+  Sprite("Test/HalfRed", {0, 0}, {inf, inf});
+  Node("far mask", nullptr, {1e30f, 0}, {100, 100})->AddComponent<RectMask>();
+  Frames(1);
+  backend.Present();
+  backend.Present();
+  ExpectColor(At({-250, 300}), {0, 0, 1}, "the picture in view");
+  ExpectColor(At({250, -300}), Color::White(), "empty canvas");
 }
 
 TEST_F(Render, FillsPreserveAspectAndRadialSweeps) {

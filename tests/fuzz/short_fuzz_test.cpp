@@ -30,10 +30,10 @@ std::string Read(const fs::path& p) {
   return ss.str();
 }
 
-std::vector<std::string> Files(const std::string& folder) {
+std::vector<std::string> Files(const std::string& folder, const std::string& extension = ".json") {
   std::vector<std::string> out;
   for (const auto& e : fs::recursive_directory_iterator(fs::path(DF_SOURCE_ASSETS) / folder))
-    if (e.path().extension() == ".json") out.push_back(Read(e.path()));
+    if (e.path().extension() == extension) out.push_back(Read(e.path()));
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -172,7 +172,10 @@ INSTANTIATE_TEST_SUITE_P(
                  const auto table = nlohmann::json::parse(Read(fs::path(DF_SOURCE_ASSETS) / "Localization/text_EN.json"));
                  for (const auto& row : table) texts.push_back(row.value("text", "") + "\n42");
                  return texts;
-               }}),
+               }},
+        Target{"Svg", fuzz::SvgInput, [] { return Files("Art/UI", ".svg"); }},
+        Target{"Png", fuzz::PngInput, [] { return Files("LevelIcons", ".png"); }},
+        Target{"Settings", fuzz::SettingsInput, [] { return Files("Settings"); }}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 }  // namespace

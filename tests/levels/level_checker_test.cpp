@@ -13,6 +13,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
+#include "engine/core/Log.h"
 #include "gameplay/GameSettings.h"
 #include "gameplay/LevelChecker.h"
 
@@ -268,6 +269,26 @@ TEST_F(LevelCheckerTest, PlaysTriggersThatAChangerRevealsAndEveryTriggerOfAnAnyL
   // A two-line pattern is drawn as two strokes, and still completes its trigger.
   r = Check(Level(TWO_LINES, Trigger("SpanTrigger", "t", "span")));
   EXPECT_TRUE(r.won) << Dump(r);
+}
+
+// A pattern line of thousands of null points logs an error for each: the report lists the
+// first ones and counts the rest, each once however often the level is built.
+TEST_F(LevelCheckerTest, ThousandsOfBadPointsAreListedUpToABoundAndCounted) {
+  std::string points;
+  for (int i = 0; i < 2000; ++i) points += "null, ";
+  const std::string pattern = R"({ "id": "line", "lines": [ { "points": [)" + points + "[0.1, 0.5], [0.9, 0.5]] } ] }";
+  Log::SetConsole(false);  // thousands of lines
+  const auto r = Check(Level(pattern, Trigger("LineTrigger", "t", "line")));
+  Log::SetConsole(true);
+  ASSERT_TRUE(r.loaded) << Dump(r);
+  size_t listed = 0, counted = 0;
+  for (const auto& i : r.issues) {
+    if (i.message.find("is not [x, y]") != std::string::npos) ++listed;
+    if (i.message.find("more load errors, not listed") != std::string::npos) ++counted;
+  }
+  EXPECT_GE(listed, 50u) << Dump(r).substr(0, 3000);
+  EXPECT_LE(r.issues.size(), 120u) << "bounded";
+  EXPECT_EQ(counted, 1u) << Dump(r).substr(0, 3000);
 }
 
 TEST_F(LevelCheckerTest, RunReportsEveryLevelAndFailsOnErrors) {

@@ -53,6 +53,12 @@ class LocaleTest : public EngineTest {
     Assets::ClearCache();
   }
 
+  /// Removes an asset file written by WriteAsset, if there is one.
+  void RemoveAsset(const std::string& path) {
+    std::filesystem::remove(_root / (path + ".json"));
+    Assets::ClearCache();
+  }
+
   static LocaleService& Locale() { return LocaleService::Instance(); }
 
   /// The player record's language seen by the start-up rule.

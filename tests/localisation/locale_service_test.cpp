@@ -10,6 +10,7 @@
 #include "engine/render/TextLayout.h"
 #include "engine/ui/Text.h"
 #include "localisation/LocaleService.h"
+#include "localisation/LocaleSettings.h"
 #include "localisation/LocaleTable.h"
 #include "locale_fixture.h"
 
@@ -111,6 +112,49 @@ TEST_F(LocaleServiceTest, StartLoadsRecordLanguageThenChineseKeepingKeysChineseL
   EXPECT_THAT(lines, ElementsAre("Default Language changed: English", "Language changed: German, result: German",
                                  "Language changed: ChineseSimplified, result: ChineseSimplified",
                                  "<color=yellow>LocaleService Run</color>"));
+}
+
+// The build's settings and the run's --language decide where the start ends; the record (or
+// the system) language only supplies what a forced table lacks.
+TEST_F(LocaleServiceTest, StartFollowsTheRunLanguageThenTheForcedOneThenTheRecord) {
+  WriteTable("JA", R"([{"id": "hello", "text": "こんにちは"}])");
+  struct Case {
+    const char* name;
+    const char* settings;  // the LocaleSettings file; null: none
+    const char* run;
+    const char* record;
+    const char* language;  // CurrentLanguage at the end
+    const char* hello;
+    bool error;
+  } cases[] = {
+      {"no file: the shipped rule", nullptr, "", "German", "ChineseSimplified", "你好", false},
+      {"forced Chinese", R"({"forcedLanguage": "ChineseSimplified"})", "", "German", "ChineseSimplified", "你好", false},
+      {"none: the record", R"({"forcedLanguage": null, "showLanguageButton": true})", "", "German", "German", "Hallo", false},
+      {"none, no record: the system (no table: English)", R"({"forcedLanguage": ""})", "", "", "English", "Hello", false},
+      {"the run wins over the forced one", R"({"forcedLanguage": "ChineseSimplified"})", "Japanese", "German", "Japanese",
+       "こんにちは", false},
+      {"an unknown forced name is none", R"({"forcedLanguage": "Klingon"})", "", "German", "German", "Hallo", true},
+      {"a broken file keeps the shipped rule", R"({"forcedLanguage": 7})", "", "German", "ChineseSimplified", "你好", true},
+  };
+  app_->systemLanguage = "Russian";  // no Russian table here: English
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LocaleService::ResetInstance();
+    LocaleSettings::ResetInstance();
+    RemoveAsset("Settings/LocaleSettings");
+    if (c.settings) WriteAsset("Settings/LocaleSettings", c.settings);
+    LocaleSettings::SetRunLanguage(c.run);
+    recordLanguage = c.record;
+    LogCapture log;
+    EXPECT_EQ(Locale().CurrentLanguage(), c.language);
+    EXPECT_EQ(Locale().GetString("hello"), c.hello);
+    EXPECT_EQ(log.ErrorCount() > 0, c.error);
+    if (c.error) {
+      EXPECT_TRUE(log.ContainsError("LocaleSettings"));
+    }
+  }
+  LocaleSettings::SetRunLanguage("");
+  LocaleSettings::ResetInstance();
 }
 
 TEST_F(LocaleServiceTest, StartFallsBackToSystemLanguageWhenRecordHasNone) {

@@ -57,6 +57,24 @@ class LocalizedItemTest : public test::LocaleTest {
     return item;
   }
   void Activate() { _root->SetActive(true); }
+  /// Two labels auto-sized between 10 and `max`; the first lists the second as linked.
+  struct LinkedPair {
+    LocalizedItem* first = nullptr;
+    Text* firstText = nullptr;
+    Text* secondText = nullptr;
+  };
+  LinkedPair Linked(const std::string& firstKey, const std::string& secondKey, float max) {
+    LinkedPair p;
+    auto second = Label(secondKey, &p.secondText);
+    p.first = Label(firstKey, &p.firstText);
+    for (Text* t : {p.firstText, p.secondText}) {
+      t->enableAutoSizing = true;
+      t->fontSizeMin = 10;
+      t->fontSizeMax = max;
+    }
+    p.first->linkedFontSizeItems = {Ref<LocalizedItem>(second)};
+    return p;
+  }
 
   GameObject* _root = nullptr;
 };
@@ -161,16 +179,7 @@ TEST_F(LocalizedItemTest, LegacyItemWritesItsOwnLabel) {
 }
 
 TEST_F(LocalizedItemTest, LinkedLabelsShareTheSmallestSizeAndResetBeforeShrinking) {
-  Text* shortText = nullptr;
-  Text* longText = nullptr;
-  auto longer = Label("six", &longText);
-  auto shorter = Label("five", &shortText);
-  for (Text* t : {shortText, longText}) {
-    t->enableAutoSizing = true;
-    t->fontSizeMin = 10;
-    t->fontSizeMax = 40;
-  }
-  shorter->linkedFontSizeItems = {Ref<LocalizedItem>(longer)};
+  auto [shorter, shortText, longText] = Linked("five", "six", 40);
   Activate();
   Frames(2);
   // 5 characters fit 200 units at 40, 6 characters only at 33.
@@ -185,6 +194,38 @@ TEST_F(LocalizedItemTest, LinkedLabelsShareTheSmallestSizeAndResetBeforeShrinkin
   EXPECT_EQ(longText->text, "abc");
   EXPECT_EQ(shortText->fontSizeMax, 40.f);
   EXPECT_EQ(longText->fontSizeMax, 40.f);
+}
+
+// Hiding and showing a group sets it up again; it must start from each label's designed
+// maximum, not from the size the last evening-out left, or a group could only ever shrink.
+TEST_F(LocalizedItemTest, LinkedGroupKeepsItsDesignedMaximumAcrossHideAndShow) {
+  // Chinese needs a small size for "long" (10 characters: 20), German fits both at 60.
+  WriteTable("ZH-S", R"([{"id": "long", "text": "aaaaaaaaaa"}, {"id": "short", "text": "ab"}])");
+  WriteTable("DE", R"([{"id": "long", "text": "abc"}, {"id": "short", "text": "ab"}])");
+  auto [shorter, shortText, longText] = Linked("short", "long", 60);
+  Activate();
+  Frames(2);
+  ASSERT_EQ(shortText->fontSizeMax, 20.f);
+  for (int round = 0; round < 2; ++round) {
+    _root->SetActive(false);
+    _root->SetActive(true);
+    Frames(2);
+  }
+  EXPECT_EQ(shortText->fontSizeMax, 20.f) << "hiding alone changes nothing";
+
+  LocaleService::Instance().SetLanguage("German");
+  Frames(2);
+  EXPECT_EQ(longText->fontSizeMax, 60.f);
+  EXPECT_EQ(shortText->fontSizeMax, 60.f);
+  EXPECT_EQ(longText->ResolvedFontSize(), 60.f);
+
+  // A new design (a font setting changing the maximum) is taken as the label's own.
+  shortText->fontSizeMax = 50;
+  _root->SetActive(false);
+  _root->SetActive(true);
+  Frames(2);
+  EXPECT_EQ(shortText->fontSizeMax, 50.f);
+  EXPECT_EQ(longText->fontSizeMax, 50.f);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The shipped text tables: each parses, names a language the game offers, holds the same keys
-// as English with real texts, and its formats take the same arguments, so a translation can
-// never break a label that works in English.
+// The shipped text tables: one per language the game offers, each parses, holds the same keys
+// as English with real texts, its formats take the same arguments, and every text shapes in its
+// language's font, so a translation can never break a label that works in English.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,9 @@
 #include "engine/assets/Assets.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/render/TextLayout.h"
+#include "engine/ui/Text.h"
+#include "gameplay/GameSettings.h"
 #include "localisation/LocaleService.h"
 #include "localisation/LocaleTable.h"
 #include "platform/Platform.h"
@@ -68,21 +71,24 @@ class ShippedTables : public test::EngineTest {
   }
 };
 
-// Every shipped table is one the game can choose (its code is in the service's language table),
-// and holds the same keys as English with real, translated texts taking the same arguments.
-TEST_F(ShippedTables, EveryTableIsASupportedLanguageWithEnglishKeysAndPlaceholders) {
+// Every language the game offers ships a table, and every shipped table is one the game can
+// choose, holding the same keys as English with real, translated texts taking the same arguments.
+TEST_F(ShippedTables, EveryLanguageHasATableWithEnglishKeysAndPlaceholders) {
   std::set<std::string> supported;
   for (const auto& [name, code] : LocaleService::Instance().SupportedLanguages()) supported.insert(code);
   const auto codes = ShippedCodes();
-  ASSERT_TRUE(std::count(codes.begin(), codes.end(), "EN")) << "English is every other language's fallback";
-  ASSERT_GT(codes.size(), 1u);
+  EXPECT_EQ(std::set<std::string>(codes.begin(), codes.end()), supported) << "one table per language, no other";
   auto en = Table("EN");
   ASSERT_FALSE(en.empty());
+  // Loanwords and names many languages write as English does.
+  const std::set<std::string> mayMatchEnglish = {"button_ok", "iq_level_number", "level_number", "menu_title",
+                                                 "settings_version", "settings_vibration"};
+  std::set<std::string> languageNames;
   for (const std::string& code : codes) {
     SCOPED_TRACE(code);
-    EXPECT_TRUE(supported.count(code)) << "text_" << code << " ships, but no language has that code";
-    if (code == "EN") continue;
     auto other = Table(code);
+    EXPECT_TRUE(languageNames.insert(other["settings_language_name"]).second) << "the language button must tell them apart";
+    if (code == "EN") continue;
     for (const auto& [key, text] : en) {
       SCOPED_TRACE(key);
       ASSERT_TRUE(other.count(key)) << "missing in " << code;
@@ -90,7 +96,7 @@ TEST_F(ShippedTables, EveryTableIsASupportedLanguageWithEnglishKeysAndPlaceholde
       EXPECT_FALSE(IsBlankText(text));
       EXPECT_FALSE(IsBlankText(translated));
       const bool hasLetters = std::any_of(text.begin(), text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
-      if (hasLetters) {
+      if (hasLetters && !mayMatchEnglish.count(key)) {
         EXPECT_NE(translated, text) << "not translated";
       }
       EXPECT_EQ(Placeholders(text), Placeholders(translated));
@@ -98,10 +104,38 @@ TEST_F(ShippedTables, EveryTableIsASupportedLanguageWithEnglishKeysAndPlaceholde
       LogCapture log;
       std::vector<FormatArg> args(Placeholders(text).size(), FormatArg(int64_t{3}));
       FormatArgs(text, args);
-      FormatArgs(translated, args);
+      const std::string filled = FormatArgs(translated, args);
       EXPECT_EQ(log.ErrorCount(), 0);
+      EXPECT_EQ(filled.find('{'), std::string::npos) << filled;
     }
     for (const auto& [key, text] : other) EXPECT_TRUE(en.count(key)) << key << " missing in EN";
+  }
+}
+
+// Every text, loaded through the service as the game loads it, shapes in its language's font
+// (regular and bold, as the font settings give them) without a single unknown glyph.
+TEST_F(ShippedTables, EveryTextShapesInItsLanguagesFontWithoutUnknownGlyphs) {
+  auto settings = Assets::LoadObject<GameSettings>("Settings/GameSettings");
+  ASSERT_TRUE(settings);
+  auto en = Table("EN");
+  LocaleService& locale = LocaleService::Instance();
+  for (const auto& [name, code] : locale.SupportedLanguages()) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(locale.SetLanguage(name).First, name) << "no table for " << code;
+    for (bool bold : {false, true}) {
+      Text label;
+      settings->ApplyFontStyle(label, bold, false, name);
+      ASSERT_TRUE(label.font.empty() || Fonts::Exists(label.font)) << label.font;
+      std::string unknown;
+      for (const auto& [key, english] : en) {
+        label.text = locale.GetString(key);
+        ASSERT_EQ(label.text.rfind("[Error=", 0), std::string::npos) << key;
+        int unknownGlyphs = 0;
+        TextLayouts::Measure(label.StyleAt(label.fontSize, 0), nullptr, &unknownGlyphs);
+        if (unknownGlyphs) unknown += " " + key;
+      }
+      EXPECT_EQ(unknown, "") << "texts with glyphs the font " << label.font << (bold ? " (bold)" : "") << " lacks";
+    }
   }
 }
 

@@ -1,7 +1,5 @@
 // Saves the disk refuses (a locked file, a read-only folder, a full disk): nothing throws, the
 // values stay in memory, and the next save that works stores them all.
-#include <chrono>
-
 #include "DbFixture.h"
 #include "engine/core/Log.h"
 #include "persistence/PendingSaves.h"
@@ -95,6 +93,11 @@ TEST_F(FailingSaves, AWinRefusedAnywhereStoresNeitherHalfAndIsStoredWholeLater) 
     EXPECT_EQ(PendingSaves::Count(), 2u);
     EXPECT_EQ(UserDBManager::user->SavedTexts(1)->at("levelCompleteCount"), storedCount);
     EXPECT_EQ(levels.SavedTexts(10), nullptr);
+    // A lone save of the player while its win waits stores nothing of it: else the count would
+    // reach the file ahead of the level's row.
+    player->lastLoadedLevel = SafeInt(4);
+    EXPECT_FALSE(PendingSaves::Save(*player));
+    EXPECT_EQ(PendingSaves::Count(), 2u);
     {
       RawDb raw(DbPath());
       EXPECT_EQ(raw.Value("User", 1, "levelCompleteCount"), storedCount);
@@ -106,23 +109,30 @@ TEST_F(FailingSaves, AWinRefusedAnywhereStoresNeitherHalfAndIsStoredWholeLater) 
     EXPECT_EQ(PendingSaves::Count(), 0u);
     ASSERT_TRUE(Restart());
     EXPECT_EQ(UserDBManager::user->Current()->levelCompleteCount.GetValue(), 1);
+    EXPECT_EQ(UserDBManager::user->Current()->lastLoadedLevel.GetValue(), 4);
     EXPECT_NE(UserDBManager::userCompleteLevel->GetObjectById<UserCompleteLevelRecord>(10), nullptr);
     for (WriteableDBTable2* t : UserDBManager::initedTables) EXPECT_FALSE(t->WasAbuseChange()) << t->TableName();
   }
 }
 
-TEST_F(FailingSaves, AWriteLockHeldPastTheBusyTimeoutFailsOneSaveNotTheGame) {
+// Saves happen inside frames: a file another program holds fails the save at once instead of
+// freezing the game for the busy timeout, and the kept record is stored at the close.
+TEST_F(FailingSaves, AWriteLockHeldElsewhereFailsOneSaveAtOnceNotTheGame) {
   ASSERT_TRUE(StartUp());
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(UserDBManager::database->Connection(), "PRAGMA busy_timeout", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(st, 0), 0) << "a save never waits for a lock";
+  sqlite3_finalize(st);
   UserRecord* player = UserDBManager::user->Current();
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(DbPath().c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   LogCapture log;
-  const auto started = std::chrono::steady_clock::now();
   player->lastLoadedLevel = SafeInt(4);
   EXPECT_FALSE(PendingSaves::Save(*player));
-  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500)) << "it waited for the lock";
   EXPECT_TRUE(log.ContainsError("could not be saved"));
+  EXPECT_EQ(PendingSaves::Count(), 1u);
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
 

@@ -1,5 +1,8 @@
 // Start-up of the player database: frame counts, first initialisation, failures, shutdown,
 // and the scene component the game places to start it.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "DbFixture.h"
@@ -121,15 +124,35 @@ TEST_F(UserDbStartUp, ATableOfTheWrongShapeEndsStartUpBeforeAnyTableAndTouchesNo
   EXPECT_TRUE(ReadBytes(DbPath()) == before) << "the file must stay byte for byte";
 }
 
-TEST_F(UserDbStartUp, OpenFailureIsLoggedKeptAvailableAndTouchesNothing) {
-  std::filesystem::create_directory(DbPath());  // a folder where the file should be
-  LogCapture log;
-  EXPECT_FALSE(StartUp(30));
-  EXPECT_TRUE(log.ContainsInfo("Error open user DB"));
-  EXPECT_NE(UserDBManager::LastError().find("open error"), std::string::npos) << UserDBManager::LastError();
-  EXPECT_EQ(UserDBManager::user, nullptr);
-  EXPECT_TRUE(std::filesystem::is_directory(DbPath()));
-  EXPECT_NO_THROW(UserDBManager::Shutdown());
+// Anything but a regular file where the file or its journal should be is refused before it is
+// opened: a FIFO would block the open for ever.
+TEST_F(UserDbStartUp, NoRegularFileIsRefusedUnopenedLoggedAndKept) {
+  struct Case {
+    const char* name;
+    std::string suffix;
+    bool fifo;
+  };
+  for (const Case& c : {Case{"a folder", "", false}, Case{"a FIFO", "", true}, Case{"a FIFO journal", "-journal", true}}) {
+    SCOPED_TRACE(c.name);
+    const std::string path = DbPath() + c.suffix;
+    if (c.fifo)
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    else
+      std::filesystem::create_directory(path);
+    LogCapture log;
+    ::alarm(20);  // a hang ends the test instead of the run
+    EXPECT_FALSE(StartUp(30));
+    ::alarm(0);
+    EXPECT_TRUE(log.ContainsInfo("Error open user DB"));
+    EXPECT_NE(UserDBManager::LastError().find("'" + path + "' is not a regular file"), std::string::npos)
+        << UserDBManager::LastError();
+    EXPECT_EQ(UserDBManager::user, nullptr);
+    EXPECT_EQ(std::filesystem::status(path).type(),
+              c.fifo ? std::filesystem::file_type::fifo : std::filesystem::file_type::directory);
+    EXPECT_NO_THROW(UserDBManager::Shutdown());
+    UserDBManager::Reset();
+    std::filesystem::remove(path);
+  }
 }
 
 TEST_F(UserDbStartUp, InitTwiceAndShutdownBeforeOrTwiceDoNothing) {

@@ -123,14 +123,20 @@ TEST_F(DesktopNotifications, DamagedEntryIsSkippedAndTheOthersKept) {
     {"id": 1, "title": "ok", "message": "m", "dueUnixMs": 1000, "color": [1,1,1,1], "sound": ""},
     {"id": "2", "title": "bad id"},
     {"id": 3, "title": "ok3", "message": "m", "dueUnixMs": 2000, "color": [1,1,1], "sound": ""},
-    {"id": 4, "title": "ok4", "message": "m", "dueUnixMs": 3000, "color": [0,0,0,1], "sound": "s"}
+    {"id": 4, "title": "ok4", "message": "m", "dueUnixMs": 3000, "color": [0,0,0,1], "sound": "s"},
+    {"id": 5, "title": "far", "message": "m", "dueUnixMs": 9000000000000, "color": [0,0,0,1], "sound": ""},
+    {"id": 6, "title": "beyond the clock", "message": "m", "dueUnixMs": 9300000000000, "color": [0,0,0,1], "sound": ""},
+    {"id": 7, "title": "before it", "message": "m", "dueUnixMs": -9300000000000, "color": [0,0,0,1], "sound": ""},
+    {"id": 8, "title": "unsigned", "message": "m", "dueUnixMs": 18446744073709551615, "color": [0,0,0,1], "sound": ""}
   ]})");
   LogCapture log;
   auto list = Make().Scheduled();
-  ASSERT_EQ(list.size(), 2u);
+  ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0].id, 1);
   EXPECT_EQ(list[1].id, 4);
-  EXPECT_EQ(log.ErrorCount(), 2);
+  EXPECT_EQ(list[2].id, 5);
+  EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(list[2].due.time_since_epoch()).count(), 9000000000000);
+  EXPECT_EQ(log.ErrorCount(), 5);
 }
 
 TEST_F(DesktopNotifications, MissingDataFolderIsMade) {

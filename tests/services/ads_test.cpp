@@ -195,6 +195,10 @@ TEST_F(AdsTest, UnknownReadinessIsLoggedOncePerRun) {
   EXPECT_TRUE(log.ContainsError("Not implemented IsIntVideoReady"));
   EXPECT_TRUE(log.ContainsError("Not implemented IsRewardVideoReady"));
   World::Reset();
+  // The reset dropped the platform's bridge with the rest: a new run gets a new one.
+  auto fake = std::make_unique<FakeJavaBridge>();
+  java = fake.get();
+  Platform::Install(std::move(fake));
   log.Clear();
   Boot();
   ads->IsIntVideoReady();

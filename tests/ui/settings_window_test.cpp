@@ -16,6 +16,7 @@
 #include "gameplay/GameLoader.h"
 #include "gameplay/GameSettings.h"
 #include "localisation/LocaleService.h"
+#include "localisation/LocaleSettings.h"
 #include "persistence/DbFixture.h"
 #include "persistence/UserRecord.h"
 #include "persistence/UserTable.h"
@@ -275,7 +276,6 @@ TEST_F(SettingsTest, LinkButtonsHandTheirAddressesToTheSystem) {
 TEST_F(SettingsTest, LanguageButtonStepsThroughTheTableAndWrapsToEnglish) {
   LocaleService::SetRecordLanguageSource([] { return std::string("English"); });
   LocaleService& locale = LocaleService::Instance();
-  const DBString stored = Player().language;
   ASSERT_EQ(locale.SupportedLanguages().back().first, "Turkish");
   const std::pair<std::string, std::string> cases[] = {
       {"Turkish", "English"},                // the last one goes back to English
@@ -288,8 +288,28 @@ TEST_F(SettingsTest, LanguageButtonStepsThroughTheTableAndWrapsToEnglish) {
     EXPECT_TRUE(window->OnMessage("OnButtonSwitchLanguageClicked", ""));
     EXPECT_EQ(locale.CurrentLanguage(), to) << from;
     EXPECT_EQ(locale.LanguageChanges(), changes + (from == to ? 0 : 1)) << from;
+    // The choice is the player's: stored at once, so the next start takes it.
+    if (from != to) {
+      EXPECT_EQ(Player().language, to) << from;
+      EXPECT_EQ(Stored("language"), to) << from;
+    }
   }
-  EXPECT_EQ(Player().language, stored) << "the choice is not stored";
+  EXPECT_EQ(Stored("language"), "ChineseSimplified") << "a press that changes nothing stores nothing";
+}
+
+// The build's locale settings decide whether the window offers the language button.
+TEST_F(SettingsTest, LanguageButtonFollowsTheLocaleSettingsOnEveryOpening) {
+  for (bool shown : {true, false}) {
+    auto settings = std::make_shared<LocaleSettings>();
+    settings->forcedLanguage.clear();
+    settings->showLanguageButton = shown;
+    LocaleSettings::SetInstance(settings);
+    window->buttonSwitchLanguage->SetActive(!shown);
+    Open();
+    EXPECT_EQ(window->buttonSwitchLanguage->activeSelf(), shown);
+    WindowManager::ShowWindow<PlayWindow>();
+  }
+  LocaleSettings::ResetInstance();
 }
 
 TEST_F(SettingsTest, SwitchShowsOffOnEveryActivationUnlessToldToKeepItsState) {

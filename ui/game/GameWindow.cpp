@@ -461,7 +461,7 @@ void GameWindow::RequestKeysVideo() {
 }
 
 void GameWindow::OnVideoRewarded() {
-  const int32_t count = GameSettings::Instance()->addKeyForReward;
+  const int32_t count = GameController::Settings().addKeyForReward;
   auto* anim = gameObject()->GetComponent<GameWindowAnimation>();
   // Stored at once, so quitting during the flight loses nothing; the counter waits for the key.
   if (anim && count > 0) _keysInFlight += count;
@@ -529,7 +529,7 @@ void GameWindow::OnShowHintButtonClicked() {
     ShowHintNow();
     return;
   }
-  const int32_t cost = GameSettings::Instance()->hintCostInKeys;
+  const int32_t cost = GameController::Settings().hintCostInKeys;
   if (CanPayKeys(cost) && UserDBManager::user->RemoveKey(cost)) {
     if (c && help) help->AddHelp(c->LevelIndex());
     ShowHintNow();

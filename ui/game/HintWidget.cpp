@@ -65,7 +65,7 @@ void HintWidget::Show(int cost, const std::string& hint, const std::string& hint
 
 void HintWidget::OnButtonGetHint() {
   ScreenFeedback::PlaySound(ScreenSound::TapButton);
-  if (CanPayKeys(GameSettings::Instance()->hintCostInKeys)) {
+  if (CanPayKeys(GameController::Settings().hintCostInKeys)) {
     OpenSecondHint();
   } else if (AdsManager::Instance) {
     AdsManager::Instance->ShowVideo(true, "add_key_hint2", [self = Ref<HintWidget>(this)] {
@@ -75,7 +75,7 @@ void HintWidget::OnButtonGetHint() {
 }
 
 void HintWidget::OpenSecondHint() {
-  if (auto* user = UserDBManager::user) user->RemoveKey(GameSettings::Instance()->hintCostInKeys);
+  if (auto* user = UserDBManager::user) user->RemoveKey(GameController::Settings().hintCostInKeys);
   if (auto* help = UserDBManager::userHelpLevel) help->AddHelp(LevelAsset());
   SetShown(getHintButton.Get(), false);
   const bool picture = image && !image->sprite.empty();

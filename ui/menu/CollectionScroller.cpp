@@ -2,6 +2,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/GameObject.h"
+#include "gameplay/GameController.h"
 #include "gameplay/GameSettings.h"
 #include "persistence/UserCompleteLevelTable.h"
 #include "persistence/UserDBManager.h"
@@ -18,7 +19,7 @@ void CollectionScroller::LoadData() {
   }
   _data.clear();
   auto* table = UserDBManager::userCompleteLevel;
-  auto rows = BuildLevelRows(GameSettings::Instance()->levelOrders, [table](int32_t asset) {
+  auto rows = BuildLevelRows(GameController::Settings().levelOrders, [table](int32_t asset) {
     LevelRecordFacts r;
     auto* rec = table ? table->GetRecordById<UserCompleteLevelRecord>(asset) : nullptr;
     if (rec) {

@@ -50,7 +50,7 @@ void LevelCollectionItem::SetData(const LevelCollectionData* d) {
   const LevelListFacts facts = CurrentFacts();
   const LevelButtonLook look = LookOf(*d, facts);
   if (look.comingSoon) {
-    if (levelNumberText) levelNumberText->text = COMING_SOON;
+    if (levelNumberText) levelNumberText->text = LocaleService::Instance().GetString(COMING_SOON_KEY);
     SetShown(levelNumberText, true);
     SetShown(levelNumberTextSmall, false);
     SetShown(levelIconImage, false);

@@ -17,7 +17,8 @@ class Text;
 
 class LevelCollectionItem : public Component {
  public:
-  static constexpr const char* COMING_SOON = "Coming soon!";
+  /// Key of the text on the button after the last level.
+  static constexpr const char* COMING_SOON_KEY = "level_coming_soon";
   static constexpr const char* ICON_PATH_FORMAT = "LevelIcons/Level{0:0000}";
 
   Ref<Text> levelNumberText;

@@ -18,6 +18,7 @@
 #include "engine/gesture/GestureLineDrawer.h"
 #include "gameplay/BaseLevel.h"
 #include "localisation/LocaleService.h"
+#include "localisation/LocaleSettings.h"
 #include "localisation/LocalizedItem.h"
 #include "persistence/UserDBManager.h"
 #include "persistence/UserRecord.h"
@@ -106,7 +107,20 @@ void SettingsWindow::SwitchToNextLanguage(LocaleService& locale) {
   }
 }
 
-void SettingsWindow::OnButtonSwitchLanguageClicked() { SwitchToNextLanguage(LocaleService::Instance()); }
+void SettingsWindow::OnButtonSwitchLanguageClicked() {
+  LocaleService& locale = LocaleService::Instance();
+  const std::string before = locale.CurrentLanguage();
+  SwitchToNextLanguage(locale);
+  if (locale.CurrentLanguage() == before) return;
+  // The player's choice: the next start takes it unless the build forces a language.
+  UserRecord* player = UserDBManager::user ? UserDBManager::user->Current() : nullptr;
+  if (!player) {
+    Log::Error("SettingsWindow: no player record; the language choice is not stored");
+    return;
+  }
+  player->language = locale.CurrentLanguage();
+  player->Save();
+}
 
 // ---- Showing, touch and the swipe ----
 
@@ -122,7 +136,7 @@ void SettingsWindow::OnEnable() {
   _canSwipe = false;
   _touchEvents = Input::onFingerDown.Add(this, &SettingsWindow::OnFingerDown);
   _touchEvents += Input::onGesture.Add(this, &SettingsWindow::OnGesture);
-  SetShown(buttonSwitchLanguage.Get(), false);
+  SetShown(buttonSwitchLanguage.Get(), LocaleSettings::Instance().showLanguageButton);
 }
 
 void SettingsWindow::OnDisable() {
@@ -155,8 +169,12 @@ void SettingsWindow::OnWindowShow(void* showParams) {
       {reducedMotionSwitcher.Get(), &UserRecord::isReducedMotion},
       {touchMarginSwitcher.Get(), &UserRecord::isLargeTouchMargin},
   };
-  for (auto [switcher, field] : options)
-    if (switcher) _switcherEvents += switcher->onChangeState.Add([field](bool state) { SaveOption(field, state); });
+  // Not a structured binding: clang 14 (the fuzz build) cannot capture one.
+  for (const auto& option : options)
+    if (Switcher* switcher = option.first; switcher) {
+      bool UserRecord::*field = option.second;
+      _switcherEvents += switcher->onChangeState.Add([field](bool state) { SaveOption(field, state); });
+    }
   if (optionsPanel) optionsPanel->SetActive(false);
   const UserRecord* player = UserDBManager::user ? UserDBManager::user->Current() : nullptr;
   if (!player) Log::Error("SettingsWindow: no player record; the switches show off");

@@ -2,7 +2,8 @@
 // The settings window: music, sound and vibration switches that write the player's record the
 // moment they flip, the contact mail, privacy and agreement links, a back button and a
 // rightward swipe that does the same, and a language button that steps through the supported
-// languages (hidden whenever the window opens: the language normally stays as start-up set it).
+// languages and stores the choice in the player record (shown only when the build's
+// LocaleSettings say so; the shipped build forces its language and hides it).
 //
 // Button calls bound in the scene are the handler names below (OnButtonBackClicked, ...).
 #include <string>
