@@ -80,14 +80,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return r;
       }
       o.seed = n;
-    } else if (a == "--level") {
+    } else if (a == "--level" || a == "--design-level") {
       if (!value(v)) return r;
       int32_t n = 0;
       if (!ParseNumber(v, n) || n < 1) {
-        r.error = "option --level needs a level number, 1 or more (got '" + v + "')";
+        r.error = "option " + a + " needs a level number, 1 or more (got '" + v + "')";
         return r;
       }
       o.level = n;
+      if (a == "--design-level") o.designLevel = true;
     } else if (a == "--language") {
       if (!value(v)) return r;
       o.language = LocaleService::SupportedNameFor(v);
@@ -97,15 +98,6 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         r.error = "option --language needs one of " + names + " or its code (got '" + v + "')";
         return r;
       }
-    } else if (a == "--design-level") {
-      if (!value(v)) return r;
-      int32_t n = 0;
-      if (!ParseNumber(v, n) || n < 1) {
-        r.error = "option --design-level needs a level number, 1 or more (got '" + v + "')";
-        return r;
-      }
-      o.level = n;
-      o.designLevel = true;
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return r;
     } else if (a == "--assets") {
