@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/gesture/GestureMatcherDetail.h"
+#include "engine/gesture/GestureTemplate.h"
 
 namespace df {
 
@@ -120,9 +121,15 @@ float GestureMatcher::AssignmentScore(const PreparedPattern& p, std::span<const 
   if (k == 0 || m == 0 || m > k) return 0;
   if (k == 1) {
     // One line, one stroke: nothing to assign, the line is the shape.
-    // Placement only adds to the cost: a fit past what `need` leaves is of no use.
-    const LineFit fit = FitLine(p.lines[0], strokes[0], need > 0 ? 1 - need : std::numeric_limits<float>::infinity());
+    // Placement only adds to the cost: a fit past what `need` leaves is of no use. A stroke
+    // that looks like the line as a whole gets a share of the fit's cost taken off.
+    const PreparedLine& line = p.lines[0];
+    const float lift = line.templated && !strokes[0].tap
+                           ? TemplateLift(_def, TemplateSimilarity(line.unit, strokes[0].open.unit, _def.templateTurn))
+                           : 0.f;
+    LineFit fit = FitLine(line, strokes[0], need > 0 ? (1 - need) / (1 - lift) : std::numeric_limits<float>::infinity());
     if (fit.abandoned) return 0;
+    if (lift > 0 && fit.cost < IMPOSSIBLE) fit.cost = TemplateLiftedCost(fit.cost, fit.terms, lift);
     if (!p.anywhere) return Combine(p, std::span<const LineFit>(&fit, 1));
     return fit.cost >= IMPOSSIBLE ? 0.f : std::clamp(1.f - fit.cost, 0.f, 1.f);
   }

@@ -64,6 +64,7 @@ void GestureMatcher::SetPatterns(std::vector<GesturePattern> patterns) {
           const Vec2 a = pl.heading[(i + N - 1) % N], b = pl.heading[i];
           windingTurn += std::abs(Atan2Deg(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y));
         }
+        pl.templated = !line.closed && windingTurn >= _def.templateMinTurn;
         pl.headingAllowance = _def.headingAllowance * (1 + _def.headingGrowth * windingTurn / 360.f);
         pl.headingWeight = std::clamp((windingTurn - _def.headingBend) / (_def.headingFullTurn - _def.headingBend), 0.f, 1.f);
         float cornerTurn = 0;

@@ -157,6 +157,21 @@ struct GestureMatcherDef {
   float dotReach = 0.035f;
   /// A stroke up to this long (unit space) may stand for a dot: a finger landing moves a little.
   float dotDash = 0.06f;
+
+  // A second opinion on one-line shapes: the stroke against the line as a whole (GestureTemplate.h).
+  /// Turn, degrees, the template may take to make stroke and line alike: a hand's tilt, no more.
+  float templateTurn = 15.f;
+  /// Similarity (cosine of the two, 1 the same) up to which the template lifts nothing.
+  float templateLiftFrom = 0.9f;
+  /// Similarity at which it takes off the most.
+  float templateLiftFull = 0.98f;
+  /// The most it takes off, share of the line fit's cost (not of its turn, missing corners or
+  /// placement): at 0.7 a fit scoring 0 becomes 0.7 when stroke and line are that alike.
+  float templateLift = 0.7f;
+  /// Only on open lines turning at least this much (degrees, in all): as a whole, a line that
+  /// turns less (a caret, an arch, a roof, a bracket) looks like too many others. Without it an
+  /// umbrella passes for a caret; at 150 Level0007's umbrella drawn exactly passes for an arc.
+  float templateMinTurn = 200.f;
 };
 
 /// One side of a stroke resampled, with what the fit needs of it.
@@ -264,6 +279,7 @@ class GestureMatcher {
     float tolerance = 1;  ///< shape error that costs the whole score: hands round and overshoot corners
     float length = 0;  ///< around the loop for closed lines
     float weight = 0;  ///< share in the shape's placement
+    bool templated = false;  ///< the template's second opinion counts (one-line patterns only)
     bool closed = false;
     bool dot = false;
   };
