@@ -172,6 +172,11 @@ struct GestureMatcherDef {
   /// turns less (a caret, an arch, a roof, a bracket) looks like too many others. Without it an
   /// umbrella passes for a caret; at 150 Level0007's umbrella drawn exactly passes for an arc.
   float templateMinTurn = 200.f;
+  /// Among several patterns, a one-line pattern whose similarity falls this far below the
+  /// likest one's is not fitted: it cannot win. On people's drawings 0.15 and 0.2 move no
+  /// figure by 0.1 point (0.1 costs the delete mark 0.6 points of top-1) and a recognition
+  /// of 16 shapes costs a sixth less.
+  float templateSkip = 0.2f;
 };
 
 /// One side of a stroke resampled, with what the fit needs of it.
@@ -306,10 +311,14 @@ class GestureMatcher {
   /// The score of a complete assignment: one fit of the whole shape's placement.
   float Combine(const PreparedPattern& p, std::span<const LineFit> fits) const;
   /// `need`: a score below which the exact value does not matter (a one-line fit stops early).
+  /// `similarity`: the template's of a one-line pattern, when already known (below -1: not yet).
   float AssignmentScore(const PreparedPattern& p, std::span<const PreparedStroke> strokes, bool complete,
-                        float need = 0) const;
+                        float need = 0, float similarity = -2) const;
+  /// The template's similarity of a one-line pattern and a stroke (GestureTemplate.h); -2 for a
+  /// pattern of other lines or a dot.
+  float TemplateOf(const PreparedPattern& p, const PreparedStroke& s) const;
   /// Score() of a pattern, exact when at least `need`, else only known to be below it.
-  float ScoreAtLeast(size_t index, std::span<const PreparedStroke> recent, float need) const;
+  float ScoreAtLeast(size_t index, std::span<const PreparedStroke> recent, float need, float similarity = -2) const;
 
   GestureMatcherDef _def;
   std::vector<GesturePattern> _patterns;

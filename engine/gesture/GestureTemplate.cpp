@@ -37,4 +37,20 @@ float TemplateLiftedCost(float cost, const GestureMatcher::CostTerms& terms, flo
   return kept + (cost - kept) * (1 - lift);
 }
 
+float GestureMatcher::TemplateOf(const PreparedPattern& p, const PreparedStroke& s) const {
+  if (p.lines.size() != 1 || p.lines[0].dot || s.tap) return -2;
+  const PreparedLine& line = p.lines[0];
+  if (!line.closed) return TemplateSimilarity(line.unit, s.open.unit, _def.templateTurn);
+  // A loop may begin anywhere: the best of a few starts, a guess good enough to order by.
+  constexpr int N = GESTURE_SAMPLES, STEP = 4;
+  float best = -1;
+  for (int shift = 0; shift < N; shift += STEP)
+    for (const auto* w : {line.forward.data() + shift, line.backward.data() + (N - shift) % N}) {
+      float dot = 0;
+      for (int i = 0; i < N; i += 2) dot += w[i].x * s.closed.unit[i].x + w[i].y * s.closed.unit[i].y;
+      best = std::max(best, 2 * dot / N);
+    }
+  return best;
+}
+
 }  // namespace df
