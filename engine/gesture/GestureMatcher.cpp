@@ -64,12 +64,12 @@ void GestureMatcher::SetPatterns(std::vector<GesturePattern> patterns) {
           const Vec2 a = pl.heading[(i + N - 1) % N], b = pl.heading[i];
           windingTurn += std::abs(Atan2Deg(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y));
         }
-        pl.templated = !line.closed && windingTurn >= _def.templateMinTurn;
         pl.headingAllowance = _def.headingAllowance * (1 + _def.headingGrowth * windingTurn / 360.f);
         pl.headingWeight = std::clamp((windingTurn - _def.headingBend) / (_def.headingFullTurn - _def.headingBend), 0.f, 1.f);
         float cornerTurn = 0;
         for (int i = 0; i < N; ++i)
           if (pl.corner[i]) cornerTurn += std::abs(pl.turning[i]);
+        pl.templated = !line.closed && windingTurn >= _def.templateMinTurn && windingTurn - cornerTurn >= _def.templateMinSmoothTurn;
         pl.tolerance = _def.shapeTolerance * (1 + _def.cornerTolerance * cornerTurn / 360.f +
                                               (line.closed ? 0.f : _def.windingTolerance * std::max(0.f, windingTurn - cornerTurn) / 360.f));
         pl.rigidAllowance = _def.rigidAllowance * (1 + cornerTurn / 360.f);

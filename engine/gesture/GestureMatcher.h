@@ -166,12 +166,17 @@ struct GestureMatcherDef {
   /// Similarity at which it takes off the most.
   float templateLiftFull = 0.98f;
   /// The most it takes off, share of the line fit's cost (not of its turn, missing corners or
-  /// placement): at 0.7 a fit scoring 0 becomes 0.7 when stroke and line are that alike.
-  float templateLift = 0.7f;
+  /// placement). Every person of the people's set gains from 0 to 0.8; at 0.9 one person's
+  /// false accepts grow 2.5 times.
+  float templateLift = 0.8f;
   /// Only on open lines turning at least this much (degrees, in all): as a whole, a line that
   /// turns less (a caret, an arch, a roof, a bracket) looks like too many others. Without it an
   /// umbrella passes for a caret; at 150 Level0007's umbrella drawn exactly passes for an arc.
   float templateMinTurn = 200.f;
+  /// And at least this much of it away from their corners: a line that turns only at sharp
+  /// corners (a zigzag) is told by them, and as a whole a wave looks like it (with none, a wave
+  /// passes for a zigzag at side 0.1 3 % of the time; 45 keeps every look-alike as it was).
+  float templateMinSmoothTurn = 45.f;
   /// Among several patterns, a one-line pattern whose similarity falls this far below the
   /// likest one's is not fitted: it cannot win. On people's drawings 0.15 and 0.2 move no
   /// figure by 0.1 point (0.1 costs the delete mark 0.6 points of top-1) and a recognition
