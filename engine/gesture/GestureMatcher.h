@@ -169,9 +169,10 @@ struct GestureMatcherDef {
   /// placement). Every person of the people's set gains from 0 to 0.8; at 0.9 one person's
   /// false accepts grow 2.5 times.
   float templateLift = 0.8f;
-  /// Only on open lines turning at least this much (degrees, in all): as a whole, a line that
-  /// turns less (a caret, an arch, a roof, a bracket) looks like too many others. Without it an
-  /// umbrella passes for a caret; at 150 Level0007's umbrella drawn exactly passes for an arc.
+  /// Only on open lines turning at least this much (degrees, in all, the hooks at the ends left
+  /// out): as a whole, a line that turns less (a caret, an arch, a roof, a bracket) looks like
+  /// too many others. Without it an umbrella passes for a caret; at 150 Level0007's umbrella
+  /// drawn exactly passes for an arc.
   float templateMinTurn = 200.f;
   /// And at least this much of it away from their corners: a line that turns only at sharp
   /// corners (a zigzag) is told by them, and as a whole a wave looks like it (with none, a wave

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/gesture/GestureMatcherDetail.h"
+
 namespace df {
 
 float TemplateSimilarity(const GestureSamples& line, const GestureSamples& stroke, float maxTurnDeg) {
@@ -23,6 +25,16 @@ float TemplateSimilarity(const GestureSamples& line, const GestureSamples& strok
     return a * c + std::abs(b) * sn;
   };
   return std::max(best(af, bf), best(ar, br)) / N;
+}
+
+bool TemplateCounts(const GestureMatcherDef& def, const GestureSamples& heading, float cornerTurn) {
+  using namespace gesture_detail;
+  float turn = 0;
+  for (int i = END_SAMPLES + 1; i < N - END_SAMPLES; ++i) {
+    const Vec2 a = heading[i - 1], b = heading[i];
+    turn += std::abs(Atan2Deg(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y));
+  }
+  return turn >= def.templateMinTurn && turn - cornerTurn >= def.templateMinSmoothTurn;
 }
 
 float TemplateLift(const GestureMatcherDef& def, float similarity) {

@@ -15,6 +15,11 @@ namespace df {
 /// them most alike. 1 is the same shape; two shapes with nothing in common lie near 0.
 float TemplateSimilarity(const GestureSamples& line, const GestureSamples& stroke, float maxTurnDeg);
 
+/// Whether the template's opinion counts on an open line with these directions of travel and
+/// this much turning at its corners: it turns far enough, away from its corners too (see
+/// `templateMinTurn`). The samples at either end are left out: a pen hooks where it lands.
+bool TemplateCounts(const GestureMatcherDef& def, const GestureSamples& heading, float cornerTurn);
+
 /// Share of a one-line fit's cost the template takes off at that similarity: nothing up to
 /// `templateLiftFrom`, growing to `templateLift` at `templateLiftFull`.
 float TemplateLift(const GestureMatcherDef& def, float similarity);
