@@ -65,11 +65,11 @@ void GestureMatcher::SetPatterns(std::vector<GesturePattern> patterns) {
           windingTurn += std::abs(Atan2Deg(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y));
         }
         pl.headingAllowance = _def.headingAllowance * (1 + _def.headingGrowth * windingTurn / 360.f);
-        pl.headingScale = _def.headingScale * (1 + _def.headingScaleGrowth * windingTurn / 360.f);
         pl.headingWeight = std::clamp((windingTurn - _def.headingBend) / (_def.headingFullTurn - _def.headingBend), 0.f, 1.f);
         float cornerTurn = 0;
         for (int i = 0; i < N; ++i)
           if (pl.corner[i]) cornerTurn += std::abs(pl.turning[i]);
+        pl.headingScale = _def.headingScale * (1 + _def.headingScaleGrowth * std::max(0.f, windingTurn - cornerTurn) / 360.f);
         pl.tolerance = _def.shapeTolerance * (1 + _def.cornerTolerance * cornerTurn / 360.f +
                                               (line.closed ? 0.f : _def.windingTolerance * std::max(0.f, windingTurn - cornerTurn) / 360.f));
         pl.rigidAllowance = _def.rigidAllowance * (1 + cornerTurn / 360.f);

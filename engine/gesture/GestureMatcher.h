@@ -133,9 +133,11 @@ struct GestureMatcherDef {
   float headingSlip = 1.f;
   /// Degrees beyond the allowance that cost the whole score, on a straight line...
   float headingScale = 3.f;
-  /// ...growing by this share per full turn the line makes, as the allowance does: on a line
-  /// that turns round, the same slip of the pairing turns its directions further.
-  float headingScaleGrowth = 0.f;
+  /// ...growing by this share per full turn the line makes away from its corners: along a bend
+  /// the same slip of the pairing turns the directions further, and hands draw bends at sizes
+  /// of their own. Straight arms stay strict (at 2 per turn of corners too, Level0007's umbrella
+  /// passed for the roof at side 0.1).
+  float headingScaleGrowth = 4.f;
   /// Lines turning less than this (degrees, in all) are judged by their points alone: a
   /// straight kite string does for a sagging one.
   float headingBend = 40.f;
