@@ -286,7 +286,7 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
   CostTerms& t = f.terms;
   t.shape = shape / line.tolerance;
   t.turn = line.turnWeight * Excess(turn, _def.rotationAllowance) / _def.rotationScaleDeg;
-  t.aspect = Excess(aspect, _def.aspectAllowance) / _def.aspectScale;
+  t.aspect = Excess(aspect, line.aspectAllowance) / _def.aspectScale;
   t.rigid = Excess(rigid, line.rigidAllowance) / _def.rigidScale;
   // A shape that spreads both ways has a stretch of its own, which the ridge hides: a deep U is
   // no shallow smile.

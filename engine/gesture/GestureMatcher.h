@@ -100,6 +100,11 @@ struct GestureMatcherDef {
   float offsetScale = 0.3f;
   /// Stretch of the fit (ln of the axis ratio) that is free: ln 1.25.
   float aspectAllowance = 0.3f;
+  /// On an open line this much more (ln units) per share the line falls short of spreading
+  /// alike every way: a hand's error on a narrow side is a larger share of it, so a thin
+  /// shape's proportion is known less well. At 0.2 people's checks pass for their v's 1 % of
+  /// the time; 0.1 keeps that at 0.7 %.
+  float aspectThinAllowance = 0.1f;
   /// Stretch beyond that (ln units) that costs the whole score.
   float aspectScale = 0.6f;
 
@@ -270,6 +275,7 @@ class GestureMatcher {
     float freeAspectAllowance = 0;  ///< stretch of a free fit that is free
     float headingAllowance = 0;  ///< typical error of the direction of travel that is free
     float headingScale = 1;      ///< error beyond that which costs the whole score
+    float aspectAllowance = 0;   ///< stretch of the fit that is free
     float headingWeight = 0;     ///< how far that error counts: lines that hardly bend, little
     float turnWeight = 1;  ///< how far a turn counts: a round loop turned looks the same
     float tolerance = 1;  ///< shape error that costs the whole score: hands round and overshoot corners
