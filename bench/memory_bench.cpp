@@ -135,7 +135,8 @@ struct Player {
         Steps(2);
       }
     if (!Click("ButtonNextLevel")) return false;
-    return StepUntil([&] { return c->currentLevel && !c->currentLevel->complete; }, 120);
+    // A full-screen video ad may play first (5 s).
+    return StepUntil([&] { return c->currentLevel && !c->currentLevel->complete; }, 900);
   }
 };
 

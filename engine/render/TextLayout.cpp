@@ -362,7 +362,7 @@ void TextLayouts::Trim() {
   if (c.pool.Size() <= keep) return;
   c.old.clear();
   c.pool.ForEach([&](TextLayoutId id, Entry& e) {
-    if (e.lastUsed < Time::frameCount) c.old.emplace_back(e.lastUsed, id);
+    if (e.lastUsed != Time::frameCount) c.old.emplace_back(e.lastUsed, id);
   });
   std::sort(c.old.begin(), c.old.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [when, id] : c.old) {

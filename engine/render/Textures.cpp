@@ -31,7 +31,6 @@ struct SpriteInfo {
     uint32_t asked = 0;      // the size last asked for, width << 16 | height
     int64_t askedSince = 0;  // the first frame of the run of frames that asked for it
     int64_t askedIn = -1;    // the last frame that asked
-    bool shared = false;     // two sizes of the bucket were shown in one frame
   };
   std::unordered_map<uint32_t, Raster> rasters;
   Vec2 native;
@@ -166,13 +165,13 @@ TextureId Textures::Sprite(std::string_view path, Vec2 pixelSize) {
   if (auto it = info.rasters.find(key); it != info.rasters.end()) {
     SpriteInfo::Raster& r = it->second;
     if (Entry* e = c.pool.Get(r.id)) {
-      if (r.askedIn == now && r.asked != size) r.shared = true;
       if (r.asked != size || r.askedIn < now - 1) r.askedSince = now;
       r.asked = size;
       r.askedIn = now;
-      // A size asked for frame after frame has settled (a picture at rest, not one growing in
-      // an animation): it gets a raster of its own, so what stays on screen is drawn 1:1.
-      const bool settled = !r.shared && now - r.askedSince >= SETTLE_FRAMES && (e->width != w || e->height != h);
+      // A size asked for alone frame after frame has settled (a picture at rest, not one growing
+      // in an animation, nor one of two sizes of the bucket shown together): it gets a raster of
+      // its own, so what stays on screen is drawn 1:1.
+      const bool settled = now - r.askedSince >= SETTLE_FRAMES && (e->width != w || e->height != h);
       if (!settled) {
         Use(*e);
         return r.id;
@@ -209,7 +208,7 @@ TextureId Textures::Sprite(std::string_view path, Vec2 pixelSize) {
     }
     return img;
   });
-  info.rasters[key] = {made, size, now, now, false};
+  info.rasters[key] = {made, size, now, now};
   return made;
 }
 
@@ -298,7 +297,7 @@ void Textures::Trim() {
   // Oldest first: what earlier screens used goes before what the last ones did.
   c.old.clear();
   c.pool.ForEach([&](TextureId id, Entry& e) {
-    if (e.lastUsed < Time::frameCount) c.old.emplace_back(e.lastUsed, id);
+    if (e.lastUsed != Time::frameCount) c.old.emplace_back(e.lastUsed, id);
   });
   std::sort(c.old.begin(), c.old.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [when, id] : c.old) {

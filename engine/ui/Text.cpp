@@ -136,7 +136,10 @@ void Text::AddDrawCommands(DrawList& list, const DrawContext& ctx) {
   // another set of glyphs in the font caches). At scale 1 the layout is the size shown.
   const float laid = std::exp2(std::round(std::log2(scale.y) * 16.f) / 16.f);
   const float k = laid / scale.y;  // laid out this much larger than shown
-  FillStyle(_style, ResolvedFontSize() * laid * ppu, r.width * k * ppu);
+  // The wrap width from the unscaled width: the shown one times k would differ in its last bits
+  // from frame to frame, and so would the layout's key.
+  const float wrap = rt->rect().width * (std::abs(scale.x) / scale.y) * laid * ppu;
+  FillStyle(_style, ResolvedFontSize() * laid * ppu, wrap);
   const TextLayoutInfo* info = TextLayouts::Info(TextLayouts::Get(_style));
   if (!info) return;
   Vec2 px = Textures::PixelSize(info->texture);
