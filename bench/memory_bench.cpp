@@ -3,7 +3,9 @@
 //   BM_PlayThrough/30  peakRssMB: the process's peak resident set over 30 levels (getrusage)
 //   BM_PlayThrough/1   the same for one level
 //   BM_Wins/100        heapMB10 / heapMB100: live heap bytes (mallinfo2: in use in the arenas
-//                      plus mmapped blocks) after win 10 and after win 100; flat means equal
+//                      plus mmapped blocks) after win 10 and after win 100; flat means equal.
+//                      otherMB10 / otherMB100: the same less the textures (which follow the
+//                      level on screen)
 // Peak RSS is the whole process's, so run one case per process:
 //   memory_bench --benchmark_filter=PlayThrough/30
 #include <malloc.h>
@@ -30,6 +32,7 @@
 #include "gameplay/GameSettings.h"
 #include "gameplay/GestureTrigger.h"
 #include "gameplay/LevelStrokes.h"
+#include "platform/desktop/DesktopAdLibrary.h"
 
 namespace df {
 namespace {
@@ -52,6 +55,9 @@ double RssMB() {
   }
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
+
+// What the cached textures occupy (their copies in the renderer are on the heap).
+double TextureMB() { return static_cast<double>(Textures::ByteCount()) / (1 << 20); }
 
 // One line per level on stderr: where memory goes as the game goes on.
 void Trace(const char* what, int n) {
@@ -134,9 +140,18 @@ struct Player {
         Click(close);
         Steps(2);
       }
-    if (!Click("ButtonNextLevel")) return false;
-    // A full-screen video ad may play first (5 s).
-    return StepUntil([&] { return c->currentLevel && !c->currentLevel->complete; }, 900);
+    // A full-screen video ad may come first (5 s); after it the button is pressed again.
+    auto loaded = [&] { return c->currentLevel && !c->currentLevel->complete; };
+    auto ad = [] {
+      auto* p = GameObject::Find(DesktopAdLibrary::FULL_PANEL);
+      return p && p->activeInHierarchy();
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!Click("ButtonNextLevel")) return false;
+      if (StepUntil([&] { return loaded() || ad(); }, 120) && ad()) StepUntil([&] { return !ad(); }, 900);
+      if (StepUntil(loaded, 60)) return true;
+    }
+    return false;
   }
 };
 
@@ -175,10 +190,14 @@ void BM_Wins(benchmark::State& state) {
         state.SkipWithError(("win " + std::to_string(i) + " did not happen").c_str());
         return;
       }
-      if (i == 10) state.counters["heapMB10"] = HeapMB();
+      if (i == 10) {
+        state.counters["heapMB10"] = HeapMB();
+        state.counters["otherMB10"] = HeapMB() - TextureMB();
+      }
       if (i % 10 == 0) Trace("win", i);
     }
     state.counters["heapMB" + std::to_string(wins)] = HeapMB();
+    state.counters["otherMB" + std::to_string(wins)] = HeapMB() - TextureMB();
   }
   state.counters["peakRssMB"] = PeakRssMB();
 }

@@ -23,7 +23,7 @@ using TextureId = Id<struct TextureTag>;
 class Textures {
  public:
   /// What is kept beyond the textures the last frame used (recently shown screens).
-  static constexpr size_t SPARE_BYTES = size_t{16} << 20;
+  static constexpr size_t SPARE_BYTES = size_t{8} << 20;
   static constexpr size_t SPARE_TEXTURES = 256;
   /// Size buckets of SVG rasters: sizes up to BUCKET_STEPS pixels are exact; above, each octave
   /// is split into BUCKET_STEPS buckets (sizes within one are at most 1/16 apart).

@@ -37,7 +37,7 @@ class Executor {
  private:
   /// A scaled copy unused this many frames is dropped (pictures at rest are drawn 1:1: scaled
   /// copies are for what is moving).
-  static constexpr size_t SCALED_FRAMES = 8;
+  static constexpr size_t SCALED_FRAMES = 2;
   /// Larger scaled copies are not kept: SDL scales those itself.
   static constexpr int MAX_SCALED = 4096;
 

@@ -420,9 +420,9 @@ TEST_F(Render, ACrowdedScreenKeepsEverythingItShows) {
 // the popup shown since, and never what the current screen shows.
 TEST_F(Render, TheArtOfALevelLeftBehindIsDroppedFirst) {
   // Entries whose pixels are never made: the budget counts their size all the same.
-  constexpr int SIDE = 1024;  // 4 MiB each
-  static_assert(Textures::SPARE_BYTES == 4 * size_t{SIDE} * SIDE * 4, "four pictures fill the spare");
-  auto picture = [] { return Textures::Later(SIDE, SIDE, [] { return PixelImage{}; }); };
+  constexpr int W = 1024, H = static_cast<int>(Textures::SPARE_BYTES / (4 * 4 * W));
+  static_assert(Textures::SPARE_BYTES == 4 * size_t{W} * H * 4, "four pictures fill the spare");
+  auto picture = [] { return Textures::Later(W, H, [] { return PixelImage{}; }); };
   auto show = [](const std::vector<TextureId>& ids) {
     for (TextureId id : ids) Textures::Touch(id);
   };
