@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +32,7 @@
 #include "engine/render/Textures.h"
 #include "engine/sdl/SdlBackend.h"
 #include "gameplay/GameController.h"
+#include "gameplay/GameLoader.h"
 #include "gameplay/GameSettings.h"
 #include "gameplay/LevelChecker.h"
 #include "gameplay/SnapshotController.h"
@@ -55,6 +58,38 @@ constexpr float MAX_DT = 0.25f;
 // Held in the data folder while a game runs there.
 constexpr const char* LOCK_FILE = "game.lock";
 constexpr const char* APP_ICON = "Art/App/DoodleFix";
+
+// When main() began (a game made in-process counts from its own making).
+std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
+
+double MsSinceStart() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_processStart).count();
+}
+
+// Shared libraries mapped into this process, and its threads (what start-up costs besides time).
+int MappedLibraries() {
+  std::ifstream maps("/proc/self/maps");
+  std::set<std::string> libs;
+  for (std::string line; std::getline(maps, line);) {
+    const size_t slash = line.find('/');
+    if (slash != std::string::npos && line.find(".so", slash) != std::string::npos) libs.insert(line.substr(slash));
+  }
+  return static_cast<int>(libs.size());
+}
+
+int Threads() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+  return 0;
+}
+
+// The first frame that takes input: the game scene's start-up has run to its end (covers gone)
+// and a window is up.
+bool Interactive() {
+  return SceneManager::ActiveSceneIndex() == UserInfo::GAME_SCENE && GameLoader::instance &&
+         GameLoader::instance->Loaded() && WindowManager::CurrentWindow();
+}
 
 std::filesystem::path DefaultAssets() {
   // Installed next to the binary (../share/doodlefix/assets), else the source tree's.
@@ -109,6 +144,8 @@ struct GameApp::Impl {
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point last = start;
   double idleWaited = 0;  // seconds the last frame's idle wait lasted
+  double firstFrameMs = 0;  // --startup-time: when the first frame was shown
+  bool startupReported = false;
   std::vector<int> hooks;
   SdlBackend backend;
   int dataLock = -1;
@@ -205,6 +242,7 @@ bool GameApp::Init(const Options& given, std::string* error) {
   JavaStandIns::SetEnabled(!options.noAdLibrary);
   Log::Info("Data folder " + dataDir);
   Prefs::Open((std::filesystem::path(dataDir) / "prefs.json").string());
+  UserInfo::holdScreens = !options.startupTime;
   // Tools and a designer's --level skip the consent panels the way a player who accepted does.
   if ((options.returningPlayer || options.level) && Prefs::GetInt(UserInfo::FIRST_PLAY, 0) == 0)
     Prefs::SetInt(UserInfo::FIRST_PLAY, 1);
@@ -285,6 +323,7 @@ void GameApp::Step() {
   _impl->recorder.Frame(dt, Time::realtimeSinceStartup.Peek());
   _impl->backend.Present();
   ++_frames;
+  if (_options.startupTime) ReportStartup();
   for (const auto& shot : _options.screenshots) {
     if (shot.frame != _frames) continue;
     std::string error;
@@ -295,8 +334,9 @@ void GameApp::Step() {
       ++_failures;
     }
   }
-  // Headless runs go as fast as they can.
-  if (!_options.headless) Pace(now);
+  // Headless runs go as fast as they can, and so does a start-up timing run: it measures the
+  // work up to the first frame that takes input, not the frame slots it waits out.
+  if (!_options.headless && !_options.startupTime) Pace(now);
 }
 
 void GameApp::Pace(std::chrono::steady_clock::time_point frameStart) {
@@ -315,6 +355,17 @@ void GameApp::Pace(std::chrono::steady_clock::time_point frameStart) {
   }
   // Every frame waits for its slot, drawn or not (the window's surface has no vsync).
   std::this_thread::sleep_until(slotEnd);
+}
+
+void GameApp::ReportStartup() {
+  if (_frames == 1) _impl->firstFrameMs = MsSinceStart();
+  if (_impl->startupReported || !Interactive()) return;
+  _impl->startupReported = true;
+  const double ms = MsSinceStart();
+  std::printf("Start-up: first frame %.1f ms, first frame taking input %.1f ms (frame %lld); %d shared libraries, %d threads\n",
+              _impl->firstFrameMs, ms, static_cast<long long>(_frames), MappedLibraries(), Threads());
+  std::fflush(stdout);
+  Platform::App().Quit();
 }
 
 SdlBackend& GameApp::Backend() { return _impl->backend; }
@@ -386,6 +437,7 @@ void CheckFonts() {
 }
 
 int RunGame(int argc, char** argv) {
+  g_processStart = std::chrono::steady_clock::now();
   std::vector<std::string> args(argv + 1, argv + argc);
   auto parsed = ParseOptions(args);
   if (!parsed.error.empty()) {
@@ -435,6 +487,7 @@ int RunGame(int argc, char** argv) {
   const std::optional<int64_t> frames = game.RunOptions().frames;
   while ((!frames || game.FrameCount() < *frames) && !game.QuitRequested()) game.Step();
   game.Shutdown();
+  if (opt.startupTime) std::printf("Start-up: quit %.1f ms\n", MsSinceStart());
   return game.Failures() ? 1 : 0;
 }
 

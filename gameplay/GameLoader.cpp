@@ -87,6 +87,7 @@ Routine GameLoader::StartUp(Ref<GameLoader> self) {
   if (!self) co_return;
   for (auto& o : self->destroyOnLoad)
     if (o) GameObject::Destroy(o.Get());
+  self->_loaded = true;
 }
 
 void GameLoader::OnDestroy() {
