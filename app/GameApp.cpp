@@ -22,6 +22,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
+#include "engine/core/Routine.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/Wake.h"
@@ -287,7 +288,11 @@ bool GameApp::Init(const Options& given, std::string* error) {
   SceneManager::Register(1, "Game", "Scenes/Game");
   // The same frames every run under the fixed step, however fast the game scene is read; a
   // recorded game too, so that its replay swaps scenes on the same frame.
-  SceneManager::SetWaitForReads(options.fixedDt || _impl->replay || !options.recordFile.empty());
+  const bool sameFramesEveryRun = options.fixedDt || _impl->replay || !options.recordFile.empty();
+  SceneManager::SetWaitForReads(sameFramesEveryRun);
+  // Start-up steps (the player database, the loader) share a frame while half its slot is
+  // left, instead of one frame each; runs that must repeat their frames take one per frame.
+  SetStepBudget(sameFramesEveryRun ? 0.0 : 0.5 / GameLoader::TARGET_FRAME_RATE);
   SceneManager::LoadScene(0);
   if (options.designLevel && options.level) StartLevelDesigner(*options.level, options.gameProgram);
   _impl->start = _impl->last = std::chrono::steady_clock::now();
@@ -415,6 +420,7 @@ void GameApp::Shutdown() {
   // Everything of this run goes, the player database included: a later run in the same
   // process starts as a fresh one would.
   World::Reset();
+  SetStepBudget(0);
   _impl->backend.Shutdown();
   files::Unlock(_impl->dataLock);
   _impl->dataLock = -1;
@@ -438,6 +444,9 @@ void CheckFonts() {
 
 int RunGame(int argc, char** argv) {
   g_processStart = std::chrono::steady_clock::now();
+  // The SVG library blurs and blends on a pool of one thread per core, made with the first
+  // filtered picture; the game's pictures are small, and one thread draws them as fast.
+  ::setenv("RAYON_NUM_THREADS", "1", 0);
   std::vector<std::string> args(argv + 1, argv + argc);
   auto parsed = ParseOptions(args);
   if (!parsed.error.empty()) {
