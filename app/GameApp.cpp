@@ -440,6 +440,9 @@ void CheckFonts() {
   check(settings->mainGameFontSetting);
   for (const auto& custom : settings->customFontSettings) check(custom.gameFontSetting);
   Fonts::Resolve("");
+  // Every text is in one of these: matching among them, not among every installed font, saves
+  // a font-set match and sort for each new family, style and size.
+  Fonts::MatchAmongResolved();
 }
 
 int RunGame(int argc, char** argv) {
