@@ -224,7 +224,7 @@ TEST_F(GameRun, StartupTimeQuitsAtTheFirstFrameThatTakesInput) {
   EXPECT_GT(std::stoi(m[2]), 0);
   EXPECT_GT(std::stoi(m[3]), 0);
   const std::string text = ReadFile(log);
-  EXPECT_NE(text.find("I Quit after " + std::to_string(frame) + " frames"), std::string::npos) << text;
+  EXPECT_NE(text.find("I Start-up timed after " + std::to_string(frame) + " frames"), std::string::npos) << text;
   EXPECT_NE(text.find("UserInfo: returning player"), std::string::npos) << "no consent panels";
   // Without the notice's second and the bar's fifty frames the menu comes within a few dozen.
   EXPECT_LT(frame, 40) << text;
