@@ -10,6 +10,14 @@ float Area(Rect r) { return IsEmpty(r) ? 0.f : r.width * r.height; }
 float MergeCost(Rect a, Rect b) { return Area(Union(a, b)) - Area(a) - Area(b); }
 
 bool ByKey(const auto& a, const auto& b) { return a.key != b.key ? a.key < b.key : a.order < b.order; }
+
+// assign() allocates exactly what it is asked for: a list one command longer each frame would
+// reallocate every frame. Doubling keeps that to a few times per stroke.
+template <class T>
+void Fill(std::vector<T>& v, size_t n, T value) {
+  if (v.capacity() < n) v.reserve(std::max(n, 2 * v.capacity()));
+  v.assign(n, value);
+}
 }  // namespace
 
 void RectSet::Add(Rect r) {
@@ -59,7 +67,7 @@ void Damage::Match() {
   std::sort(_pairs.begin(), _pairs.end(), [](const Pair& a, const Pair& b) { return a.now < b.now; });
   // Longest increasing run of old places, in new order (patience sorting).
   _tails.clear();
-  _prev.assign(_pairs.size(), UINT32_MAX);
+  Fill(_prev, _pairs.size(), UINT32_MAX);
   for (uint32_t k = 0; k < _pairs.size(); ++k) {
     auto at = std::lower_bound(_tails.begin(), _tails.end(), _pairs[k].last,
                                [&](uint32_t t, uint32_t v) { return _pairs[t].last < v; });
@@ -67,7 +75,7 @@ void Damage::Match() {
     if (at == _tails.end()) _tails.push_back(k);
     else *at = k;
   }
-  _kept.assign(_pairs.size(), 0);
+  Fill(_kept, _pairs.size(), uint8_t{0});
   for (uint32_t k = _tails.empty() ? UINT32_MAX : _tails.back(); k != UINT32_MAX; k = _prev[k]) _kept[k] = 1;
   for (uint32_t k = 0; k < _pairs.size(); ++k)
     if (!_kept[k]) {

@@ -4,6 +4,7 @@
 // that a stroke's mesh grown point by point is the mesh built at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -181,9 +182,13 @@ TEST(StrokeMeshOracle, GrownPointByPointIsTheMeshBuiltAtOnce) {
     grown.AddTo(a, Color::Black());
     once.AddTo(b, Color::Black());
     ++compared;
-    bool same = a.Vertices().size() == b.Vertices().size() && a.Indices() == b.Indices();
-    for (size_t k = 0; same && k < a.Vertices().size(); ++k)
-      same = (a.Vertices()[k].position - b.Vertices()[k].position).Length() < 1e-3f;
+    bool same = a.Commands().size() == b.Commands().size();
+    for (size_t c = 0; same && c < a.Commands().size(); ++c) {
+      const auto va = a.VerticesOf(a.Commands()[c]), vb = b.VerticesOf(b.Commands()[c]);
+      const auto ia = a.IndicesOf(a.Commands()[c]), ib = b.IndicesOf(b.Commands()[c]);
+      same = va.size() == vb.size() && std::equal(ia.begin(), ia.end(), ib.begin(), ib.end());
+      for (size_t k = 0; same && k < va.size(); ++k) same = (va[k].position - vb[k].position).Length() < 1e-3f;
+    }
     if (!same && differing++ == 0) ADD_FAILURE() << "first difference after " << n << " points";
   }
   EXPECT_EQ(differing, 0) << "of " << compared << " meshes compared";
