@@ -26,16 +26,29 @@ void Visit(const GameObject& obj, DrawContext ctx, DrawList& list, bool evenIfIn
     }
   }
   if (ctx.alpha > 0.f) {
-    auto draw = [&](bool afterChildren) {
+    // The cast to IDrawable is the dear part of the walk: made once per component, and what
+    // draws after the children is remembered for then (a few per object at most).
+    constexpr size_t LATER = 4;
+    IDrawable* later[LATER];
+    size_t laterCount = 0;
+    bool more = false;  // beyond LATER: looked up again after the children
+    for (auto& c : obj.components()) {
+      if (!c->enabled() || c->IsDestroyPending()) continue;
+      auto d = dynamic_cast<IDrawable*>(c.get());
+      if (!d) continue;
+      if (!d->DrawsAfterChildren()) d->AddDrawCommands(list, ctx);
+      else if (laterCount < LATER) later[laterCount++] = d;
+      else more = true;
+    }
+    for (auto& ch : obj.children()) Visit(*ch, ctx, list);
+    if (!more) {
+      for (size_t k = 0; k < laterCount; ++k) later[k]->AddDrawCommands(list, ctx);
+    } else {
       for (auto& c : obj.components()) {
         if (!c->enabled() || c->IsDestroyPending()) continue;
-        if (auto d = dynamic_cast<IDrawable*>(c.get()); d && d->DrawsAfterChildren() == afterChildren)
-          d->AddDrawCommands(list, ctx);
+        if (auto d = dynamic_cast<IDrawable*>(c.get()); d && d->DrawsAfterChildren()) d->AddDrawCommands(list, ctx);
       }
-    };
-    draw(false);
-    for (auto& ch : obj.children()) Visit(*ch, ctx, list);
-    draw(true);
+    }
   }
   if (clipped) list.PopClip();
 }
