@@ -1,6 +1,7 @@
 // The renderer's rules tested directly: which commands the executor may skip as covered, that a
 // change in drawing order alone is redrawn (over the base layer too), that a growing line is
-// redrawn where it grew, that every label used in a frame survives the layout cache's bound, and
+// redrawn where it grew, that every label used in a frame survives the layout cache's bound, that
+// a list kept for later copies a line's chunks (the frame's list only points at them), and
 // that a stroke's mesh grown point by point is the mesh built at once.
 #include <gtest/gtest.h>
 
@@ -192,6 +193,40 @@ TEST(StrokeMeshOracle, GrownPointByPointIsTheMeshBuiltAtOnce) {
     if (!same && differing++ == 0) ADD_FAILURE() << "first difference after " << n << " points";
   }
   EXPECT_EQ(differing, 0) << "of " << compared << " meshes compared";
+}
+
+// The frame's list points at a line's chunks; a list kept for later frames (an afterimage's look
+// of a level leaving with its line) must not, or the next stroke drawn into the same buffers
+// would show through it.
+TEST(KeptGeometry, AListKeptForLaterHoldsItsOwnCopyOfALinesChunks) {
+  std::vector<Vec2> pts;
+  for (int i = 0; i < 200; ++i) pts.push_back({i * 3.f, std::sin(i * 0.1f) * 80});
+  StrokeMesh mesh;
+  mesh.Update(pts, 12);
+  DrawList kept, frame;
+  frame.ReferToKept(true);
+  mesh.AddTo(kept, Color::Black());
+  mesh.AddTo(frame, Color::Black());
+  ASSERT_GT(kept.Commands().size(), 1u);
+  ASSERT_EQ(kept.Commands().size(), frame.Commands().size());
+  std::vector<Vec2> before;
+  for (const DrawCommand& c : kept.Commands())
+    for (const DrawVertex& v : kept.VerticesOf(c)) before.push_back(v.position);
+  for (size_t k = 0; k < frame.Commands().size(); ++k) {
+    const DrawCommand& a = kept.Commands()[k];
+    const DrawCommand& b = frame.Commands()[k];
+    EXPECT_EQ(a.key, b.key) << "the same pixels, copied or not";
+    EXPECT_TRUE(a.bounds == b.bounds);
+    EXPECT_NE(kept.VerticesOf(a).data(), frame.VerticesOf(b).data()) << "the frame's list refers, the kept one copies";
+  }
+  // A new stroke, elsewhere, grows into the same chunk buffers.
+  for (Vec2& p : pts) p = p + Vec2{0, 300};
+  mesh.Update(pts, 12);
+  size_t n = 0, moved = 0;
+  for (const DrawCommand& c : kept.Commands())
+    for (const DrawVertex& v : kept.VerticesOf(c)) moved += (v.position - before[n++]).Length() > 1e-3f;
+  EXPECT_EQ(n, before.size());
+  EXPECT_EQ(moved, 0u) << "the kept list still shows the first line";
 }
 
 }  // namespace
