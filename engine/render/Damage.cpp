@@ -18,6 +18,12 @@ void Fill(std::vector<T>& v, size_t n, T value) {
   if (v.capacity() < n) v.reserve(std::max(n, 2 * v.capacity()));
   v.assign(n, value);
 }
+template <class T, class It>
+void Copy(std::vector<T>& v, It from, It to) {
+  const auto n = static_cast<size_t>(to - from);
+  if (v.capacity() < n) v.reserve(std::max(n, 2 * v.capacity()));
+  v.assign(from, to);
+}
 }  // namespace
 
 void RectSet::Add(Rect r) {
@@ -47,20 +53,32 @@ void RectSet::Add(Rect r) {
   }
 }
 
-// Pairs the commands of both lists by key (the n-th of a key with the n-th), damages the ones
-// without a partner, then keeps the largest set of pairs that kept their relative order; the
-// others moved in the drawing order and are damaged too.
+// The commands both lists begin and end with, key for key, are paired where they stand (a
+// frame where a line grows changes a few commands near its end: only those are sorted). The
+// rest are paired by key (the n-th of a key with the n-th); the ones without a partner are
+// damaged, then the largest set of pairs that kept their relative order is kept; the others
+// moved in the drawing order and are damaged too.
 void Damage::Match() {
+  const size_t nl = _last.size(), nn = _now.size();
+  size_t head = 0, tail = 0;
+  while (head < nl && head < nn && _last[head].key == _now[head].key) ++head;
+  while (tail < nl - head && tail < nn - head && _last[nl - 1 - tail].key == _now[nn - 1 - tail].key) ++tail;
+  Copy(_oldMiddle, _last.begin() + static_cast<long>(head), _last.end() - static_cast<long>(tail));
+  Copy(_newMiddle, _now.begin() + static_cast<long>(head), _now.end() - static_cast<long>(tail));
+  std::sort(_oldMiddle.begin(), _oldMiddle.end(), [](const Entry& a, const Entry& b) { return ByKey(a, b); });
+  std::sort(_newMiddle.begin(), _newMiddle.end(), [](const Entry& a, const Entry& b) { return ByKey(a, b); });
+  const std::vector<Entry>& was = _oldMiddle;
+  const std::vector<Entry>& is = _newMiddle;
   _pairs.clear();
   size_t i = 0, j = 0;
-  while (i < _last.size() || j < _now.size()) {
-    if (j == _now.size() || (i < _last.size() && _last[i].key < _now[j].key)) {
-      _rects.Add(_last[i++].bounds);
-    } else if (i == _last.size() || _now[j].key < _last[i].key) {
-      _first = std::min(_first, _now[j].order);
-      _rects.Add(_now[j++].bounds);
+  while (i < was.size() || j < is.size()) {
+    if (j == is.size() || (i < was.size() && was[i].key < is[j].key)) {
+      _rects.Add(was[i++].bounds);
+    } else if (i == was.size() || is[j].key < was[i].key) {
+      _first = std::min(_first, is[j].order);
+      _rects.Add(is[j++].bounds);
     } else {
-      _pairs.push_back({_now[j].order, _last[i].order});
+      _pairs.push_back({is[j].order, was[i].order});
       ++i, ++j;
     }
   }
@@ -92,7 +110,6 @@ const std::vector<Rect>& Damage::Compute(const DrawList& now, Rect everything) {
     _now.push_back({c.key, static_cast<uint32_t>(_bounds.size()), c.bounds});
     _bounds.push_back(c.bounds);
   }
-  std::sort(_now.begin(), _now.end(), [](const Entry& a, const Entry& b) { return ByKey(a, b); });
   _rects.Clear();
   _first = static_cast<uint32_t>(_bounds.size());
   if (!_valid) {
