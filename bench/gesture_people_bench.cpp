@@ -196,7 +196,7 @@ const std::pair<const char*, float GestureMatcherDef::*> FLOAT_FIELDS[] = {
     DF_FIELD(rigidAllowance), DF_FIELD(rigidScale), DF_FIELD(freeAspectAllowance), DF_FIELD(freeAspectLoopGrowth),
     DF_FIELD(freeAspectOval), DF_FIELD(freeAspectScale), DF_FIELD(freeSpread), DF_FIELD(headingAllowance),
     DF_FIELD(headingGrowth), DF_FIELD(headingScale), DF_FIELD(headingBend), DF_FIELD(headingFullTurn),
-    DF_FIELD(gapAllowance), DF_FIELD(gapScale), DF_FIELD(alignmentGate), DF_FIELD(sharperCornerAllowance), DF_FIELD(headingSlip), DF_FIELD(cornerShareAllowance), DF_FIELD(warpHeadingWeight), DF_FIELD(windingTolerance), DF_FIELD(sharperCornerFrom)};
+    DF_FIELD(gapAllowance), DF_FIELD(gapScale), DF_FIELD(alignmentGate), DF_FIELD(sharperCornerAllowance), DF_FIELD(headingSlip), DF_FIELD(cornerShareAllowance), DF_FIELD(warpHeadingWeight), DF_FIELD(windingTolerance), DF_FIELD(sharperCornerFrom), DF_FIELD(headingScaleGrowth), DF_FIELD(aspectThinAllowance)};
 #undef DF_FIELD
 
 struct Options {
@@ -422,15 +422,15 @@ void Time(const Data& data, const Options& opt) {
         for (const auto& st : strokes) sink = sink + GestureMatcher::Prepare(st).length;
       auto tp = std::chrono::steady_clock::now();
       prepare += std::chrono::duration<double, std::micro>(tp - t1).count();
-      t1 = tp;
       for (int r = 0; r < REPEAT; ++r)
         for (const auto& st : strokes) {
           const std::vector<std::vector<Vec2>> one{st};
           sink = sink + cloud.Recognize(one).second;
         }
       auto t2 = std::chrono::steady_clock::now();
+      // The preparing-only pass is timed apart: it is in `ours` once already.
       ours += std::chrono::duration<double, std::micro>(t1 - t0).count();
-      theirs += std::chrono::duration<double, std::micro>(t2 - t1).count();
+      theirs += std::chrono::duration<double, std::micro>(t2 - tp).count();
       n += REPEAT * static_cast<long>(strokes.size());
     }
   if (n == 0) return;
@@ -467,6 +467,7 @@ int main(int argc, char** argv) {
       for (const auto& [name, field] : FLOAT_FIELDS)
         if (eq != std::string::npos && kv.substr(0, eq) == name) opt.def.*field = std::strtof(kv.c_str() + eq + 1, nullptr), found = true;
       if (eq != std::string::npos && kv.substr(0, eq) == "cornerReach") opt.def.cornerReach = std::atoi(kv.c_str() + eq + 1), found = true;
+      if (eq != std::string::npos && kv.substr(0, eq) == "anchorReach") opt.def.anchorReach = std::atoi(kv.c_str() + eq + 1), found = true;
       if (!found) {
         std::fprintf(stderr, "unknown field in %s\n", kv.c_str());
         return 2;

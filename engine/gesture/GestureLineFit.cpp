@@ -116,6 +116,73 @@ int WarpPairs(const Vec2* stroke, const Vec2* mapped, const Vec2* pattern, Vec2*
   return n;
 }
 
+// How far `got` turns the way `want` does; at a cusp the pen goes back the way it came, and
+// which way it turned there is noise.
+float TurnAlong(float want, float got, float cuspTurn) {
+  if (std::abs(want) >= cuspTurn || std::abs(got) >= cuspTurn) return std::abs(got);
+  return want > 0 ? got : -got;
+}
+
+// Pairs each corner of an open line (its samples in `ordered` with their turning, corners and
+// directions) with the nearest bend of the stroke that turns the same way far enough, in order,
+// and spaces the line's samples evenly between the paired corners: sample i of the result goes
+// with stroke sample i. A part drawn at another length than the line's then still pairs its
+// corners, which the warp's few samples of slip cannot reach.
+void AnchorOnCorners(const StrokeSamples& v, int reach, float roundOff, float cuspTurn, Vec2* ordered, float* turn, bool* corner,
+                     Vec2* heading) {
+  // Only a stroke whose corners are the line's, one for one, in order, each turning the same way
+  // within `reach` samples: a stroke with a corner more or less, or one turning the other way,
+  // is another shape as often as not (a wave of four bends is no zigzag of three), and is paired
+  // by count.
+  // The stroke's corners here include those near its ends, which the corner terms leave to the
+  // pen landing or lifting: a corner drawn there is one more all the same.
+  bool peak[N] = {};
+  for (int i = 1; i + 1 < N; ++i) {
+    const float a = std::abs(v.turning[i]);
+    peak[i] = a >= CORNER_TURN;
+    for (int d = -TURN_SPAN; d <= TURN_SPAN && peak[i]; ++d) {
+      const int k = std::clamp(i + d, 0, N - 1);
+      if (k != i && (std::abs(v.turning[k]) > a || (std::abs(v.turning[k]) == a && k < i))) peak[i] = false;
+    }
+  }
+  int ai[N + 2], aj[N + 2], anchors = 0;
+  ai[anchors] = 0, aj[anchors++] = 0;
+  bool moved = false;
+  int at = 0;
+  for (int j = 0; j < N; ++j) {
+    if (!corner[j]) continue;
+    while (at < N && !peak[at]) ++at;
+    if (at == N || std::abs(at - j) > reach || TurnAlong(turn[j], v.turning[at], cuspTurn) < std::abs(turn[j]) - roundOff) return;
+    moved |= at != j;
+    ai[anchors] = at, aj[anchors++] = j;
+    ++at;
+  }
+  while (at < N && !peak[at]) ++at;
+  if (at < N || !moved) return;
+  ai[anchors] = N - 1, aj[anchors++] = N - 1;
+  Vec2 pts[N], dirs[N];
+  float turns[N];
+  std::copy(ordered, ordered + N, pts);
+  std::copy(heading, heading + N, dirs);
+  std::copy(turn, turn + N, turns);
+  std::fill(corner, corner + N, false);
+  for (int a = 0; a + 1 < anchors; ++a) {
+    const int i0 = ai[a], i1 = ai[a + 1], j0 = aj[a], j1 = aj[a + 1];
+    for (int i = i0; i <= i1; ++i) {
+      const float q = i1 > i0 ? j0 + static_cast<float>((i - i0) * (j1 - j0)) / static_cast<float>(i1 - i0) : static_cast<float>(j0);
+      const int k = std::min(static_cast<int>(q), N - 2);
+      const float t = q - static_cast<float>(k);
+      ordered[i] = Vec2::Lerp(pts[k], pts[k + 1], t);
+      const Vec2 d = Vec2::Lerp(dirs[k], dirs[k + 1], t);
+      const float l = std::sqrt(d.x * d.x + d.y * d.y);
+      heading[i] = l > 1e-9f ? d / l : dirs[t < 0.5f ? k : k + 1];
+      turn[i] = turns[t < 0.5f ? k : k + 1];
+    }
+  }
+  // Each corner of the line stays one sample of the result, with its own turn, at the stroke's.
+  for (int a = 1; a + 1 < anchors; ++a) corner[ai[a]] = true, turn[ai[a]] = turns[aj[a]];
+}
+
 }  // namespace
 }  // namespace gesture_detail
 
@@ -191,6 +258,8 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
     if (k == N) k = 0;
     if (k < 0) k = N - 1;
   }
+  if (!line.closed && _def.anchorReach > 0)
+    AnchorOnCorners(v, _def.anchorReach, _def.cornerAllowance, _def.cuspTurn, ordered, orderedTurn, orderedCorner, orderedHeading);
   Affine fit = FitPairs(ordered, v.pts.data(), N, _def.ridge);
   if (!fit.ok) return f;
   Vec2 mapped[N], mappedHeading[N];
@@ -217,7 +286,7 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
   CostTerms& t = f.terms;
   t.shape = shape / line.tolerance;
   t.turn = line.turnWeight * Excess(turn, _def.rotationAllowance) / _def.rotationScaleDeg;
-  t.aspect = Excess(aspect, _def.aspectAllowance) / _def.aspectScale;
+  t.aspect = Excess(aspect, line.aspectAllowance) / _def.aspectScale;
   t.rigid = Excess(rigid, line.rigidAllowance) / _def.rigidScale;
   // A shape that spreads both ways has a stretch of its own, which the ridge hides: a deep U is
   // no shallow smile.
@@ -232,12 +301,7 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
     return f;
   }
 
-  // How far `got` turns the way `want` does; at a cusp the pen goes back the way it came, and
-  // which way it turned there is noise.
-  auto TurnAlong = [&](float want, float got) {
-    if (std::abs(want) >= _def.cuspTurn || std::abs(got) >= _def.cuspTurn) return std::abs(got);
-    return want > 0 ? got : -got;
-  };
+  auto TurnAlong = [&](float want, float got) { return gesture_detail::TurnAlong(want, got, _def.cuspTurn); };
   // Every corner of the line wants a turn as sharp, the same way, near where it falls.
   float deficit = 0;
   for (int k = 0; k < pairs; ++k) {
@@ -320,7 +384,7 @@ GestureMatcher::LineFit GestureMatcher::FitLine(const PreparedLine& line, const 
     heading = headingErr[headings / 2];
   }
 
-  t.heading = line.headingWeight * Excess(heading, line.headingAllowance) / _def.headingScale;
+  t.heading = line.headingWeight * Excess(heading, line.headingAllowance) / line.headingScale;
   f.cost += t.heading;
   return f;
 }

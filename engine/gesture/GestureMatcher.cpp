@@ -69,17 +69,19 @@ void GestureMatcher::SetPatterns(std::vector<GesturePattern> patterns) {
         float cornerTurn = 0;
         for (int i = 0; i < N; ++i)
           if (pl.corner[i]) cornerTurn += std::abs(pl.turning[i]);
+        pl.headingScale = _def.headingScale * (1 + _def.headingScaleGrowth * std::max(0.f, windingTurn - cornerTurn) / 360.f);
         pl.tolerance = _def.shapeTolerance * (1 + _def.cornerTolerance * cornerTurn / 360.f +
                                               (line.closed ? 0.f : _def.windingTolerance * std::max(0.f, windingTurn - cornerTurn) / 360.f));
         pl.rigidAllowance = _def.rigidAllowance * (1 + cornerTurn / 360.f);
         pl.freeAspectAllowance = _def.freeAspectAllowance * (1 + (line.closed ? _def.freeAspectLoopGrowth : 2.f) * cornerTurn / 360.f);
+        float mxx = 0, mxy = 0, myy = 0;
+        for (Vec2 v : samples) {
+          const Vec2 d = v - pl.centroid;
+          mxx += d.x * d.x, mxy += d.x * d.y, myy += d.y * d.y;
+        }
+        const float spread = mxx + myy > 0 ? 4 * (mxx * myy - mxy * mxy) / ((mxx + myy) * (mxx + myy)) : 0.f;
+        pl.aspectAllowance = _def.aspectAllowance + (line.closed ? 0.f : _def.aspectThinAllowance * (1 - spread));
         if (line.closed) {
-          float mxx = 0, mxy = 0, myy = 0;
-          for (Vec2 v : samples) {
-            const Vec2 d = v - pl.centroid;
-            mxx += d.x * d.x, mxy += d.x * d.y, myy += d.y * d.y;
-          }
-          const float spread = mxx + myy > 0 ? 4 * (mxx * myy - mxy * mxy) / ((mxx + myy) * (mxx + myy)) : 0.f;
           const float smooth = 1 - std::min(cornerTurn, 360.f) / 360.f;
           pl.freeAspectAllowance += _def.freeAspectOval * (1 - spread) * smooth;
           // A round loop turned looks the same: its turn counts as far as it is no circle.

@@ -54,6 +54,11 @@ struct GestureMatcherDef {
   /// At 0.2 a caret and an arch (Level0021's bridge) pass for each other; 0.1 leaves them apart.
   float warpHeadingWeight = 0.1f;
 
+  /// Samples a bend of the stroke may lie off a corner of an open line and still be paired
+  /// with it: the samples between paired corners are then paired evenly, so an arm drawn
+  /// longer or shorter than the line's still pairs end with end. 0 pairs samples by count alone.
+  int anchorReach = 4;
+
   // Corners. A corner of the line is a local peak of turning of at least 55 degrees.
   /// Degrees a corner of the line may turn less on the stroke for free: hands round corners.
   float cornerAllowance = 40.f;
@@ -95,6 +100,11 @@ struct GestureMatcherDef {
   float offsetScale = 0.3f;
   /// Stretch of the fit (ln of the axis ratio) that is free: ln 1.25.
   float aspectAllowance = 0.3f;
+  /// On an open line this much more (ln units) per share the line falls short of spreading
+  /// alike every way: a hand's error on a narrow side is a larger share of it, so a thin
+  /// shape's proportion is known less well. At 0.2 people's checks pass for their v's 1 % of
+  /// the time; 0.1 keeps that at 0.7 %.
+  float aspectThinAllowance = 0.1f;
   /// Stretch beyond that (ln units) that costs the whole score.
   float aspectScale = 0.6f;
 
@@ -126,8 +136,13 @@ struct GestureMatcherDef {
   float headingGrowth = 2.2f;
   /// Samples of slip in the pairing whose turn is free at each sample, where the line bends.
   float headingSlip = 1.f;
-  /// Degrees beyond the allowance that cost the whole score.
+  /// Degrees beyond the allowance that cost the whole score, on a straight line...
   float headingScale = 3.f;
+  /// ...growing by this share per full turn the line makes away from its corners: along a bend
+  /// the same slip of the pairing turns the directions further, and hands draw bends at sizes
+  /// of their own. Straight arms stay strict (at 2 per turn of corners too, Level0007's umbrella
+  /// passed for the roof at side 0.1).
+  float headingScaleGrowth = 4.f;
   /// Lines turning less than this (degrees, in all) are judged by their points alone: a
   /// straight kite string does for a sagging one.
   float headingBend = 40.f;
@@ -259,6 +274,8 @@ class GestureMatcher {
     float rigidAllowance = 0;  ///< error after a turn and a size alone that is free
     float freeAspectAllowance = 0;  ///< stretch of a free fit that is free
     float headingAllowance = 0;  ///< typical error of the direction of travel that is free
+    float headingScale = 1;      ///< error beyond that which costs the whole score
+    float aspectAllowance = 0;   ///< stretch of the fit that is free
     float headingWeight = 0;     ///< how far that error counts: lines that hardly bend, little
     float turnWeight = 1;  ///< how far a turn counts: a round loop turned looks the same
     float tolerance = 1;  ///< shape error that costs the whole score: hands round and overshoot corners

@@ -39,12 +39,13 @@ size_t LoopEnd(std::span<const Vec2> pts, std::span<const float> seg) {
 }
 
 // Points evenly spaced along the path, its segment lengths given (seg[i - 1] from point i - 1 to
-// i; a closed path's last segment, back to the start, is `closing`), the first `phase` of a step
-// from the start.
+// i; a closed path's last segment, back to the start, is `closing`); with `half`, also the points
+// half a step further on each, from the same walk.
 void Resample(std::span<const Vec2> points, std::span<const float> seg, bool closed, float closing, GestureSamples& out,
-              float phase = 0) {
+              GestureSamples* half = nullptr) {
   if (points.empty()) {
     out.fill(Vec2{});
+    if (half) half->fill(Vec2{});
     return;
   }
   const size_t n = points.size(), last = closed ? n : n - 1;
@@ -54,23 +55,27 @@ void Resample(std::span<const Vec2> points, std::span<const float> seg, bool clo
   for (size_t i = 1; i <= last; ++i) total += length(i);
   if (total < 1e-9) {
     out.fill(points.front());
+    if (half) half->fill(points.front());
     return;
   }
-  const double step = closed ? total / N : total / (N - 1);
-  out[0] = points.front();
-  int filled = phase > 0 ? 0 : 1;
+  // Targets every `step` (or every half step, the odd ones for `half`).
+  const int per = half ? 2 : 1, targets = per * N;
+  const double step = (closed ? total / N : total / (N - 1)) / per;
+  auto put = [&](int m, Vec2 v) { (m % per == 0 ? out : *half)[m / per] = v; };
+  put(0, points.front());
+  int filled = 1;
   double walked = 0;  // length of the path before segment i
-  for (size_t i = 1; i <= last && filled < N; ++i) {
+  for (size_t i = 1; i <= last && filled < targets; ++i) {
     const Vec2 a = at(i - 1), b = at(i);
     const double d = length(i);
-    while (filled < N && (filled + phase) * step <= walked + d) {
-      const float t = d > 0 ? static_cast<float>(((filled + phase) * step - walked) / d) : 0.f;
-      out[filled++] = Vec2::Lerp(a, b, t);
+    while (filled < targets && filled * step <= walked + d) {
+      const float t = d > 0 ? static_cast<float>((filled * step - walked) / d) : 0.f;
+      put(filled++, Vec2::Lerp(a, b, t));
     }
     walked += d;
   }
-  // Rounding can leave the last sample of an open line unset.
-  while (filled < N) out[filled++] = points.back();
+  // Rounding can leave the last sample of an open line unset (and the last half one lies past it).
+  while (filled < targets) put(filled++, points.back());
 }
 
 }  // namespace
@@ -215,15 +220,14 @@ PreparedStroke GestureMatcher::Prepare(std::span<const Vec2> raw) {
   // On a small drawing the samples lie so close that touch noise still turns them: turning is
   // looked at over at least MIN_TURN_CHORD either way.
   const int span = s.length > 0 ? std::clamp(static_cast<int>(std::ceil(MIN_TURN_CHORD * (N - 1) / s.length)), TURN_SPAN, MAX_TURN_SPAN) : TURN_SPAN;
-  Resample(points, seg, false, 0, s.open.pts);
-  Describe(s.open, false, span);
   GestureSamples half;
-  Resample(points, seg, false, 0, half, 0.5f);
+  Resample(points, seg, false, 0, s.open.pts, &half);
+  Describe(s.open, false, span);
   Turning(half, false, s.open.halfTurning, N, span);
   const std::span<const Vec2> loop = points.first(LoopEnd(points, seg));
   if (!loop.empty()) s.closeGap = Dist(loop.front(), loop.back());
   const std::span<const float> loopSeg = std::span<const float>(seg).first(loop.empty() ? 0 : loop.size() - 1);
-  Resample(loop, loopSeg, true, s.closeGap, s.closed.pts);
+  Resample(loop, loopSeg, true, s.closeGap, s.closed.pts, &half);
   // Samples past the drawn length lie on the gap the closing bridges; too few drawn ones to turn
   // around and the loop is taken as it is.
   float drawnLength = 0;
@@ -234,7 +238,6 @@ PreparedStroke GestureMatcher::Prepare(std::span<const Vec2> raw) {
     if (drawn > 2 * TURN_SPAN + 2) s.closed.drawn = drawn;
   }
   Describe(s.closed, true, span);
-  Resample(loop, loopSeg, true, s.closeGap, half, 0.5f);
   int drawnHalf = N;
   if (s.closed.drawn < N) drawnHalf = std::clamp(static_cast<int>(drawnLength / step - 0.5f) + 1, 2 * TURN_SPAN + 2, N);
   Turning(half, true, s.closed.halfTurning, drawnHalf, span);

@@ -217,6 +217,29 @@ TEST_F(GestureMatching, MultiLinePatternTakesItsLinesInAnyOrderFromTheLastStroke
   for (const Case& c : cases) EXPECT_EQ(!recognizer.Recognize(c.strokes, 0.7f).IsEmpty(), c.recognised) << c.name;
 }
 
+// A hand draws the parts of a shape at lengths of its own: the stroke's corners still pair with
+// the line's, however far the arms between them are off the line's proportions, as long as the
+// stroke has the line's corners; a corner more is another shape.
+TEST(GestureCorners, ArmsDrawnAtOtherLengthsStillPairCornerWithCorner) {
+  const GesturePattern bracket{"bracket", {{{{0.6f, 0.9f}, {0.4f, 0.9f}, {0.4f, 0.1f}, {0.6f, 0.1f}}, false}}};
+  struct Case {
+    const char* name;
+    std::vector<Vec2> stroke;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"top arm long, bottom one short", Polyline({{0.75f, 0.9f}, {0.4f, 0.9f}, {0.4f, 0.1f}, {0.48f, 0.1f}}), true},
+      {"top arm short, bottom one long", Polyline({{0.48f, 0.9f}, {0.4f, 0.9f}, {0.4f, 0.1f}, {0.75f, 0.1f}}), true},
+      {"a step in the back", Polyline({{0.6f, 0.9f}, {0.4f, 0.9f}, {0.4f, 0.55f}, {0.3f, 0.45f}, {0.4f, 0.45f}, {0.4f, 0.1f}, {0.6f, 0.1f}}), false},
+  };
+  GestureMatcher matcher;
+  matcher.SetPatterns({bracket});
+  for (const Case& c : cases) {
+    const std::vector<PreparedStroke> s{GestureMatcher::Prepare(c.stroke)};
+    EXPECT_EQ(matcher.Score(0, s) >= 0.7f, c.accepted) << c.name << ": " << matcher.Score(0, s);
+  }
+}
+
 // Strokes to lines. cost[l][s]: line l against stroke s.
 using CostTable = std::vector<std::vector<float>>;
 
