@@ -58,6 +58,7 @@ std::string FallbackFamily() {
 
 struct Entry {
   TextStyle style;
+  uint64_t key = 0;  // as made, in the language of then
   TextLayoutInfo info;
   int64_t lastUsed = 0;
 };
@@ -68,6 +69,18 @@ struct LayoutCache {
   std::string language;
   SlotPool<Entry, TextLayoutTag> pool;
   std::unordered_map<uint64_t, TextLayoutId> byKey;
+  int64_t frame = -1;
+  size_t frameLayouts = 0;  // used in `frame`
+  std::vector<std::pair<int64_t, TextLayoutId>> old;  // Trim's candidates, reused
+  void Use(Entry& e) {
+    if (frame != Time::frameCount) {
+      frame = Time::frameCount;
+      frameLayouts = 0;
+    }
+    if (e.lastUsed == frame) return;
+    e.lastUsed = frame;
+    ++frameLayouts;
+  }
   std::unordered_set<std::string> unknownMaterials;
   uint64_t made = 0;
 
@@ -195,9 +208,13 @@ PixelImage Paint(PangoLayout* l, const TextStyle& style, const Placement& p) {
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_stroke(cr);
   }
+  // Filled as outlines, not shown as glyphs: cairo keeps every glyph it shows as an image, per
+  // font and size, in caches of its own that only grow (tens of megabytes over a session).
+  cairo_new_path(cr);
   cairo_move_to(cr, 0, 0);
   cairo_set_source_rgba(cr, style.color.r, style.color.g, style.color.b, style.color.a);
-  pango_cairo_show_layout(cr, l);
+  pango_cairo_layout_path(cr, l);
+  cairo_fill(cr);
   cairo_surface_flush(s);
   PixelImage img = PixelImage::FromPremultiplied(cairo_image_surface_get_data(s), p.w, p.h, cairo_image_surface_get_stride(s));
   cairo_destroy(cr);
@@ -303,7 +320,7 @@ TextLayoutId TextLayouts::Get(const TextStyle& style) {
   const uint64_t key = KeyOf(style, c.language);
   if (auto it = c.byKey.find(key); it != c.byKey.end()) {
     if (Entry* e = c.pool.Get(it->second); e && e->style == style && Textures::Alive(e->info.texture)) {
-      e->lastUsed = Time::frameCount;
+      c.Use(*e);
       Textures::Touch(e->info.texture);
       return it->second;
     }
@@ -314,7 +331,9 @@ TextLayoutId TextLayouts::Get(const TextStyle& style) {
 
   Entry e;
   e.style = style;
-  e.lastUsed = Time::frameCount;
+  e.key = key;
+  e.lastUsed = -1;
+  c.Use(e);
   PangoLayout* l = MakeLayout(style);
   const Placement p = Place(l, style);
   e.info.size = {p.bw, p.bh};
@@ -327,22 +346,6 @@ TextLayoutId TextLayouts::Get(const TextStyle& style) {
   e.info.texture = Textures::Later(p.w, p.h, [style, language = c.language] { return PaintIn(style, language); });
   ++c.made;
 
-  // Bounded: drop the least recently used layouts not used this frame.
-  while (c.pool.Size() >= MAX_LAYOUTS) {
-    TextLayoutId oldest;
-    int64_t when = Time::frameCount;
-    c.pool.ForEach([&](TextLayoutId id, Entry& x) {
-      if (x.lastUsed < when) {
-        when = x.lastUsed;
-        oldest = id;
-      }
-    });
-    if (!oldest) break;
-    Entry* old = c.pool.Get(oldest);
-    c.byKey.erase(KeyOf(old->style, c.language));
-    Textures::Remove(old->info.texture);
-    c.pool.Remove(oldest);
-  }
   TextLayoutId id = c.pool.Add(std::move(e));
   c.byKey[key] = id;
   return id;
@@ -351,6 +354,24 @@ TextLayoutId TextLayouts::Get(const TextStyle& style) {
 const TextLayoutInfo* TextLayouts::Info(TextLayoutId id) {
   const Entry* e = L().pool.Get(id);
   return e ? &e->info : nullptr;
+}
+
+void TextLayouts::Trim() {
+  LayoutCache& c = L();
+  const size_t keep = (c.frame == Time::frameCount ? c.frameLayouts : 0) + MAX_LAYOUTS;
+  if (c.pool.Size() <= keep) return;
+  c.old.clear();
+  c.pool.ForEach([&](TextLayoutId id, Entry& e) {
+    if (e.lastUsed != Time::frameCount) c.old.emplace_back(e.lastUsed, id);
+  });
+  std::sort(c.old.begin(), c.old.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [when, id] : c.old) {
+    if (c.pool.Size() <= keep) break;
+    Entry* e = c.pool.Get(id);
+    if (auto it = c.byKey.find(e->key); it != c.byKey.end() && it->second == id) c.byKey.erase(it);
+    Textures::Remove(e->info.texture);
+    c.pool.Remove(id);
+  }
 }
 
 uint64_t TextLayouts::LayoutCount() { return L().made; }
@@ -363,6 +384,8 @@ void TextLayouts::Reset() {
   c.byKey.clear();
   c.unknownMaterials.clear();
   c.made = 0;
+  c.frame = -1;
+  c.frameLayouts = 0;
 }
 
 // Pictures and text belong to one run's assets folder; layouts first, they hold textures.

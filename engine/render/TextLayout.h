@@ -72,6 +72,7 @@ struct TextLayoutInfo {
 
 class TextLayouts {
  public:
+  /// Layouts kept beyond those the last frame used (Trim).
   static constexpr size_t MAX_LAYOUTS = 256;
 
   /// The layout of `style`, made or found in the cache; null id for empty text.
@@ -86,6 +87,9 @@ class TextLayouts {
   /// A material by name ("Outline"); empty or unknown names are plain (unknown logged once).
   static TextMaterial Material(std::string_view name);
 
+  /// Drops the least recently used layouts beyond MAX_LAYOUTS more than this frame used (once
+  /// per frame, after drawing, before Textures::Trim: a layout the frame used is never dropped).
+  static void Trim();
   /// Layouts made so far (a still screen makes none).
   static uint64_t LayoutCount();
   static size_t Count();

@@ -18,14 +18,21 @@ struct Entry {
   PixelImage image;  // empty once released
   int width = 0, height = 0;
   Textures::Remake remake;
-  int64_t lastUsed = 0;
+  int64_t lastUsed = -1;  // counted into that frame's share when it was set
   size_t Bytes() const { return static_cast<size_t>(width) * static_cast<size_t>(height) * sizeof(uint32_t); }
 };
 
 struct SpriteInfo {
   TextureId texture;  // PNG: the picture
-  // SVG: one raster per size it is shown at (the same art may be drawn at several sizes at once).
-  std::vector<TextureId> rasters;
+  // SVG: one raster per size bucket it is shown at (the same art may be drawn at several sizes
+  // at once), keyed by the buckets of width and height.
+  struct Raster {
+    TextureId id;
+    uint32_t asked = 0;      // the size last asked for, width << 16 | height
+    int64_t askedSince = 0;  // the first frame of the run of frames that asked for it
+    int64_t askedIn = -1;    // the last frame that asked
+  };
+  std::unordered_map<uint32_t, Raster> rasters;
   Vec2 native;
   bool probed = false;
   bool broken = false;
@@ -44,6 +51,11 @@ struct Cache {
   size_t bytes = 0;
   size_t held = 0;
   uint64_t rasters = 0;
+  // What the frame `frame` used so far.
+  int64_t frame = -1;
+  size_t frameBytes = 0;
+  size_t frameTextures = 0;
+  std::vector<std::pair<int64_t, TextureId>> old;  // Trim's candidates, reused
 };
 
 Cache& C() {
@@ -96,11 +108,18 @@ SpriteInfo& Probe(std::string_view path) {
   return info;
 }
 
-bool CloseEnough(const Entry& e, int w, int h) {
-  auto near = [](int have, int want) {
-    return std::abs(have - want) <= std::max(1.f, Textures::RESIZE_TOLERANCE * static_cast<float>(have));
-  };
-  return near(e.width, w) && near(e.height, h);
+// Marks an entry as used in this frame and counts it into the frame's share once.
+void Use(Entry& e) {
+  Cache& c = C();
+  if (c.frame != Time::frameCount) {
+    c.frame = Time::frameCount;
+    c.frameBytes = 0;
+    c.frameTextures = 0;
+  }
+  if (e.lastUsed == Time::frameCount) return;
+  e.lastUsed = Time::frameCount;
+  c.frameBytes += e.Bytes();
+  ++c.frameTextures;
 }
 
 TextureId Insert(int width, int height, PixelImage image, Textures::Remake remake) {
@@ -110,10 +129,14 @@ TextureId Insert(int width, int height, PixelImage image, Textures::Remake remak
   e.height = std::max(height, 0);
   e.image = std::move(image);
   e.remake = std::move(remake);
-  e.lastUsed = Time::frameCount;
+  Use(e);
   c.bytes += e.Bytes();
   c.held += e.image.Bytes();
   return c.pool.Add(std::move(e));
+}
+
+uint32_t BucketKey(int w, int h) {
+  return static_cast<uint32_t>(Textures::Bucket(w)) << 16 | static_cast<uint32_t>(Textures::Bucket(h));
 }
 
 }  // namespace
@@ -136,34 +159,47 @@ TextureId Textures::Sprite(std::string_view path, Vec2 pixelSize) {
   // A few pixels at least, and never more than a large screen's worth.
   int w = std::clamp(static_cast<int>(std::lround(pixelSize.x)), 1, 4096);
   int h = std::clamp(static_cast<int>(std::lround(pixelSize.y)), 1, 4096);
-  // Rasters the bound dropped leave stale ids behind; forget them.
-  std::erase_if(info.rasters, [&](TextureId id) { return !c.pool.Get(id); });
-  for (TextureId id : info.rasters) {
-    Entry* e = c.pool.Get(id);
-    if (CloseEnough(*e, w, h)) {
-      e->lastUsed = Time::frameCount;
-      return id;
+  const uint32_t key = BucketKey(w, h);
+  const uint32_t size = static_cast<uint32_t>(w) << 16 | static_cast<uint32_t>(h);
+  const int64_t now = Time::frameCount;
+  if (auto it = info.rasters.find(key); it != info.rasters.end()) {
+    SpriteInfo::Raster& r = it->second;
+    if (Entry* e = c.pool.Get(r.id)) {
+      if (r.asked != size || r.askedIn < now - 1) r.askedSince = now;
+      r.asked = size;
+      r.askedIn = now;
+      // A size asked for alone frame after frame has settled (a picture at rest, not one growing
+      // in an animation, nor one of two sizes of the bucket shown together): it gets a raster of
+      // its own, so what stays on screen is drawn 1:1.
+      const bool settled = now - r.askedSince >= SETTLE_FRAMES && (e->width != w || e->height != h);
+      if (!settled) {
+        Use(*e);
+        return r.id;
+      }
+      if (e->lastUsed < now) Remove(r.id);  // else this frame draws it elsewhere; the budget takes it later
     }
+    info.rasters.erase(it);  // dropped by the budget, or settled at another size
   }
   ++c.rasters;
-  // Past a few sizes the least recently shown goes, but never one shown this frame: its id is
-  // already in the frame's draw list (the cache's own bound still caps the total).
+  // Past a few buckets the least recently shown goes, but never one shown this frame: its id is
+  // already in the frame's draw list (the cache's own budget still caps the total).
   if (info.rasters.size() >= MAX_SIZES) {
+    std::erase_if(info.rasters, [&](const auto& r) { return !c.pool.Get(r.second.id); });
     auto oldest = info.rasters.end();
-    int64_t when = Time::frameCount;
+    int64_t when = now;
     for (auto it = info.rasters.begin(); it != info.rasters.end(); ++it)
-      if (int64_t used = c.pool.Get(*it)->lastUsed; used < when) {
+      if (int64_t used = c.pool.Get(it->second.id)->lastUsed; used < when) {
         when = used;
         oldest = it;
       }
-    if (oldest != info.rasters.end()) {
-      Remove(*oldest);
+    if (info.rasters.size() >= MAX_SIZES && oldest != info.rasters.end()) {
+      Remove(oldest->second.id);
       info.rasters.erase(oldest);
     }
   }
   // Rasterised when first read, at upload: the frame that shows a new screen then holds one
   // picture's pixels at a time instead of all of them, next to the backend's copies.
-  info.rasters.push_back(Later(w, h, [name = std::string(path), file = info.file, native = info.native, w, h] {
+  TextureId made = Later(w, h, [name = std::string(path), file = info.file, native = info.native, w, h] {
     std::string error;
     PixelImage img = RasteriseSvg(file, native, w, h, &error);
     if (img.Empty()) {
@@ -171,8 +207,9 @@ TextureId Textures::Sprite(std::string_view path, Vec2 pixelSize) {
       Log::Error("Picture '" + name + "': " + error);
     }
     return img;
-  }));
-  return info.rasters.back();
+  });
+  info.rasters[key] = {made, size, now, now};
+  return made;
 }
 
 Vec2 Textures::NativeSize(std::string_view path) { return Probe(path).native; }
@@ -185,6 +222,10 @@ TextureId Textures::Add(PixelImage image, Remake remake) {
 void Textures::Remove(TextureId id) {
   Cache& c = C();
   if (Entry* e = c.pool.Get(id)) {
+    if (e->lastUsed == c.frame) {
+      c.frameBytes -= e->Bytes();
+      --c.frameTextures;
+    }
     c.bytes -= e->Bytes();
     c.held -= e->image.Bytes();
     c.pool.Remove(id);
@@ -231,22 +272,37 @@ void Textures::Release(TextureId id) {
 }
 
 void Textures::Touch(TextureId id) {
-  if (Entry* e = C().pool.Get(id)) e->lastUsed = Time::frameCount;
+  if (Entry* e = C().pool.Get(id)) Use(*e);
+}
+
+int Textures::Bucket(int pixels) {
+  if (pixels <= BUCKET_STEPS) return pixels;
+  // The step is the octave's lower edge over BUCKET_STEPS: 16..31 by 1, 32..63 by 2, ...
+  int octave = 31 - __builtin_clz(static_cast<unsigned>(pixels));
+  int step = 1 << (octave - 4);
+  return pixels / step * step;
+}
+
+size_t Textures::FrameBytes() {
+  const Cache& c = C();
+  return c.frame == Time::frameCount ? c.frameBytes : 0;
 }
 
 void Textures::Trim() {
   Cache& c = C();
-  while (c.pool.Size() > MAX_TEXTURES || c.bytes > MAX_BYTES) {
-    TextureId oldest;
-    int64_t when = Time::frameCount;
-    c.pool.ForEach([&](TextureId id, Entry& e) {
-      if (e.lastUsed < when) {
-        when = e.lastUsed;
-        oldest = id;
-      }
-    });
-    if (!oldest) return;  // everything is in use this frame
-    Remove(oldest);
+  const bool current = c.frame == Time::frameCount;
+  const size_t keepBytes = (current ? c.frameBytes : 0) + SPARE_BYTES;
+  const size_t keepCount = (current ? c.frameTextures : 0) + SPARE_TEXTURES;
+  if (c.bytes <= keepBytes && c.pool.Size() <= keepCount) return;
+  // Oldest first: what earlier screens used goes before what the last ones did.
+  c.old.clear();
+  c.pool.ForEach([&](TextureId id, Entry& e) {
+    if (e.lastUsed != Time::frameCount) c.old.emplace_back(e.lastUsed, id);
+  });
+  std::sort(c.old.begin(), c.old.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [when, id] : c.old) {
+    if (c.bytes <= keepBytes && c.pool.Size() <= keepCount) break;
+    Remove(id);
   }
 }
 
@@ -261,6 +317,8 @@ void Textures::Reset() {
   c.sprites.clear();
   c.bytes = 0;
   c.held = 0;
+  c.frame = -1;
+  c.frameBytes = c.frameTextures = 0;
 }
 
 }  // namespace df

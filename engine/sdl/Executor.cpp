@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/render/Textures.h"
@@ -28,10 +29,7 @@ SDL_Texture* Executor::WhiteTexel() {
 void Executor::Clear() {
   if (_white) SDL_DestroyTexture(_white);
   _white = nullptr;
-  for (auto& t : _textures) {
-    if (t.texture) SDL_DestroyTexture(t.texture);
-    if (t.scaled.texture) SDL_DestroyTexture(t.scaled.texture);
-  }
+  for (auto& t : _textures) DropSlot(t);
   _textures.clear();
 }
 
@@ -41,9 +39,12 @@ void Executor::Sweep() {
     Slot& s = _textures[i];
     if (s.texture && !Textures::Alive(TextureId{i, s.generation})) {
       DropSlot(s);
-    } else if (s.scaled.texture && _frame - s.scaled.used > SCALED_FRAMES) {
-      SDL_DestroyTexture(s.scaled.texture);
-      s.scaled = {};
+    } else if (!s.scaled.empty()) {
+      std::erase_if(s.scaled, [&](const Scaled& sc) {
+        if (_frame - sc.used <= SCALED_FRAMES) return false;
+        SDL_DestroyTexture(sc.texture);
+        return true;
+      });
     }
   }
 }
@@ -111,7 +112,7 @@ void Executor::Draw(const DrawList& list, const RenderView& view, SDL_Rect area,
 
 void Executor::DropSlot(Slot& s) {
   if (s.texture) SDL_DestroyTexture(s.texture);
-  if (s.scaled.texture) SDL_DestroyTexture(s.scaled.texture);
+  for (Scaled& sc : s.scaled) SDL_DestroyTexture(sc.texture);
   s = {};
 }
 
@@ -119,45 +120,116 @@ void Executor::DropSlot(Slot& s) {
 // pixels, so what a region-only redraw shows of a scaled picture would depend on the region.
 // Scaling once to the full size and copying that 1:1 shows the same pixels whatever the clip.
 
+namespace {
+
+// Where destination pixel i of n samples a span of `len` source pixels from `start`: the two
+// neighbours and the second one's weight out of 256 (pixel centres onto pixel centres).
+struct Tap {
+  int a, b;
+  uint32_t wb;
+};
+
+void Taps(int start, int len, int n, std::vector<Tap>& taps) {
+  taps.resize(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const float at = (static_cast<float>(i) + 0.5f) * static_cast<float>(len) / static_cast<float>(n) - 0.5f;
+    const int lo = static_cast<int>(std::floor(at));
+    const float t = at - static_cast<float>(lo);
+    taps[static_cast<size_t>(i)] = {start + std::clamp(lo, 0, len - 1), start + std::clamp(lo + 1, 0, len - 1),
+                                    static_cast<uint32_t>(std::lround(t * 256.f))};
+  }
+}
+
+}  // namespace
+
+// Bilinear on premultiplied colour (ARGB8888, straight alpha in and out): blending straight
+// colours would darken every edge that meets transparency.
+void Executor::Stretch(const uint8_t* from, int pitch, SDL_Rect src, uint8_t* to, int toPitch, int w, int h) {
+  static thread_local std::vector<Tap> xs, ys;
+  Taps(src.x, src.w, w, xs);
+  Taps(src.y, src.h, h, ys);
+  auto pre = [](uint32_t p, uint32_t weight, uint32_t* acc) {
+    const uint32_t a = p >> 24;
+    const uint32_t wa = weight * a;  // weight (0..65536) times alpha
+    acc[0] += wa;
+    acc[1] += (wa >> 8) * ((p >> 16) & 255);
+    acc[2] += (wa >> 8) * ((p >> 8) & 255);
+    acc[3] += (wa >> 8) * (p & 255);
+  };
+  for (int y = 0; y < h; ++y) {
+    const Tap& ty = ys[static_cast<size_t>(y)];
+    const auto* r0 = reinterpret_cast<const uint32_t*>(from + static_cast<ptrdiff_t>(ty.a) * pitch);
+    const auto* r1 = reinterpret_cast<const uint32_t*>(from + static_cast<ptrdiff_t>(ty.b) * pitch);
+    auto* row = reinterpret_cast<uint32_t*>(to + static_cast<ptrdiff_t>(y) * toPitch);
+    for (int x = 0; x < w; ++x) {
+      const Tap& tx = xs[static_cast<size_t>(x)];
+      uint32_t acc[4] = {0, 0, 0, 0};
+      pre(r0[tx.a], (256 - tx.wb) * (256 - ty.wb), acc);
+      pre(r0[tx.b], tx.wb * (256 - ty.wb), acc);
+      pre(r1[tx.a], (256 - tx.wb) * ty.wb, acc);
+      pre(r1[tx.b], tx.wb * ty.wb, acc);
+      // acc[0] is alpha in 1/65536ths of 255; colours are in the same scale divided by 256.
+      const uint32_t a = (acc[0] + 32768) >> 16;
+      if (a == 0) {
+        row[x] = 0;
+        continue;
+      }
+      const uint64_t d = acc[0] >> 8;
+      auto ch = [&](uint32_t c) { return static_cast<uint32_t>(std::min<uint64_t>(255, (uint64_t{c} + d / 2) / d)); };
+      row[x] = a << 24 | ch(acc[1]) << 16 | ch(acc[2]) << 8 | ch(acc[3]);
+    }
+  }
+}
+
 SDL_Texture* Executor::ScaledCopy(Slot& s, SDL_Rect src, int w, int h) {
-  Scaled& sc = s.scaled;
-  if (sc.texture && sc.w == w && sc.h == h && SDL_RectEquals(&sc.src, &src)) {
-    sc.used = _frame;
-    return sc.texture;
-  }
-  if (sc.texture && (sc.w != w || sc.h != h)) {
-    SDL_DestroyTexture(sc.texture);
-    sc = {};
-  }
-  if (!sc.texture) {
-    sc.texture = SDL_CreateTexture(_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-    if (!sc.texture) {
+  Scaled* found = nullptr;
+  for (Scaled& x : s.scaled)
+    if (x.w == w && x.h == h) {
+      found = &x;
+      if (SDL_RectEquals(&x.src, &src)) {
+        x.used = _frame;
+        return x.texture;
+      }
+      break;
+    }
+  if (!found) {
+    // Sizes only an earlier frame showed go (a picture growing in a popup's opening shows a
+    // new size each frame); those this frame shows stay, however many.
+    std::erase_if(s.scaled, [&](const Scaled& x) {
+      if (x.used == _frame) return false;
+      SDL_DestroyTexture(x.texture);
+      return true;
+    });
+    Scaled fresh;
+    fresh.texture = SDL_CreateTexture(_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!fresh.texture) {
       Log::Error(std::string("Cannot make a scaled texture: ") + SDL_GetError());
       return nullptr;
     }
-    SDL_SetTextureBlendMode(sc.texture, SDL_BLENDMODE_BLEND);
-    sc.w = w;
-    sc.h = h;
+    SDL_SetTextureBlendMode(fresh.texture, SDL_BLENDMODE_BLEND);
+    fresh.w = w;
+    fresh.h = h;
+    s.scaled.push_back(fresh);
+    found = &s.scaled.back();
   }
+  Scaled& sc = *found;
   // The software renderer's streaming textures are plain surfaces: locking the picture's own
   // texture hands out its pixels, so the cache need not keep a copy for scaling.
   void* pixels = nullptr;
   int pitch = 0;
   bool locked = SDL_LockTexture(s.texture, nullptr, &pixels, &pitch) == 0;
-  SDL_Surface* from =
-      locked ? SDL_CreateRGBSurfaceWithFormatFrom(pixels, s.w, s.h, 32, pitch, SDL_PIXELFORMAT_ARGB8888) : nullptr;
-  SDL_Surface* to = nullptr;
-  bool ok = from && SDL_LockTextureToSurface(sc.texture, nullptr, &to) == 0;
+  void* out = nullptr;
+  int outPitch = 0;
+  bool ok = locked && SDL_LockTexture(sc.texture, nullptr, &out, &outPitch) == 0;
   if (ok) {
-    ok = SDL_SoftStretchLinear(from, &src, to, nullptr) == 0;
+    Stretch(static_cast<const uint8_t*>(pixels), pitch, src, static_cast<uint8_t*>(out), outPitch, w, h);
     SDL_UnlockTexture(sc.texture);
   }
-  if (from) SDL_FreeSurface(from);
   if (locked) SDL_UnlockTexture(s.texture);
   if (!ok) {
     Log::Error(std::string("Cannot scale a texture: ") + SDL_GetError());
     SDL_DestroyTexture(sc.texture);
-    sc = {};
+    s.scaled.erase(s.scaled.begin() + (&sc - s.scaled.data()));
     return nullptr;
   }
   sc.src = src;

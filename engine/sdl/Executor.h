@@ -35,8 +35,9 @@ class Executor {
   static bool Covered(const std::vector<DrawCommand>& cmds, size_t i, uint32_t count, Rect area);
 
  private:
-  /// A scaled copy unused this many frames is dropped.
-  static constexpr size_t SCALED_FRAMES = 30;
+  /// A scaled copy unused this many frames is dropped (pictures at rest are drawn 1:1: scaled
+  /// copies are for what is moving).
+  static constexpr size_t SCALED_FRAMES = 2;
   /// Larger scaled copies are not kept: SDL scales those itself.
   static constexpr int MAX_SCALED = 4096;
 
@@ -51,10 +52,12 @@ class Executor {
     SDL_Texture* texture = nullptr;
     uint32_t generation = 0;
     int w = 0, h = 0;
-    Scaled scaled;
+    // One per size it is shown at: a raster serves every size of its bucket.
+    std::vector<Scaled> scaled;
   };
   static void DropSlot(Slot& s);
   SDL_Texture* ScaledCopy(Slot& s, SDL_Rect src, int w, int h);
+  static void Stretch(const uint8_t* from, int pitch, SDL_Rect src, uint8_t* to, int toPitch, int w, int h);
   Slot* Texture(TextureId id);
   SDL_Texture* WhiteTexel();
   void Execute(const DrawList& list, const DrawCommand& c, const SDL_Rect& clip);

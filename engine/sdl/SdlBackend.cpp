@@ -18,6 +18,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Damage.h"
+#include "engine/render/TextLayout.h"
 #include "engine/render/Textures.h"
 #include "engine/sdl/BaseLayer.h"
 #include "engine/sdl/Executor.h"
@@ -321,7 +322,6 @@ SdlBackend::Placement SdlBackend::CanvasPlacement() {
 
 void SdlBackend::Present() {
   if (!_impl->renderer) return;
-  Textures::Trim();
   _impl->list.Clear();
   CanvasRenderer::CollectScreen(_impl->list, Camera::Main().Scale());
   Present(_impl->list);
@@ -333,12 +333,17 @@ void SdlBackend::Present(const DrawList& list) {
   if (!m.renderer) return;
   const Impl::View v = Impl::CanvasView();
   const auto& rects = m.damage.Compute(list, v.world);
-  if (rects.empty()) return;  // nothing changed: the target already shows this frame
-  m.DrawDamage(list, v, rects, background, _stats);
-  m.Show();
-  _stats.presented = true;
+  if (!rects.empty()) {  // else nothing changed: the target already shows this frame
+    m.DrawDamage(list, v, rects, background, _stats);
+    m.Show();
+    _stats.presented = true;
+  }
+  // After drawing: the caches keep what this frame used and let older things go, with their
+  // SDL copies.
+  TextLayouts::Trim();
+  Textures::Trim();
   m.exec->Sweep();
-  if (checkRedraws) CheckRedraw(list, v.view, v.canvas);
+  if (_stats.presented && checkRedraws) CheckRedraw(list, v.view, v.canvas);
 }
 
 int SdlBackend::RedrawMismatches() { return g_redrawMismatches; }

@@ -131,17 +131,26 @@ void Text::AddDrawCommands(DrawList& list, const DrawContext& ctx) {
   const float ppu = ctx.pixelsPerUnit;
   const Vec3 scale = gameObject()->WorldScale();
   if (ppu <= 0 || r.width <= 0 || scale.y <= 0) return;
-  FillStyle(_style, ResolvedFontSize() * scale.y * ppu, r.width * ppu);
+  // Laid out at the scale rounded to a sixteenth of an octave and drawn scaled the rest of the
+  // way: text growing in a popup's opening makes a few layouts, not one per frame (each size is
+  // another set of glyphs in the font caches). At scale 1 the layout is the size shown.
+  const float laid = std::exp2(std::round(std::log2(scale.y) * 16.f) / 16.f);
+  const float k = laid / scale.y;  // laid out this much larger than shown
+  // The wrap width from the unscaled width: the shown one times k would differ in its last bits
+  // from frame to frame, and so would the layout's key.
+  const float wrap = rt->rect().width * (std::abs(scale.x) / scale.y) * laid * ppu;
+  FillStyle(_style, ResolvedFontSize() * laid * ppu, wrap);
   const TextLayoutInfo* info = TextLayouts::Info(TextLayouts::Get(_style));
   if (!info) return;
-  const Vec2 px = Textures::PixelSize(info->texture);
+  Vec2 px = Textures::PixelSize(info->texture);
   if (px.x <= 0 || px.y <= 0) return;
-  const float bw = info->size.x / ppu, bh = info->size.y / ppu;
+  px = px / k;
+  const float bw = info->size.x / k / ppu, bh = info->size.y / k / ppu;
   const int column = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
   const float x = r.x + (r.width - bw) * (column == 0 ? 0.f : column == 1 ? 0.5f : 1.f);
   const float top = row == 0 ? r.y + r.height : row == 1 ? r.Center().y + bh / 2 : r.y + bh;
   const float tw = px.x / ppu, th = px.y / ppu;
-  const Rect dest{x - info->padding.x / ppu, top + info->padding.y / ppu - th, tw, th};
+  const Rect dest{x - info->padding.x / k / ppu, top + info->padding.y / k / ppu - th, tw, th};
   list.AddText(info->texture, dest, {1, 1, 1, alpha});
 }
 

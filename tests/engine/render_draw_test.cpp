@@ -317,6 +317,185 @@ TEST_F(Render, ArtAtSeveralSizesKeepsARasterOfEach) {
   }
 }
 
+// Sizes of one bucket share a raster while they come and go (a picture growing in an opening);
+// a size shown frame after frame gets its own, unless two sizes of the bucket are shown at once.
+TEST_F(Render, NearSizesShareOneRasterUntilOneSettles) {
+  struct Case {
+    Vec2 a, b;
+    bool shared;
+  } cases[] = {
+      {{200, 100}, {206, 103}, true},   // 200..207 x 100..103
+      {{200, 100}, {208, 100}, false},  // 208 starts the next bucket
+      {{12, 12}, {13, 12}, false},      // small sizes are exact
+      {{1000, 500}, {1020, 510}, true},
+  };
+  for (const Case& c : cases) {
+    Textures::Reset();
+    Frames(1);
+    EXPECT_EQ(Textures::Sprite("Test/Split", c.a) == Textures::Sprite("Test/Split", c.b), c.shared)
+        << c.a.x << "x" << c.a.y << " and " << c.b.x << "x" << c.b.y;
+  }
+
+  // Growing through a bucket: one raster; resting at a size of it: a raster of that size.
+  Textures::Reset();
+  const uint64_t before = Textures::RasterCount();
+  TextureId id;
+  for (int w = 200; w < 208; ++w) {
+    Frames(1);
+    id = Textures::Sprite("Test/Split", {static_cast<float>(w), 100});
+  }
+  EXPECT_EQ(Textures::RasterCount() - before, 1u);
+  EXPECT_EQ(Textures::PixelSize(id), (Vec2{200, 100}));
+  for (int f = 0; f < Textures::SETTLE_FRAMES + 1; ++f) {
+    Frames(1);
+    id = Textures::Sprite("Test/Split", {207, 100});
+  }
+  EXPECT_EQ(Textures::PixelSize(id), (Vec2{207, 100})) << "at rest it is drawn 1:1";
+
+  // Two sizes of one bucket on screen together keep sharing instead of taking turns.
+  Textures::Reset();
+  const uint64_t start = Textures::RasterCount();
+  for (int f = 0; f < 5 * Textures::SETTLE_FRAMES; ++f) {
+    Frames(1);
+    EXPECT_EQ(Textures::Sprite("Test/Split", {201, 100}), Textures::Sprite("Test/Split", {205, 102}));
+  }
+  EXPECT_EQ(Textures::RasterCount() - start, 1u);
+}
+
+// A screen that shows more than the budget keeps all of it, draws all of it, and makes none of
+// it again the next frame; once it is gone the cache trims to what is shown plus the spare.
+TEST_F(Render, ACrowdedScreenKeepsEverythingItShows) {
+  constexpr int N = 300;  // pictures, and as many labels: more than SPARE_TEXTURES and MAX_LAYOUTS
+  std::vector<Text*> labels;
+  for (int i = 0; i < N; ++i) {
+    // Each at a raster size of its own, large enough together to pass SPARE_BYTES.
+    const Vec2 size{128.f + 8.f * static_cast<float>(i % 16), 64.f + 4.f * static_cast<float>(i / 16)};
+    Sprite("Test/Split", {-400.f + static_cast<float>(i % 16) * 50.f, 800.f - static_cast<float>(i / 16) * 60.f}, size);
+    Text* t = Node("label", nullptr, {-510.f + static_cast<float>(i % 20) * 54.f, -100.f - static_cast<float>(i / 20) * 50.f}, {50, 40})
+                  ->AddComponent<Text>();
+    t->text = std::to_string(i);
+    t->fontSize = 16;
+    t->color = {0, 0, 0, 1};
+    labels.push_back(t);
+  }
+  Frames(1);
+  backend.Present();
+  ASSERT_GT(Textures::FrameBytes(), Textures::SPARE_BYTES);
+  const uint64_t made = Textures::RasterCount() + TextLayouts::LayoutCount();
+  for (int f = 0; f < 3; ++f) {
+    Frames(1);
+    backend.Invalidate();
+    backend.Present();
+  }
+  EXPECT_EQ(Textures::RasterCount() + TextLayouts::LayoutCount(), made) << "nothing made twice";
+  int drawn = 0, stale = 0;
+  for (const DrawCommand& c : backend.LastList().Commands())
+    if (c.op == DrawOp::Sprite || c.op == DrawOp::Text) {
+      ++drawn;
+      stale += !Textures::Alive(c.texture);
+    }
+  EXPECT_EQ(drawn, 2 * N);
+  EXPECT_EQ(stale, 0) << "dropped in the frame that shows them";
+  int inked = 0;
+  for (Text* t : labels) {
+    const Rect r = t->rectTransform()->WorldRect();
+    bool ink = false;
+    for (float y = r.y; y < r.y + r.height && !ink; ++y)
+      for (float x = r.x; x < r.x + r.width && !ink; ++x) ink = At({x + 0.5f, y + 0.5f}).r < 0.5f;
+    inked += ink;
+  }
+  EXPECT_EQ(inked, N) << "every label shows";
+
+  // The next screen shows one picture: the rest goes down to the spare.
+  Engine::Reset();
+  Sprite("Test/Split", {0, 0}, {200, 100});
+  Frames(1);
+  backend.Present();
+  EXPECT_LE(Textures::ByteCount(), Textures::FrameBytes() + Textures::SPARE_BYTES);
+  EXPECT_LE(Textures::Count(), 1 + Textures::SPARE_TEXTURES);
+  EXPECT_LE(TextLayouts::Count(), TextLayouts::MAX_LAYOUTS);
+}
+
+// Past the spare, what was shown longest ago goes first: the art of a level left behind before
+// the popup shown since, and never what the current screen shows.
+TEST_F(Render, TheArtOfALevelLeftBehindIsDroppedFirst) {
+  // Entries whose pixels are never made: the budget counts their size all the same.
+  constexpr int W = 1024, H = static_cast<int>(Textures::SPARE_BYTES / (4 * 4 * W));
+  static_assert(Textures::SPARE_BYTES == 4 * size_t{W} * H * 4, "four pictures fill the spare");
+  auto picture = [] { return Textures::Later(W, H, [] { return PixelImage{}; }); };
+  auto show = [](const std::vector<TextureId>& ids) {
+    for (TextureId id : ids) Textures::Touch(id);
+  };
+  std::vector<TextureId> level1, level2;
+  Frames(1);
+  for (int i = 0; i < 6; ++i) level1.push_back(picture());
+  Textures::Trim();
+  Frames(1);
+  const TextureId popup = picture();
+  Textures::Trim();
+  Frames(1);
+  for (int i = 0; i < 4; ++i) level2.push_back(picture());
+  for (int f = 0; f < 3; ++f) {
+    show(level2);
+    Textures::Trim();
+    Frames(1);
+  }
+  // 11 pictures; level 2's four and four spare stay.
+  EXPECT_EQ(Textures::Count(), 8u);
+  for (TextureId id : level2) EXPECT_TRUE(Textures::Alive(id)) << "on screen";
+  EXPECT_TRUE(Textures::Alive(popup)) << "shown after level 1";
+  int left = 0;
+  for (TextureId id : level1) left += Textures::Alive(id);
+  EXPECT_EQ(left, 3);
+}
+
+// A picture drawn a little larger or smaller than its raster keeps its edges: colour is blended
+// with its alpha, so an opaque white square on white stays white to its last pixel.
+TEST_F(Render, APictureDrawnScaledHasNoDarkFringe) {
+  PixelImage img;
+  img.width = img.height = 64;
+  img.pixels.assign(64 * 64, 0u);  // transparent black around...
+  for (int y = 8; y < 56; ++y)
+    for (int x = 8; x < 56; ++x) img.pixels[static_cast<size_t>(y * 64 + x)] = 0xffffffffu;  // ...a white square
+  const TextureId square = Textures::Add(img);
+  backend.background = Color::White();
+  for (float size : {61.3f, 67.8f, 97.f}) {
+    DrawList list;
+    list.AddSprite(square, {-size / 2, -size / 2, size, size}, {1, 1, 1, 1});
+    backend.Invalidate();
+    backend.Present(list);
+    float darkest = 1;
+    for (int y = -40; y <= 40; ++y)
+      for (int x = -40; x <= 40; ++x) darkest = std::min(darkest, At({static_cast<float>(x), static_cast<float>(y)}).r);
+    EXPECT_GT(darkest, 0.98f) << "drawn at " << size;
+  }
+  Textures::Remove(square);
+}
+
+// Text growing in an opening is laid out a few times, not once a frame, and at rest at the
+// size it is shown.
+TEST_F(Render, TextInAScaleAnimationMakesAFewLayouts) {
+  GameObject* g = Node("label", nullptr, {0, 0}, {600, 100});
+  Text* t = g->AddComponent<Text>();
+  t->text = "Level 12";
+  t->fontSize = 60;
+  const uint64_t before = TextLayouts::LayoutCount();
+  for (int f = 0; f <= 30; ++f) {
+    g->localScale = Vec3{1, 1, 1} * (0.7f + 0.01f * static_cast<float>(f));
+    Frames(1);
+    backend.Present();
+  }
+  // 0.7 to 1.0 is half an octave: eight or nine sixteenths.
+  EXPECT_LE(TextLayouts::LayoutCount() - before, 10u);
+  const DrawCommand* text = nullptr;
+  for (const DrawCommand& c : backend.LastList().Commands())
+    if (c.op == DrawOp::Text) text = &c;
+  ASSERT_NE(text, nullptr);
+  const Vec2 px = Textures::PixelSize(text->texture);
+  EXPECT_NEAR(text->rect.width, px.x, 0.01f) << "at scale 1 drawn 1:1";
+  EXPECT_NEAR(text->rect.height, px.y, 0.01f);
+}
+
 TEST_F(Render, PlayersLineFollowsThePointerAndClearsAfterTheStroke) {
   GameObject* level = Node("level", nullptr, {0, 0}, {900, 900});
   auto* drawer = level->AddComponent<GestureLineDrawer>();
