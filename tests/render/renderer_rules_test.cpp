@@ -150,7 +150,9 @@ TEST(LabelCache, EveryLabelOfAFrameSurvivesTheBound) {
     style.size = 40;
     ids.push_back(TextLayouts::Get(style));
   }
-  // The oldest are dropped for newer ones, but never one this frame still shows.
+  // The frame ends as a drawn one does (the cache lets go of what it need not keep): the
+  // oldest are dropped for newer ones, but never one this frame still shows.
+  TextLayouts::Trim();
   for (size_t i = 0; i < n; ++i) {
     const TextLayoutInfo* info = TextLayouts::Info(ids[i]);
     ASSERT_NE(info, nullptr) << "label " << i << " was dropped in the frame that uses it";
@@ -162,7 +164,8 @@ TEST(LabelCache, EveryLabelOfAFrameSurvivesTheBound) {
   style.text = "one more";
   style.size = 40;
   EXPECT_TRUE(TextLayouts::Info(TextLayouts::Get(style)));
-  EXPECT_LE(TextLayouts::Count(), n + 1);
+  TextLayouts::Trim();
+  EXPECT_LE(TextLayouts::Count(), TextLayouts::MAX_LAYOUTS + 1);
   World::Reset();
 }
 
