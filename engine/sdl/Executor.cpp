@@ -365,7 +365,7 @@ void Executor::DrawTextured(const DrawCommand& c) {
 void Executor::DrawGeometry(const DrawList& list, const DrawCommand& c, const SDL_Rect& clip) {
   Slot* s = c.texture ? Texture(c.texture, false) : nullptr;
   _verts.resize(c.vertexCount);
-  const DrawVertex* v = list.Vertices().data() + c.firstVertex;
+  const DrawVertex* v = list.VerticesOf(c).data();
   bool opaque = true;
   for (uint32_t k = 0; k < c.vertexCount; ++k) {
     const Color& col = v[k].color;
@@ -384,7 +384,7 @@ void Executor::DrawGeometry(const DrawList& list, const DrawCommand& c, const SD
   if (!texture) SDL_SetRenderDrawBlendMode(_r, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   // Only the triangles that reach the clip: a long line crossing a small damaged region
   // hands SDL a few of its thousands of triangles.
-  const int* idx = list.Indices().data() + c.firstIndex;
+  const int* idx = list.IndicesOf(c).data();
   _indices.clear();
   const float x0 = static_cast<float>(clip.x), y0 = static_cast<float>(clip.y);
   const float x1 = x0 + static_cast<float>(clip.w), y1 = y0 + static_cast<float>(clip.h);
