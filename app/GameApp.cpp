@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
+#include "engine/core/Routine.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/Wake.h"
@@ -30,6 +33,7 @@
 #include "engine/render/Textures.h"
 #include "engine/sdl/SdlBackend.h"
 #include "gameplay/GameController.h"
+#include "gameplay/GameLoader.h"
 #include "gameplay/GameSettings.h"
 #include "gameplay/LevelChecker.h"
 #include "gameplay/SnapshotController.h"
@@ -55,6 +59,38 @@ constexpr float MAX_DT = 0.25f;
 // Held in the data folder while a game runs there.
 constexpr const char* LOCK_FILE = "game.lock";
 constexpr const char* APP_ICON = "Art/App/DoodleFix";
+
+// When main() began (a game made in-process counts from its own making).
+std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
+
+double MsSinceStart() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_processStart).count();
+}
+
+// Shared libraries mapped into this process, and its threads (what start-up costs besides time).
+int MappedLibraries() {
+  std::ifstream maps("/proc/self/maps");
+  std::set<std::string> libs;
+  for (std::string line; std::getline(maps, line);) {
+    const size_t slash = line.find('/');
+    if (slash != std::string::npos && line.find(".so", slash) != std::string::npos) libs.insert(line.substr(slash));
+  }
+  return static_cast<int>(libs.size());
+}
+
+int Threads() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+  return 0;
+}
+
+// The first frame that takes input: the game scene's start-up has run to its end (covers gone)
+// and a window is up.
+bool Interactive() {
+  return SceneManager::ActiveSceneIndex() == UserInfo::GAME_SCENE && GameLoader::instance &&
+         GameLoader::instance->Loaded() && WindowManager::CurrentWindow();
+}
 
 std::filesystem::path DefaultAssets() {
   // Installed next to the binary (../share/doodlefix/assets), else the source tree's.
@@ -109,6 +145,8 @@ struct GameApp::Impl {
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point last = start;
   double idleWaited = 0;  // seconds the last frame's idle wait lasted
+  double firstFrameMs = 0;  // --startup-time: when the first frame was shown
+  bool startupReported = false;
   std::vector<int> hooks;
   SdlBackend backend;
   int dataLock = -1;
@@ -205,6 +243,7 @@ bool GameApp::Init(const Options& given, std::string* error) {
   JavaStandIns::SetEnabled(!options.noAdLibrary);
   Log::Info("Data folder " + dataDir);
   Prefs::Open((std::filesystem::path(dataDir) / "prefs.json").string());
+  UserInfo::holdScreens = !options.startupTime;
   // Tools and a designer's --level skip the consent panels the way a player who accepted does.
   if ((options.returningPlayer || options.level) && Prefs::GetInt(UserInfo::FIRST_PLAY, 0) == 0)
     Prefs::SetInt(UserInfo::FIRST_PLAY, 1);
@@ -249,7 +288,11 @@ bool GameApp::Init(const Options& given, std::string* error) {
   SceneManager::Register(1, "Game", "Scenes/Game");
   // The same frames every run under the fixed step, however fast the game scene is read; a
   // recorded game too, so that its replay swaps scenes on the same frame.
-  SceneManager::SetWaitForReads(options.fixedDt || _impl->replay || !options.recordFile.empty());
+  const bool sameFramesEveryRun = options.fixedDt || _impl->replay || !options.recordFile.empty();
+  SceneManager::SetWaitForReads(sameFramesEveryRun);
+  // Start-up steps (the player database, the loader) share a frame while half its slot is
+  // left, instead of one frame each; runs that must repeat their frames take one per frame.
+  SetStepBudget(sameFramesEveryRun ? 0.0 : 0.5 / GameLoader::TARGET_FRAME_RATE);
   SceneManager::LoadScene(0);
   if (options.designLevel && options.level) StartLevelDesigner(*options.level, options.gameProgram);
   _impl->start = _impl->last = std::chrono::steady_clock::now();
@@ -285,6 +328,7 @@ void GameApp::Step() {
   _impl->recorder.Frame(dt, Time::realtimeSinceStartup.Peek());
   _impl->backend.Present();
   ++_frames;
+  if (_options.startupTime) ReportStartup();
   for (const auto& shot : _options.screenshots) {
     if (shot.frame != _frames) continue;
     std::string error;
@@ -295,8 +339,9 @@ void GameApp::Step() {
       ++_failures;
     }
   }
-  // Headless runs go as fast as they can.
-  if (!_options.headless) Pace(now);
+  // Headless runs go as fast as they can, and so does a start-up timing run: it measures the
+  // work up to the first frame that takes input, not the frame slots it waits out.
+  if (!_options.headless && !_options.startupTime) Pace(now);
 }
 
 void GameApp::Pace(std::chrono::steady_clock::time_point frameStart) {
@@ -315,6 +360,17 @@ void GameApp::Pace(std::chrono::steady_clock::time_point frameStart) {
   }
   // Every frame waits for its slot, drawn or not (the window's surface has no vsync).
   std::this_thread::sleep_until(slotEnd);
+}
+
+void GameApp::ReportStartup() {
+  if (_frames == 1) _impl->firstFrameMs = MsSinceStart();
+  if (_impl->startupReported || !Interactive()) return;
+  _impl->startupReported = true;
+  const double ms = MsSinceStart();
+  std::printf("Start-up: first frame %.1f ms, first frame taking input %.1f ms (frame %lld); %d shared libraries, %d threads\n",
+              _impl->firstFrameMs, ms, static_cast<long long>(_frames), MappedLibraries(), Threads());
+  std::fflush(stdout);
+  Platform::App().Quit();
 }
 
 SdlBackend& GameApp::Backend() { return _impl->backend; }
@@ -364,6 +420,7 @@ void GameApp::Shutdown() {
   // Everything of this run goes, the player database included: a later run in the same
   // process starts as a fresh one would.
   World::Reset();
+  SetStepBudget(0);
   _impl->backend.Shutdown();
   files::Unlock(_impl->dataLock);
   _impl->dataLock = -1;
@@ -383,9 +440,16 @@ void CheckFonts() {
   check(settings->mainGameFontSetting);
   for (const auto& custom : settings->customFontSettings) check(custom.gameFontSetting);
   Fonts::Resolve("");
+  // Every text is in one of these: matching among them, not among every installed font, saves
+  // a font-set match and sort for each new family, style and size.
+  Fonts::MatchAmongResolved();
 }
 
 int RunGame(int argc, char** argv) {
+  g_processStart = std::chrono::steady_clock::now();
+  // The SVG library blurs and blends on a pool of one thread per core, made with the first
+  // filtered picture; the game's pictures are small, and one thread draws them as fast.
+  ::setenv("RAYON_NUM_THREADS", "1", 0);
   std::vector<std::string> args(argv + 1, argv + argc);
   auto parsed = ParseOptions(args);
   if (!parsed.error.empty()) {
@@ -434,6 +498,15 @@ int RunGame(int argc, char** argv) {
   // The game's own options: a replay brings its frame count.
   const std::optional<int64_t> frames = game.RunOptions().frames;
   while ((!frames || game.FrameCount() < *frames) && !game.QuitRequested()) game.Step();
+  if (opt.startupTime) {
+    // What was timed ends here: the process goes without tearing down (closing the audio
+    // device alone waits out SDL's buffers, some 60 ms). Nothing is left unsaved: start-up
+    // writes as it goes, and the lock goes with the process.
+    Log::Info("Start-up timed after " + std::to_string(game.FrameCount()) + " frames; quitting at once");
+    Log::CloseFile();
+    std::fflush(nullptr);
+    std::_Exit(game.Failures() ? 1 : 0);
+  }
   game.Shutdown();
   return game.Failures() ? 1 : 0;
 }

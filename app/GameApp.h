@@ -46,6 +46,9 @@ class GameApp {
   /// Waits out the frame's slot; when nothing needs the next frame, sleeps until something does.
   void Pace(std::chrono::steady_clock::time_point frameStart);
   bool IdleAllowed() const;
+  /// --startup-time: notes the first frame, and at the first frame that takes input prints the
+  /// figures and quits.
+  void ReportStartup();
   /// Game time at which the next frame is needed (Wake::Next, or now while a pointer is held).
   static double NextFrameDue();
   struct Impl;

@@ -31,6 +31,7 @@ std::string Usage() {
          "  --audio-device    open the audio device even with --headless (SDL_AUDIODRIVER picks it)\n"
          "  --level N         start at level number N as a returning player (a temporary data folder unless --data-dir)\n"
          "  --returning-player  start as a player who already accepted the privacy terms (sets FirstPlay)\n"
+         "  --startup-time    print the time to the first frame that takes input (no timed way-in screens), then quit\n"
          "  --language NAME   play this run in a language: English, German, Japanese, ... or its code (EN, DE, JA)\n"
          "  --check-levels    check every level of the play order and exit\n"
          "  --size WxH        window (or headless surface) size in pixels, e.g. 360x640\n"
@@ -64,6 +65,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     else if (a == "--play") o.play = true;
     else if (a == "--audio-device") o.audioDevice = true;
     else if (a == "--returning-player") o.returningPlayer = true;
+    else if (a == "--startup-time") o.startupTime = o.returningPlayer = true;
     else if (a == "--frames") {
       if (!value(v)) return r;
       int64_t n = 0;

@@ -22,6 +22,9 @@ struct Options {
   bool designLevel = false;      // --design-level N: draw level N's pattern and write it (with level)
   std::string gameProgram = "/proc/self/exe";  // the game binary (the designer runs its checker)
   bool returningPlayer = false;  // "FirstPlay" set before the loading scene looks: no consent panels
+  /// --startup-time: start as a returning player without the way in's timed screens, print the
+  /// time to the first frame that takes input, and quit there.
+  bool startupTime = false;
   /// --language: this run's language, a supported name (empty: the build's rule).
   std::string language;
   bool checkLevels = false;

@@ -66,6 +66,7 @@ Routine GameLoader::StartUp(Ref<GameLoader> self) {
   if (self->music) self->music->SetEnabled(false);
   DBManager::Init(self.Get());
 
+  // Its steps run at once while the frame has time (NextStep): often it is ready here already.
   while (!UserDBManager::WasInited() && UserDBManager::LastError().empty()) co_await NextFrame();
   if (!self) co_return;
   if (!UserDBManager::WasInited()) {
@@ -83,10 +84,11 @@ Routine GameLoader::StartUp(Ref<GameLoader> self) {
 
   for (auto& o : self->activateOnLoad)
     if (o) o->SetActive(true);
-  co_await NextFrame();
+  co_await NextStep();
   if (!self) co_return;
   for (auto& o : self->destroyOnLoad)
     if (o) GameObject::Destroy(o.Get());
+  self->_loaded = true;
 }
 
 void GameLoader::OnDestroy() {

@@ -47,6 +47,9 @@ class GameLoader : public Component {
   /// Cancels every local notification and schedules the reminders with localised texts.
   static void ScheduleReminders(int hour);
 
+  /// The start-up has run to its end: the scene's objects are on and the covers gone.
+  bool Loaded() const { return _loaded; }
+
   void Start() override;
   void OnDestroy() override;
 
@@ -54,6 +57,7 @@ class GameLoader : public Component {
 
  private:
   static Routine StartUp(Ref<GameLoader> self);
+  bool _loaded = false;
 };
 
 }  // namespace df

@@ -29,7 +29,7 @@ void DBManager::Init(Component* initScript) {
 }
 
 Routine DBManager::HandOver(Component* initScript) {
-  co_await NextFrame();
+  co_await NextStep();
   _wasInited = true;
   // The routine only runs while its host is alive, so the pointer is still good here.
   UserDBManager::Init(initScript);

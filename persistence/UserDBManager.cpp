@@ -230,13 +230,13 @@ Routine UserDBManager::InitRoutine() {
 
   // The device table comes first: every hash of the others mixes in its deviceId.
   if (!MakeTable(userDevice)) co_return;
-  co_await NextFrame();
+  co_await NextStep();
   if (!MakeTable(user)) co_return;
-  co_await NextFrame();
+  co_await NextStep();
   if (!MakeTable(userCompleteLevel)) co_return;
-  co_await NextFrame();
+  co_await NextStep();
   if (!MakeTable(userHelpLevel)) co_return;
-  co_await NextFrame();
+  co_await NextStep();
 
   if (initedTables.size() != 4) Log::Error("Error table count after load");
   const auto tables = initedTables;
@@ -248,7 +248,7 @@ Routine UserDBManager::InitRoutine() {
       ok = Fail("table '" + table->TableName() + "' could not finish loading: " + e.what());
     }
     if (!ok) co_return;
-    co_await NextFrame();
+    co_await NextStep();
   }
 
   _wasInited = true;

@@ -11,7 +11,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev
   librsvg2-dev libpango1.0-dev libcairo2-dev libfontconfig-dev
   fonts-noto-core fonts-noto-cjk
-  libcurl4-openssl-dev
+  libcurl4-openssl-dev libcurl4  # the runtime library is opened on the first web request
   libgtest-dev libgmock-dev
   libbenchmark-dev
   clang libclang-rt-14-dev  # the opt-in fuzz build (-DDF_FUZZ=ON, fuzz/README.md)

@@ -20,6 +20,7 @@
 namespace df {
 
 bool UserInfo::StartLoad = false;
+bool UserInfo::holdScreens = true;
 
 DF_REGISTER_COMPONENT(UserInfo);
 
@@ -58,7 +59,7 @@ void UserInfo::Start() {
 Routine UserInfo::StartSequence(Ref<UserInfo> self) {
   self->async = SceneManager::LoadSceneAsync(GAME_SCENE);
   self->async->allowSceneActivation = false;
-  co_await Seconds(NOTICE_SECONDS);
+  co_await Seconds(holdScreens ? NOTICE_SECONDS : 0.0);
   if (!self) co_return;
   SetShown(self->jiankangImage, false);
   if (Prefs::GetInt(FIRST_PLAY, 0) != 0) {
@@ -100,7 +101,7 @@ void UserInfo::Update() {
     async->allowSceneActivation = true;
     return;
   }
-  curentNum += STEP_PERCENT;
+  curentNum = holdScreens ? curentNum + STEP_PERCENT : FULL_PERCENT;
   if (sliderText)
     sliderText->text = Format(LocaleService::Instance().GetString(PROGRESS_KEY), static_cast<int>(std::lround(curentNum)));
   if (slider) slider->SetValue(curentNum / 100.f);

@@ -49,6 +49,9 @@ class UserInfo : public Component {
   float curentNum = 0;
   /// Whether the bar runs.
   static bool StartLoad;
+  /// The health notice's second and the bar's frames are held (a start-up timing run cuts them,
+  /// so that what is measured is the work, not the waits).
+  static bool holdScreens;
 
   // Button handlers.
   void UserAccect();

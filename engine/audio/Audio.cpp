@@ -17,7 +17,8 @@ namespace df {
 namespace {
 
 struct Voice {
-  int channel = -1;  // mixer channel; -1 on the silent backend
+  int channel = -1;  // mixer channel; -1 on the silent backend and for the music stream
+  bool streamed = false;  // the mixer's music stream, decoded as it plays
   uint64_t play = 0;  // number of its history record
   double start = 0;
   float length = 0;
@@ -32,6 +33,10 @@ struct AudioState {
   std::map<VoiceId, Voice> voices;
   VoiceId nextVoice = 1;
   std::vector<VoiceId> channelOwner;  // mixer channel -> voice sounding on it
+  // A long loop (the music) is streamed: decoding all of it first would hold up the start.
+  Mix_Music* stream = nullptr;
+  std::string streamFile;
+  VoiceId streamOwner = 0;
   std::map<std::string, Mix_Chunk*> chunks;  // decoded clips by file
   std::deque<AudioPlay> history;
   uint64_t plays = 0;        // records ever made
@@ -65,6 +70,7 @@ bool SilentPlaying(const Voice& v) {
 bool VoicePlaying(VoiceId id, const Voice& v) {
   auto& s = S();
   if (v.stopped) return false;
+  if (v.streamed) return s.streamOwner == id && Mix_PlayingMusic() != 0;
   if (v.channel < 0) return SilentPlaying(v);
   return static_cast<size_t>(v.channel) < s.channelOwner.size() && s.channelOwner[v.channel] == id &&
          Mix_Playing(v.channel) != 0;
@@ -83,6 +89,11 @@ void CloseDevice() {
   Mix_HaltChannel(-1);
   for (auto& [file, chunk] : s.chunks) Mix_FreeChunk(chunk);
   s.chunks.clear();
+  Mix_HaltMusic();
+  if (s.stream) Mix_FreeMusic(s.stream);
+  s.stream = nullptr;
+  s.streamFile.clear();
+  s.streamOwner = 0;
   Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -124,6 +135,26 @@ Mix_Chunk* ChunkOf(const AudioClip& clip) {
   if (!chunk) Log::Error("Audio: cannot decode '" + key + "': " + Mix_GetError());
   s.chunks[key] = chunk;  // a failure is remembered too: logged once
   return chunk;
+}
+
+// Streams a long looping clip on the mixer's one music stream, when it is free; false: play it
+// as a decoded chunk instead.
+bool StartStream(const AudioClip& clip, float volume, bool muted) {
+  auto& s = S();
+  const std::string file = clip.file().string();
+  if (file.empty() || clip.length() < Audio::STREAM_SECONDS) return false;
+  if (s.streamOwner != 0 && Mix_PlayingMusic()) return false;
+  if (s.streamFile != file) {
+    Mix_HaltMusic();
+    if (s.stream) Mix_FreeMusic(s.stream);
+    s.stream = Mix_LoadMUS(file.c_str());
+    s.streamFile = s.stream ? file : std::string();
+    if (!s.stream) return false;  // the chunk path says why, if it fails too
+  }
+  Mix_VolumeMusic(MixVolume(volume, muted));
+  if (Mix_PlayMusic(s.stream, -1) != 0) return false;
+  if (s.paused) Mix_PauseMusic();
+  return true;
 }
 
 int StartChannel(Mix_Chunk* chunk, bool loop) {
@@ -183,7 +214,9 @@ VoiceId Audio::Play(const std::shared_ptr<const AudioClip>& clip, float volume, 
   auto& s = S();
   Prune();
   Voice v;
-  if (s.device) {
+  if (s.device && loop && StartStream(*clip, volume, muted)) {
+    v.streamed = true;
+  } else if (s.device) {
     Mix_Chunk* chunk = ChunkOf(*clip);
     if (!chunk) return 0;
     v.channel = StartChannel(chunk, loop);
@@ -196,6 +229,7 @@ VoiceId Audio::Play(const std::shared_ptr<const AudioClip>& clip, float volume, 
   }
   const VoiceId id = s.nextVoice++;
   if (v.channel >= 0) s.channelOwner[static_cast<size_t>(v.channel)] = id;
+  if (v.streamed) s.streamOwner = id;
   v.start = s.paused ? s.pausedAt : Now();
   v.length = clip->length();
   v.loop = loop;
@@ -216,8 +250,10 @@ void Audio::Stop(VoiceId voice) {
   Voice& v = it->second;
   if (VoicePlaying(voice, v)) {
     if (v.channel >= 0) Mix_HaltChannel(v.channel);
+    if (v.streamed) Mix_HaltMusic();
     if (auto* r = Record(v.play)) r->stoppedAt = Now();
   }
+  if (v.streamed && s.streamOwner == voice) s.streamOwner = 0;
   if (v.channel >= 0 && static_cast<size_t>(v.channel) < s.channelOwner.size() && s.channelOwner[v.channel] == voice)
     s.channelOwner[v.channel] = 0;
   s.voices.erase(it);
@@ -234,6 +270,7 @@ void Audio::SetVolume(VoiceId voice, float volume, bool muted) {
   auto it = s.voices.find(voice);
   if (it == s.voices.end() || !VoicePlaying(voice, it->second)) return;
   if (it->second.channel >= 0) Mix_Volume(it->second.channel, MixVolume(volume, muted));
+  if (it->second.streamed) Mix_VolumeMusic(MixVolume(volume, muted));
 }
 
 void Audio::SetPaused(bool paused) {
@@ -241,12 +278,18 @@ void Audio::SetPaused(bool paused) {
   if (paused == s.paused) return;
   if (paused) {
     s.pausedAt = Now();
-    if (s.device) Mix_Pause(-1);
+    if (s.device) {
+      Mix_Pause(-1);
+      Mix_PauseMusic();
+    }
   } else {
     const double held = Now() - s.pausedAt;
     for (auto& [id, v] : s.voices)
-      if (v.channel < 0) v.start += held;
-    if (s.device) Mix_Resume(-1);
+      if (v.channel < 0 && !v.streamed) v.start += held;
+    if (s.device) {
+      Mix_Resume(-1);
+      Mix_ResumeMusic();
+    }
   }
   s.paused = paused;
   Log::Info(paused ? "Audio: paused" : "Audio: resumed");

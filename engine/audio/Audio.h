@@ -61,6 +61,9 @@ class Audio {
   /// happens when it equals the current one. Returns HasDevice().
   static bool Reset(const AudioConfig& config);
 
+  /// A looping clip at least this long (the music) is streamed from its file as it plays, on
+  /// the mixer's one music stream while that is free; others are decoded whole on first play.
+  static constexpr float STREAM_SECONDS = 10.f;
   /// Starts a clip; 0 when nothing could start (no clip, decoding failed: logged).
   static VoiceId Play(const std::shared_ptr<const AudioClip>& clip, float volume, bool loop, bool muted,
                       const std::string& sourceName);

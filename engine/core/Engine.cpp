@@ -108,6 +108,7 @@ void Engine::Frame(float dt) { Frame(dt, Time::realtimeSinceStartup.Peek() + dt)
 void Engine::Frame(float dt, double realtimeSinceStartup) {
   auto& s = S();
   Wake::BeginFrame();
+  BeginStepFrame();
   Time::BeginFrame(dt, realtimeSinceStartup);
   if (auto pump = CoreAssetHooks().pumpAsync) pump();
   RunHooks(FramePhase::Begin);

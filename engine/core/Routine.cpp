@@ -1,6 +1,7 @@
 #include "engine/core/Routine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -9,10 +10,22 @@
 #include "engine/core/Wake.h"
 
 namespace df {
+namespace {
+double g_stepBudget = 0;
+std::chrono::steady_clock::time_point g_frameBegan = std::chrono::steady_clock::now();
+}  // namespace
+
 namespace detail {
 int64_t CurrentFrame() { return Time::frameCount; }
 double CurrentGameTime() { return Time::time.Peek(); }
+bool StepTimeLeft() {
+  return g_stepBudget > 0 &&
+         std::chrono::duration<double>(std::chrono::steady_clock::now() - g_frameBegan).count() < g_stepBudget;
+}
 }  // namespace detail
+
+void SetStepBudget(double seconds) { g_stepBudget = seconds > 0 ? seconds : 0; }
+void BeginStepFrame() { g_frameBegan = std::chrono::steady_clock::now(); }
 
 namespace {
 struct Entry {

@@ -126,6 +126,21 @@ struct NextFrame {
   void await_resume() const noexcept {}
 };
 
+namespace detail {
+bool StepTimeLeft();
+}  // namespace detail
+/// One step of start-up work done: go on at once while this frame still has time for more
+/// (SetStepBudget), else resume in the next frame as NextFrame does.
+struct NextStep {
+  bool await_ready() const noexcept { return detail::StepTimeLeft(); }
+  void await_suspend(Routine::Handle h) const { NextFrame{}.await_suspend(h); }
+  void await_resume() const noexcept {}
+};
+/// Real time a frame may spend on NextStep steps, counted from the frame's start. 0 (the
+/// default) is one step per frame, the same frames every run (a fixed step, a replay).
+void SetStepBudget(double seconds);
+/// Called as a frame begins.
+void BeginStepFrame();
 /// Resume once `seconds` of game time have passed (at least one frame later).
 struct Seconds {
   double seconds;

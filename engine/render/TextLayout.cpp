@@ -2,9 +2,11 @@
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <strings.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -20,6 +22,7 @@ namespace {
 struct FontCache {
   SlotPool<FontInfo, FontTag> pool;
   std::unordered_map<std::string, FontId> byName;
+  bool amongResolved = false;  // MatchAmongResolved
 };
 
 FontCache& F() {
@@ -56,6 +59,69 @@ std::string FallbackFamily() {
   return family;
 }
 
+// The font files of these families, as the system's font configuration lists them; empty when
+// a file name cannot be put in a fontconfig glob as it stands.
+std::vector<std::string> FilesOf(const std::set<std::string>& families) {
+  std::vector<std::string> files;
+  for (const std::string& family : families) {
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcObjectSet* os = FcObjectSetBuild(FC_FILE, nullptr);
+    FcFontSet* fs = FcFontList(nullptr, pat, os);
+    for (int i = 0; fs && i < fs->nfont; ++i) {
+      FcChar8* file = nullptr;
+      if (FcPatternGetString(fs->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+      std::string f = reinterpret_cast<const char*>(file);
+      if (f.empty() || f[0] != '/' || f.find_first_of("*?[]\\&<>\"'") != std::string::npos) {
+        files.clear();
+        break;
+      }
+      files.push_back(std::move(f));
+    }
+    if (fs) FcFontSetDestroy(fs);
+    FcObjectSetDestroy(os);
+    FcPatternDestroy(pat);
+    if (files.empty()) return {};
+  }
+  return files;
+}
+
+// The system's font configuration narrowed to the game's own families. Pango matches and sorts
+// the installed fonts for every new family, style and size; over a handful of faces instead of
+// every font on the machine, that is nearly free. Null: use the system's as it is.
+FcConfig* GameFontConfig(const std::set<std::string>& families) {
+  const std::vector<std::string> files = FilesOf(families);
+  if (files.empty()) return nullptr;
+  FcChar8* system = FcConfigFilename(nullptr);
+  if (!system) return nullptr;
+  std::string xml = "<?xml version=\"1.0\"?>\n<fontconfig><include ignore_missing=\"yes\">";
+  xml += reinterpret_cast<const char*>(system);
+  xml += "</include><selectfont><acceptfont>";
+  FcStrFree(system);
+  // Folders are filtered by the same rules: each one that leads to an accepted file stays.
+  std::set<std::string> accepted(files.begin(), files.end());
+  for (const std::string& f : files)
+    for (size_t slash = f.find('/', 1); slash != std::string::npos; slash = f.find('/', slash + 1))
+      accepted.insert(f.substr(0, slash));
+  for (const std::string& f : accepted) xml += "<glob>" + f + "</glob>";
+  xml += "</acceptfont><rejectfont><glob>*</glob></rejectfont></selectfont></fontconfig>";
+  FcConfig* config = FcConfigCreate();
+  if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.c_str()), FcTrue) ||
+      !FcConfigBuildFonts(config)) {
+    FcConfigDestroy(config);
+    return nullptr;
+  }
+  return config;
+}
+
+// Every family resolved so far, and the fallback.
+std::set<std::string> GameFamilies() {
+  std::set<std::string> families{FallbackFamily()};
+  for (const auto& [name, id] : F().byName)
+    if (const FontInfo* info = F().pool.Get(id)) families.insert(info->family);
+  return families;
+}
+
 struct Entry {
   TextStyle style;
   uint64_t key = 0;  // as made, in the language of then
@@ -84,11 +150,27 @@ struct LayoutCache {
   std::unordered_set<std::string> unknownMaterials;
   uint64_t made = 0;
 
+  std::set<std::string> configFamilies;  // what the font map's configuration holds
+  size_t configResolved = SIZE_MAX;       // fonts resolved when it was last looked at
+
   PangoContext* Context() {
     if (!context) {
       fontMap = pango_cairo_font_map_new();
       context = pango_font_map_create_context(fontMap);
       ApplyLanguage();
+    }
+    // A family resolved since the configuration was made joins it (rare: fonts are resolved
+    // at start).
+    if (PANGO_IS_FC_FONT_MAP(fontMap) && F().byName.size() != configResolved) {
+      configResolved = F().byName.size();
+      std::set<std::string> families = F().amongResolved ? GameFamilies() : std::set<std::string>();
+      if (families != configFamilies) {
+        configFamilies = std::move(families);
+        FcConfig* config = configFamilies.empty() ? nullptr : GameFontConfig(configFamilies);
+        // Null: the system's configuration again.
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap), config);  // takes its own reference
+        if (config) FcConfigDestroy(config);
+      }
     }
     return context;
   }
@@ -100,6 +182,8 @@ struct LayoutCache {
     if (fontMap) g_object_unref(fontMap);
     context = nullptr;
     fontMap = nullptr;
+    configFamilies.clear();
+    configResolved = SIZE_MAX;
   }
 };
 
@@ -133,12 +217,13 @@ uint64_t KeyOf(const TextStyle& s, const std::string& language) {
 }
 
 PangoLayout* MakeLayout(const TextStyle& s) {
+  // Resolved before the context is taken: a family new to the font configuration joins it there.
+  const FontInfo* font = Fonts::Info(Fonts::Resolve(s.font));
   PangoLayout* l = pango_layout_new(L().Context());
   // Broken UTF-8 from a translation shows as replacement characters instead of nothing.
   gchar* valid = g_utf8_make_valid(s.text.data(), static_cast<gssize>(s.text.size()));
   pango_layout_set_text(l, valid, -1);
   g_free(valid);
-  const FontInfo* font = Fonts::Info(Fonts::Resolve(s.font));
   PangoFontDescription* desc = pango_font_description_new();
   pango_font_description_set_family(desc, font ? font->family.c_str() : Fonts::DEFAULT_FAMILY);
   pango_font_description_set_absolute_size(desc, std::max(1.f, s.size) * PANGO_SCALE);
@@ -274,9 +359,16 @@ FontId Fonts::Resolve(std::string_view name) {
 
 const FontInfo* Fonts::Info(FontId id) { return F().pool.Get(id); }
 
+void Fonts::MatchAmongResolved() {
+  F().amongResolved = true;
+  L().configResolved = SIZE_MAX;
+}
+
 void Fonts::Reset() {
   F().pool.Clear();
   F().byName.clear();
+  F().amongResolved = false;
+  L().configResolved = SIZE_MAX;  // the font configuration is looked at again
 }
 
 // ---- layouts

@@ -34,6 +34,10 @@ class Fonts {
   static const FontInfo* Info(FontId id);
   /// Whether fontconfig has a face of this family or full name (nothing is logged).
   static bool Exists(std::string_view name);
+  /// From now on text is matched among the families resolved so far (and those resolved later)
+  /// instead of every font on the machine: the game calls it once it has resolved its own.
+  /// Until the next Reset.
+  static void MatchAmongResolved();
   static void Reset();
 };
 

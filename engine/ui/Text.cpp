@@ -100,20 +100,53 @@ float Text::ResolvedFontSize() const {
     _autoMin = fontSizeMin;
     _autoMax = fontSizeMax;
   }
-  auto fits = [&](float size) {
-    Vec2 m = Measure(*this, size, r.width);
-    return m.x <= r.width + 0.01f && m.y <= r.height + 0.01f;
+  Vec2 measured;
+  auto fits = [&](long size) {
+    measured = Measure(*this, static_cast<float>(size), r.width);
+    return measured.x <= r.width + 0.01f && measured.y <= r.height + 0.01f;
   };
   auto search = [&]() -> float {
-    // Whole sizes; a larger size never takes less room, so the largest fitting one is found by halving.
+    // Whole sizes; a larger size never takes less room, so there is one largest fitting size.
+    // Each size shaped is a font set the text library matches once, so few are tried: the
+    // largest, then a guess from how much too big it was, then steps out from the guess, then
+    // halving what is left.
     long lo = std::lround(std::floor(std::min(fontSizeMin, fontSizeMax)));
     long hi = std::lround(std::floor(fontSizeMax));
     if (lo < 1) lo = 1;
-    if (hi < lo) return static_cast<float>(lo);
-    if (!fits(static_cast<float>(lo))) return static_cast<float>(lo);
+    if (hi <= lo) return static_cast<float>(lo);
+    if (fits(hi)) return static_cast<float>(hi);
+    --hi;  // from here lo..hi holds the answer, or lo when nothing fits
+    const float over = std::max(measured.x / std::max(r.width, 0.01f), measured.y / std::max(r.height, 0.01f));
+    // A line shrinks with the size; wrapped lines shrink faster (their room goes with its
+    // square), so the guess is the answer on one line and below it when the text wraps.
+    long guess = std::clamp(static_cast<long>(std::floor((hi + 1) / over + 0.001)), lo, hi);
+    long step = 1;
+    if (fits(guess)) {
+      lo = guess;
+      while (lo < hi) {
+        const long next = std::min(hi, lo + step);
+        if (!fits(next)) {
+          hi = next - 1;
+          break;
+        }
+        lo = next;
+        step *= 2;
+      }
+    } else {
+      hi = guess - 1;
+      while (lo < hi) {
+        const long next = std::max(lo, hi - step + 1);
+        if (fits(next)) {
+          lo = next;
+          break;
+        }
+        hi = next - 1;
+        step *= 2;
+      }
+    }
     while (lo < hi) {
       long mid = lo + (hi - lo + 1) / 2;
-      if (fits(static_cast<float>(mid))) lo = mid;
+      if (fits(mid)) lo = mid;
       else hi = mid - 1;
     }
     return static_cast<float>(lo);

@@ -1,12 +1,11 @@
 #include "platform/desktop/DesktopWebRequests.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
 
+#include "engine/core/Log.h"
 #include "engine/core/Wake.h"
 
 namespace df {
@@ -23,12 +22,6 @@ struct DesktopWebRequests::Request {
 
 namespace {
 
-void GlobalInitOnce() {
-  // curl_global_init is not thread-safe; every service instance goes through here.
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 size_t AppendBody(char* data, size_t size, size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
   return size * count;
@@ -39,23 +32,46 @@ constexpr double MAX_TIMEOUT_SECONDS = 365.0 * 24 * 3600;
 
 }  // namespace
 
-DesktopWebRequests::DesktopWebRequests() {
-  GlobalInitOnce();
-  _multi = curl_multi_init();
-  _worker = std::thread([this] { WorkerLoop(); });
-}
+DesktopWebRequests::DesktopWebRequests(std::string library) : _library(std::move(library)) {}
 
 DesktopWebRequests::~DesktopWebRequests() {
+  if (!_worker.joinable()) return;
   {
     std::lock_guard lock(_mutex);
     _stop = true;
   }
-  curl_multi_wakeup(static_cast<CURLM*>(_multi));
+  _curl->multi_wakeup(_multi);
   _worker.join();
-  curl_multi_cleanup(static_cast<CURLM*>(_multi));
+  _curl->multi_cleanup(_multi);
+}
+
+void DesktopWebRequests::Start() {
+  std::string why;
+  const CurlLibrary* curl = CurlLibrary::Open(_library, &why);
+  CURLM* multi = curl ? curl->multi_init() : nullptr;
+  if (curl && !multi) why = "cannot start libcurl's transfers";
+  if (!multi) {
+    _unavailable = "Web requests are unavailable: " + why;
+    Log::Error(_unavailable);
+    return;
+  }
+  _curl = curl;
+  _multi = multi;
+  _worker = std::thread([this] { WorkerLoop(); });
 }
 
 void DesktopWebRequests::Get(const std::string& url, double timeoutSeconds, Callback callback) {
+  std::call_once(_started, [this] { Start(); });
+  if (!_curl) {
+    // Answered in the next Poll, like any failure.
+    {
+      std::lock_guard lock(_mutex);
+      _ready.push_back(Done{WebResult{false, 0, _unavailable, {}}, std::move(callback)});
+      ++_pending;
+    }
+    Wake::Post();
+    return;
+  }
   auto req = std::make_unique<Request>();
   req->url = url;
   req->timeoutSeconds = timeoutSeconds;
@@ -65,7 +81,7 @@ void DesktopWebRequests::Get(const std::string& url, double timeoutSeconds, Call
     _incoming.push_back(std::move(req));
     ++_pending;
   }
-  curl_multi_wakeup(static_cast<CURLM*>(_multi));
+  _curl->multi_wakeup(_multi);
 }
 
 void DesktopWebRequests::Poll() {
@@ -97,7 +113,8 @@ size_t DesktopWebRequests::PendingCount() const {
 }
 
 void DesktopWebRequests::WorkerLoop() {
-  auto* multi = static_cast<CURLM*>(_multi);
+  const CurlLibrary& curl = *_curl;
+  CURLM* multi = _multi;
   std::map<CURL*, std::unique_ptr<Request>> running;
 
   // Results are handed over without logging: the log belongs to the main thread.
@@ -117,43 +134,43 @@ void DesktopWebRequests::WorkerLoop() {
       incoming.swap(_incoming);
     }
     for (auto& req : incoming) {
-      CURL* easy = curl_easy_init();
+      CURL* easy = curl.easy_init();
       if (!easy) {
         finish(std::move(req), WebResult{false, 0, "Cannot start a web request", {}});
         continue;
       }
       req->easy = easy;
-      curl_easy_setopt(easy, CURLOPT_URL, req->url.c_str());
-      curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-      curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);  // required with threads
-      curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-      curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-      curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-      curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
-      curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &AppendBody);
-      curl_easy_setopt(easy, CURLOPT_WRITEDATA, &req->body);
-      curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, req->errorBuffer);
+      curl.easy_setopt(easy, CURLOPT_URL, req->url.c_str());
+      curl.easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+      curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);  // required with threads
+      curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+      curl.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+      curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+      curl.easy_setopt(easy, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+      curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, &AppendBody);
+      curl.easy_setopt(easy, CURLOPT_WRITEDATA, &req->body);
+      curl.easy_setopt(easy, CURLOPT_ERRORBUFFER, req->errorBuffer);
       if (req->timeoutSeconds > 0 && std::isfinite(req->timeoutSeconds)) {
         // Capped at a year, so the conversion to curl's long milliseconds cannot overflow.
         long ms = static_cast<long>(std::ceil(std::min(req->timeoutSeconds, MAX_TIMEOUT_SECONDS) * 1000.0));
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms < 1 ? 1L : ms);
+        curl.easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms < 1 ? 1L : ms);
       }
-      curl_multi_add_handle(multi, easy);
+      curl.multi_add_handle(multi, easy);
       running.emplace(easy, std::move(req));
     }
 
     int stillRunning = 0;
-    curl_multi_perform(multi, &stillRunning);
+    curl.multi_perform(multi, &stillRunning);
 
     int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+    while (CURLMsg* msg = curl.multi_info_read(multi, &queued)) {
       if (msg->msg != CURLMSG_DONE) continue;
       CURL* easy = msg->easy_handle;
       CURLcode code = msg->data.result;
       auto it = running.find(easy);
-      curl_multi_remove_handle(multi, easy);
+      curl.multi_remove_handle(multi, easy);
       if (it == running.end()) {
-        curl_easy_cleanup(easy);
+        curl.easy_cleanup(easy);
         continue;
       }
       std::unique_ptr<Request> req = std::move(it->second);
@@ -161,10 +178,10 @@ void DesktopWebRequests::WorkerLoop() {
 
       WebResult result;
       long status = 0;
-      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+      curl.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
       result.httpStatus = static_cast<int>(status);
       if (code != CURLE_OK) {
-        result.error = curl_easy_strerror(code);
+        result.error = curl.easy_strerror(code);
         if (req->errorBuffer[0]) result.error += std::string(": ") + req->errorBuffer;
       } else if (status >= 400) {
         result.error = "HTTP " + std::to_string(status);
@@ -172,18 +189,18 @@ void DesktopWebRequests::WorkerLoop() {
         result.ok = true;
       }
       result.body = std::move(req->body);
-      curl_easy_cleanup(easy);
+      curl.easy_cleanup(easy);
       req->easy = nullptr;
       finish(std::move(req), std::move(result));
     }
 
     // Sleeps until a socket is ready, a transfer timer fires or Get/the destructor wakes us.
-    curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    curl.multi_poll(multi, nullptr, 0, 1000, nullptr);
   }
 
   for (auto& [easy, req] : running) {
-    curl_multi_remove_handle(multi, easy);
-    curl_easy_cleanup(easy);
+    curl.multi_remove_handle(multi, easy);
+    curl.easy_cleanup(easy);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -210,11 +211,30 @@ TEST_F(GameRun, ALogFileThatCannotBeWrittenIsToldOnceOnStandardError) {
   EXPECT_EQ(r.output.find(told, first + 1), std::string::npos) << "once, not per line";
 }
 
+// The start-up timing run: no timed way-in screens, quits on the first frame that takes input
+// (the menu, with the loading cover gone) and says when that was.
+TEST_F(GameRun, StartupTimeQuitsAtTheFirstFrameThatTakesInput) {
+  fs::path log = dir / "game.log";
+  RunResult r = Game("--headless --startup-time --data-dir " + Quote(dir / "data") + " --log " + Quote(log));
+  ASSERT_EQ(r.code, 0) << r.output;
+  std::smatch m;
+  const std::regex line(R"(Start-up: first frame [0-9.]+ ms, first frame taking input [0-9.]+ ms \(frame ([0-9]+)\); ([0-9]+) shared libraries, ([0-9]+) threads)");
+  ASSERT_TRUE(std::regex_search(r.output, m, line)) << r.output;
+  const int frame = std::stoi(m[1]);
+  EXPECT_GT(std::stoi(m[2]), 0);
+  EXPECT_GT(std::stoi(m[3]), 0);
+  const std::string text = ReadFile(log);
+  EXPECT_NE(text.find("I Start-up timed after " + std::to_string(frame) + " frames"), std::string::npos) << text;
+  EXPECT_NE(text.find("UserInfo: returning player"), std::string::npos) << "no consent panels";
+  // Without the notice's second and the bar's fifty frames the menu comes within a few dozen.
+  EXPECT_LT(frame, 40) << text;
+}
+
 TEST_F(GameRun, HelpListsEveryFlag) {
   RunResult r = Game("--help");
   ASSERT_EQ(r.code, 0);
   for (const char* flag : {"--headless", "--frames", "--fixed-dt", "--data-dir", "--assets", "--log", "--script",
-                           "--seed", "--analytics", "--level", "--returning-player", "--language", "--check-levels", "--help"})
+                           "--seed", "--analytics", "--level", "--returning-player", "--startup-time", "--language", "--check-levels", "--help"})
     EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
 }
 

@@ -184,5 +184,38 @@ TEST_F(AudioTest, MixerOpensOnTheDummyDriverAndReopensForANewChunkSize) {
   EXPECT_FALSE(s->isPlaying());
 }
 
+// The music (a long loop) streams from its file: it plays, pauses, changes volume and stops like
+// any voice; a second long loop while the stream is taken plays decoded beside it.
+TEST_F(AudioTest, ALongLoopStreamsAndBehavesLikeAnyVoice) {
+  if (!getenv("SDL_AUDIODRIVER")) GTEST_SKIP() << "run with SDL_AUDIODRIVER=dummy";
+  ASSERT_TRUE(Audio::Open(true)) << "no mixer on the dummy driver";
+  auto music = AudioClip::Load("Sounds/Music");
+  ASSERT_TRUE(music);
+  ASSERT_GE(music->length(), Audio::STREAM_SECONDS);
+  const VoiceId first = Audio::Play(music, 0.5f, true, false, "Music");
+  ASSERT_NE(first, 0u);
+  EXPECT_TRUE(Audio::IsPlaying(first));
+  const VoiceId second = Audio::Play(music, 1.f, true, false, "Music2");
+  ASSERT_NE(second, 0u);
+  EXPECT_TRUE(Audio::IsPlaying(first)) << "the stream keeps its first voice";
+  EXPECT_TRUE(Audio::IsPlaying(second));
+  Audio::SetVolume(first, 0.2f, true);
+  Audio::SetPaused(true);
+  Frames(3);
+  EXPECT_TRUE(Audio::IsPlaying(first)) << "paused counts as playing";
+  Audio::SetPaused(false);
+  Audio::Stop(first);
+  EXPECT_FALSE(Audio::IsPlaying(first));
+  EXPECT_TRUE(Audio::IsPlaying(second));
+  const VoiceId third = Audio::Play(music, 1.f, true, false, "Music3");
+  EXPECT_TRUE(Audio::IsPlaying(third)) << "the stream is free again";
+  EXPECT_FALSE(Audio::IsPlaying(first)) << "a stopped voice stays stopped when the stream plays again";
+  Audio::Stop(third);
+  Audio::Stop(second);
+  EXPECT_FALSE(Audio::IsPlaying(third));
+  EXPECT_FALSE(Audio::IsPlaying(second));
+  EXPECT_EQ(Audio::History().size(), 3u);
+}
+
 }  // namespace
 }  // namespace df

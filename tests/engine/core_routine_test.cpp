@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -39,6 +41,42 @@ TEST_F(Routines, RunsAtOnceThenOnceEachFrame) {
   Frames(3);
   EXPECT_EQ(frames, (std::vector<int64_t>{1, 2, 3, 4}));
   EXPECT_EQ(RoutineRunner::Count(host), 0);
+}
+
+// Start-up steps share a frame while its budget lasts; without a budget they take a frame each.
+TEST_F(Routines, NextStepGoesOnWhileTheFrameHasTimeLeft) {
+  struct Case {
+    const char* name;
+    double budget;
+    std::vector<int> sleepMs;  // real time each step takes
+    std::vector<int64_t> frames;  // the frame each step ran in
+  };
+  const std::vector<Case> cases = {
+      {"no budget: a frame each", 0, {0, 0, 0}, {2, 3, 4}},
+      {"time left: all in one frame", 5, {0, 0, 0}, {2, 2, 2}},
+      {"budget spent: the rest waits", 0.3, {0, 400, 0, 0}, {2, 2, 3, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int64_t base = Time::frameCount - 1;  // steps begin in the frame after this one
+    SetStepBudget(c.budget);
+    std::vector<int64_t> ran;
+    auto host = MakeHost();
+    host->StartRoutine([](const Case& k, std::vector<int64_t>& out) -> Routine {
+      co_await NextFrame();
+      for (int ms : k.sleepMs) {
+        out.push_back(Time::frameCount);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        co_await NextStep();
+      }
+    }(c, ran));
+    Frames(static_cast<int>(c.sleepMs.size()) + 1);
+    for (auto& f : ran) f -= base;
+    EXPECT_EQ(ran, c.frames);
+    GameObject::Destroy(host->gameObject());
+    Frames(1);
+  }
+  SetStepBudget(0);
 }
 
 TEST_F(Routines, ResumedAfterUpdateBeforeLateUpdate) {

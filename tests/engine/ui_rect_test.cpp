@@ -1,5 +1,10 @@
 // Rectangles of UI nodes, canvas space and the camera's window <-> world conversion.
 #include <gtest/gtest.h>
+#include <utility>
+#include <string>
+#include <vector>
+#include <cmath>
+#include <functional>
 
 #include <ostream>
 
@@ -236,6 +241,56 @@ TEST_F(UiTest, PrefabWithBadUiFieldLogsItAndKeepsTheDefault) {
   auto text = root->GetComponent<Text>();
   EXPECT_EQ(text->alignment, TextAnchor::MiddleCenter);
   EXPECT_FLOAT_EQ(text->fontSize, 30.f);  // the good field next to it still loads
+}
+
+// Whatever the shape of a text's growth, auto-size lands on the largest whole size that fits
+// (or the minimum when none does), as trying every size would; and on one line it gets there
+// shaping few sizes (each new size is a font set the text library matches).
+TEST_F(UiTest, TextAutoSizeMatchesTryingEverySize) {
+  using Measure = std::function<Vec2(float size, float wrap)>;
+  struct Case {
+    const char* name;
+    Measure measure;
+  };
+  const std::vector<Case> cases = {
+      {"one line", [](float s, float) { return Vec2{s * 7.3f, s * 1.2f}; }},
+      {"wraps into lines", [](float s, float w) {
+         const float lines = std::ceil(s * 19.f / std::max(w, 1.f));
+         return Vec2{std::min(w, s * 19.f), lines * s * 1.3f};
+       }},
+      {"grows in steps", [](float s, float) { return Vec2{std::floor(s / 7.f) * 40.f, s}; }},
+      {"one size too many breaks", [](float s, float) { return Vec2{s < 41.f ? s : s * 9.f, s}; }},
+  };
+  GameObject* g = Node("label", nullptr, {0, 0}, {300, 100});
+  auto text = g->AddComponent<Text>();
+  text->text = "label";
+  text->enableAutoSizing = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int probes = 0;
+    Text::SetMeasurer([&](const Text&, float size, float wrap) {
+      ++probes;
+      return c.measure(size, wrap);
+    });
+    for (float width : {20.f, 90.f, 233.f, 300.f, 517.f, 1200.f})
+      for (float height : {15.f, 60.f, 140.f})
+        for (auto [lo, hi] : {std::pair{10.f, 80.f}, std::pair{1.f, 200.f}, std::pair{30.f, 31.f}}) {
+          g->GetComponent<RectTransform>()->sizeDelta = {width, height};
+          text->fontSizeMin = lo;
+          text->fontSizeMax = hi;
+          float expected = lo;
+          for (float s = lo; s <= hi; ++s) {
+            const Vec2 m = c.measure(s, width);
+            if (m.x <= width + 0.01f && m.y <= height + 0.01f) expected = s;
+          }
+          probes = 0;
+          EXPECT_FLOAT_EQ(text->ResolvedFontSize(), expected) << width << "x" << height << " sizes " << lo << "-" << hi;
+          if (std::string(c.name) == "one line") {
+            EXPECT_LE(probes, 4) << width << "x" << height << " sizes " << lo << "-" << hi;
+          }
+        }
+  }
+  Text::SetMeasurer(nullptr);
 }
 
 // Auto-size picks the largest whole size that fits; a measurer decides what fits.

@@ -3,6 +3,8 @@
 // language's font, so a translation can never break a label that works in English.
 #include <gtest/gtest.h>
 
+#include "app/GameApp.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -113,10 +115,12 @@ TEST_F(ShippedTables, EveryLanguageHasATableWithEnglishKeysAndPlaceholders) {
 }
 
 // Every text, loaded through the service as the game loads it, shapes in its language's font
-// (regular and bold, as the font settings give them) without a single unknown glyph.
+// (regular and bold, as the font settings give them) without a single unknown glyph, matched as
+// the game matches: among the families its settings name only.
 TEST_F(ShippedTables, EveryTextShapesInItsLanguagesFontWithoutUnknownGlyphs) {
   auto settings = Assets::LoadObject<GameSettings>("Settings/GameSettings");
   ASSERT_TRUE(settings);
+  CheckFonts();
   auto en = Table("EN");
   LocaleService& locale = LocaleService::Instance();
   for (const auto& [name, code] : locale.SupportedLanguages()) {

@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "LocalHttpServer.h"
+#include "engine/core/Log.h"
 #include "platform/Platform.h"
 #include "platform/desktop/DesktopWebRequests.h"
 
@@ -171,6 +173,47 @@ TEST(WebRequests, DestroyingWithRequestInFlightDropsItsCallback) {
     std::this_thread::sleep_for(50ms);
   }
   EXPECT_EQ(o.calls, 0);
+}
+
+bool CurlMapped() {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.find("/libcurl") != std::string::npos) return true;
+  return false;
+}
+
+TEST(WebRequests, TheLibraryComesWithTheFirstRequest) {
+  if (CurlMapped()) GTEST_SKIP() << "an earlier test in this process loaded libcurl (ctest runs each test alone)";
+  LocalHttpServer server(LocalHttpServer::Mode::Answer, LocalHttpServer::OkResponse("first"));
+  DesktopWebRequests web;
+  EXPECT_FALSE(CurlMapped()) << "made without a request, the service loads nothing";
+  Outcome o;
+  web.Get(server.Url("/first"), 5, Record(o));
+  EXPECT_TRUE(CurlMapped());
+  ASSERT_TRUE(PumpUntil(web, [&] { return o.calls > 0; }));
+  EXPECT_TRUE(o.result->ok) << o.result->error;
+  EXPECT_EQ(o.result->body, "first");
+}
+
+TEST(WebRequests, WithoutTheLibraryEveryRequestFailsInPollAndTheReasonIsLoggedOnce) {
+  LogCapture log;
+  DesktopWebRequests web("libdoodlefix-no-such-curl.so.4");
+  Outcome first, second;
+  web.Get("http://127.0.0.1:1/", 5, Record(first));
+  EXPECT_EQ(first.calls, 0) << "the callback waits for Poll, as with any failure";
+  web.Get("http://127.0.0.1:1/again", 5, Record(second));
+  EXPECT_EQ(web.PendingCount(), 2u);
+  web.Poll();
+  ASSERT_EQ(first.calls, 1);
+  ASSERT_EQ(second.calls, 1);
+  for (const Outcome* o : {&first, &second}) {
+    EXPECT_FALSE(o->result->ok);
+    EXPECT_EQ(o->result->httpStatus, 0);
+    EXPECT_NE(o->result->error.find("libdoodlefix-no-such-curl.so.4"), std::string::npos) << o->result->error;
+  }
+  EXPECT_EQ(web.PendingCount(), 0u);
+  EXPECT_EQ(log.ErrorCount(), 1);
+  EXPECT_TRUE(log.ContainsError("Web requests are unavailable: cannot load libdoodlefix-no-such-curl.so.4"));
 }
 
 // The game's path: Platform::Web() from the main loop, answers handed over by PumpMainThread.
