@@ -102,11 +102,12 @@ struct GestureMatcherDef {
   float aspectAllowance = 0.3f;
   /// On an open line this much more (ln units) per share the line falls short of spreading
   /// alike every way: a hand's error on a narrow side is a larger share of it, so a thin
-  /// shape's proportion is known less well. At 0.2 people's checks pass for their v's 1 % of
-  /// the time; 0.1 keeps that at 0.7 %.
-  float aspectThinAllowance = 0.1f;
-  /// Stretch beyond that (ln units) that costs the whole score.
-  float aspectScale = 0.6f;
+  /// shape's proportion is known less well. Off: a v is a check with a longer arm, and any
+  /// allowance here lets people's v's pass for their checks (0.1: 0.7 % of the time, 0: 0.45 %).
+  float aspectThinAllowance = 0.f;
+  /// Stretch beyond that (ln units) that costs the whole score. 0.6 let a v pass for a check
+  /// 0.5 % of the time; 0.45 costs people's own strokes 0.1 % of acceptance.
+  float aspectScale = 0.45f;
 
   // Proportions: what a turn and a size alone leave unexplained.
   /// That error (share of the line's radius) that is free, growing by its own size per full

@@ -36,9 +36,9 @@ struct HumanHandDef {
 
 /// A hand fitted to people's drawings (bench/gesture_people_bench): the shape's variation ranges
 /// of the default hand (aspect, turn, corner rounding and overshoot, ends, loops, drift, tremor)
-/// 1.55 times as wide, which gives the people's score distribution under the same protocol.
+/// 1.6 times as wide, which gives the people's acceptance and score distribution under the same protocol.
 /// Placement and size are not in the data (people drew in an empty box), nor is the touch rate.
-inline constexpr float PEOPLE_HAND_SCALE = 1.55f;
+inline constexpr float PEOPLE_HAND_SCALE = 1.6f;
 inline HumanHandDef PeopleHand() {
   HumanHandDef h;
   for (float* f : {&h.aspectVariation, &h.rotationDegrees, &h.cornerRounding, &h.hookShare, &h.endError, &h.loopError,
