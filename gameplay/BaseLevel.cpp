@@ -151,20 +151,24 @@ Routine BaseLevel::Tutorial(Ref<BaseLevel> self) {
       Ref<GestureTrigger> trigger = self->_gestureTriggers[ti];
       if (!trigger || trigger->Complete()) continue;
       bool interrupted = false;
-      const auto points = trigger->hintList;  // a copy: markers live as long as the level
-      for (size_t pi = 0; pi < points.size() && !interrupted; ++pi) {
-        if (!points[pi]) continue;
+      // Read through the trigger each time (checked alive after every wait), not copied: the
+      // hand walks while the player draws, and a frame of drawing allocates nothing.
+      auto point = [&](size_t k) -> CanvasGroup* {
+        return trigger && k < trigger->hintList.size() ? trigger->hintList[k].Get() : nullptr;
+      };
+      for (size_t pi = 0; !interrupted && trigger && pi < trigger->hintList.size(); ++pi) {
+        if (!point(pi)) continue;
         if (pi == 0) {
-          if (hand) hand->SetWorldPosition(points[pi]->gameObject()->WorldPosition());
+          if (hand) hand->SetWorldPosition(point(pi)->gameObject()->WorldPosition());
           co_await NextFrame();
           interrupted = !self || !trigger || trigger->Complete();
           continue;
         }
         bool moved = false;
-        while (hand && self && points[pi]) {
+        while (hand && self && point(pi)) {
           GameObject* root = self->gameObject();
           const Vec3 here = root->InverseTransformPoint(hand->WorldPosition());
-          const Vec3 target = points[pi]->gameObject()->localPosition;
+          const Vec3 target = point(pi)->gameObject()->localPosition;
           const Vec3 d = target - here;
           const float sq = d.x * d.x + d.y * d.y + d.z * d.z;
           if (sq <= 0.1f) break;

@@ -71,10 +71,10 @@ void Afterimage::AddDrawCommands(DrawList& list, const DrawContext& context) {
       case DrawOp::PushClip: list.PushClip(place(c.rect)); break;
       case DrawOp::PopClip: list.PopClip(); break;
       case DrawOp::Geometry: {
-        const auto& v = _look.Vertices();
-        _scratch.assign(v.begin() + c.firstVertex, v.begin() + c.firstVertex + c.vertexCount);
+        const auto v = _look.VerticesOf(c);
+        _scratch.assign(v.begin(), v.end());
         for (auto& p : _scratch) p.position = {_centre.x + (p.position.x - _centre.x) * s, _centre.y + (p.position.y - _centre.y) * s};
-        list.AddGeometry(_scratch, std::span<const int>(_look.Indices()).subspan(c.firstIndex, c.indexCount), 0, c.texture, col);
+        list.AddGeometry(_scratch, _look.IndicesOf(c), 0, c.texture, col);
         break;
       }
     }

@@ -136,7 +136,8 @@ void DrawDetector::Add(Vec2 world) {
 void DrawDetector::End(Vec2 world) {
   Add(world);
   _drawing = false;
-  GestureStroke stroke{std::move(_stroke), _strokeStart, Time::time};
+  // A copy, not a move: the next stroke grows into the buffer this one leaves.
+  GestureStroke stroke{_stroke, _strokeStart, Time::time};
   _stroke.clear();
   float length = 0;
   Vec2 mean{};

@@ -50,7 +50,8 @@ class Damage {
     uint32_t now, last;
   };
   void Match();
-  std::vector<Entry> _last, _now;
+  std::vector<Entry> _last, _now;            // in drawing order
+  std::vector<Entry> _oldMiddle, _newMiddle;  // what Match sorts by key
   std::vector<Pair> _pairs;
   std::vector<uint32_t> _tails, _prev;
   std::vector<uint8_t> _kept;

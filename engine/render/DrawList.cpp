@@ -6,12 +6,26 @@
 
 namespace df {
 namespace {
-// FNV-1a over raw bytes: stable and cheap for the few dozen bytes of a command.
+// Eight bytes a step (every step a bijection of the state, so inputs that differ in one word
+// never collide): a frame hashes every command, and particles hash their vertices.
 struct Hasher {
   uint64_t h = 1469598103934665603ull;
+  void Word(uint64_t w) {
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+  }
   void Bytes(const void* p, size_t n) {
     auto b = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    for (; n >= 8; n -= 8, b += 8) {
+      uint64_t w;
+      std::memcpy(&w, b, 8);
+      Word(w);
+    }
+    if (n > 0) {
+      uint64_t w = 0;
+      std::memcpy(&w, b, n);
+      Word(w ^ (uint64_t{n} << 56));
+    }
   }
   template <class T>
   void Add(const T& v) {
@@ -96,14 +110,6 @@ void DrawList::AddTextured(DrawOp op, TextureId texture, Rect world, Color tint,
 void DrawList::AddGeometry(std::span<const DrawVertex> vertices, std::span<const int> indices, uint64_t key,
                            TextureId texture, Color tint) {
   if (vertices.empty() || indices.size() < 3 || tint.a <= 0) return;
-  DrawCommand c;
-  c.op = DrawOp::Geometry;
-  c.color = tint;
-  c.texture = texture;
-  c.firstVertex = static_cast<uint32_t>(_vertices.size());
-  c.vertexCount = static_cast<uint32_t>(vertices.size());
-  c.firstIndex = static_cast<uint32_t>(_indices.size());
-  c.indexCount = static_cast<uint32_t>(indices.size());
   float x0 = vertices[0].position.x, x1 = x0, y0 = vertices[0].position.y, y1 = y0;
   for (const auto& v : vertices) {
     x0 = std::min(x0, v.position.x);
@@ -117,12 +123,40 @@ void DrawList::AddGeometry(std::span<const DrawVertex> vertices, std::span<const
     h.Bytes(indices.data(), indices.size_bytes());
     key = h.h;
   }
+  DrawCommand c;
+  c.color = tint;
+  c.texture = texture;
   c.key = key;
   c.rect = {x0, y0, x1 - x0, y1 - y0};
+  AddTriangles(c, vertices, indices, false);
+}
+
+void DrawList::AddKeptGeometry(std::span<const DrawVertex> vertices, std::span<const int> indices, uint64_t key,
+                               Rect bounds, Color tint) {
+  if (vertices.empty() || indices.size() < 3 || tint.a <= 0) return;
+  DrawCommand c;
+  c.color = tint;
+  c.key = key;
+  c.rect = bounds;
+  AddTriangles(c, vertices, indices, _referToKept);
+}
+
+void DrawList::AddTriangles(DrawCommand& c, std::span<const DrawVertex> vertices, std::span<const int> indices,
+                            bool refer) {
+  c.op = DrawOp::Geometry;
+  c.vertexCount = static_cast<uint32_t>(vertices.size());
+  c.indexCount = static_cast<uint32_t>(indices.size());
   Finish(c, c.rect);
   if (IsEmpty(c.bounds)) return;
-  _vertices.insert(_vertices.end(), vertices.begin(), vertices.end());
-  _indices.insert(_indices.end(), indices.begin(), indices.end());
+  if (refer) {
+    c.keptVertices = vertices.data();
+    c.keptIndices = indices.data();
+  } else {
+    c.firstVertex = static_cast<uint32_t>(_vertices.size());
+    c.firstIndex = static_cast<uint32_t>(_indices.size());
+    _vertices.insert(_vertices.end(), vertices.begin(), vertices.end());
+    _indices.insert(_indices.end(), indices.begin(), indices.end());
+  }
   _commands.push_back(c);
 }
 

@@ -35,7 +35,7 @@ float Bend(Vec2 a, Vec2 b, Vec2 c) {
 }  // namespace
 
 void StrokeMesh::Clear() {
-  _chunks.clear();
+  _used = 0;
   _kept.clear();
   _points = 0;
   _anchor = 0;
@@ -45,7 +45,7 @@ void StrokeMesh::Clear() {
 
 size_t StrokeMesh::VertexCount() const {
   size_t n = 0;
-  for (const auto& c : _chunks) n += c.vertices.size();
+  for (size_t i = 0; i < _used; ++i) n += _chunks[i].vertices.size();
   return n;
 }
 
@@ -106,6 +106,18 @@ void StrokeMesh::Build(Chunk& c, size_t index) {
     l0 = l1;
     r0 = r1;
   }
+  Rect& b = c.bounds;
+  b = {};
+  if (!c.vertices.empty()) {
+    float x0 = c.vertices[0].position.x, x1 = x0, y0 = c.vertices[0].position.y, y1 = y0;
+    for (const DrawVertex& v : c.vertices) {
+      x0 = std::min(x0, v.position.x);
+      x1 = std::max(x1, v.position.x);
+      y0 = std::min(y0, v.position.y);
+      y1 = std::max(y1, v.position.y);
+    }
+    b = {x0, y0, x1 - x0, y1 - y0};
+  }
   // Identity on screen: this stroke, this chunk, this build (a rebuilt chunk may have the same
   // number of points, its last one moved).
   c.key = Mix(Mix(Mix(0, _stroke), index), _builds);
@@ -147,6 +159,7 @@ void StrokeMesh::Update(std::span<const Vec2> pts, float thickness) {
   const size_t n = _kept.size();
   const size_t chunks = (n + CHUNK - 1) / CHUNK;
   if (_chunks.size() < chunks) _chunks.resize(chunks);
+  _used = chunks;
   // Final chunks stay as they are; the one that held the old end (its cap) and later ones are redone.
   for (size_t i = _complete; i < chunks; ++i) Build(_chunks[i], i);
   // A chunk is final once its last segment and the bend at that segment's end are known: chunk
@@ -155,8 +168,10 @@ void StrokeMesh::Update(std::span<const Vec2> pts, float thickness) {
 }
 
 void StrokeMesh::AddTo(DrawList& list, Color color) const {
-  for (const auto& c : _chunks)
-    if (!c.indices.empty()) list.AddGeometry(c.vertices, c.indices, c.key, {}, color);
+  for (size_t i = 0; i < _used; ++i) {
+    const Chunk& c = _chunks[i];
+    if (!c.indices.empty()) list.AddKeptGeometry(c.vertices, c.indices, c.key, c.bounds, color);
+  }
 }
 
 }  // namespace df

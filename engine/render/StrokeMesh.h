@@ -5,7 +5,9 @@
 // the straight piece that replaces them (a slow finger sends many nearly collinear points, and
 // each costs triangles). Built incrementally in chunks of CHUNK kept points: a chunk whose points
 // are all final is never rebuilt and keeps its draw key, so a growing stroke costs the same each
-// frame and only its newest chunk counts as changed on screen.
+// frame and only its newest chunk counts as changed on screen. The chunks are kept geometry
+// (DrawList::AddKeptGeometry): a frame refers to them, it does not copy them. Their buffers
+// outlive a stroke, so the next one grows into them without allocating.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -29,7 +31,8 @@ class StrokeMesh {
   /// one (then it starts over).
   void Update(std::span<const Vec2> points, float thickness);
   void Clear();
-  /// Appends one geometry command per chunk.
+  /// Appends one geometry command per chunk. The list may refer to the chunks: they stay as
+  /// they are until the next Update or Clear.
   void AddTo(DrawList& list, Color color) const;
 
   /// Points taken in (the stroke's length as given).
@@ -45,11 +48,13 @@ class StrokeMesh {
     std::vector<DrawVertex> vertices;
     std::vector<int> indices;
     uint64_t key = 0;
+    Rect bounds;
   };
   void Build(Chunk& c, size_t index);
   void Take(std::span<const Vec2> points, size_t i);
 
-  std::vector<Chunk> _chunks;
+  std::vector<Chunk> _chunks;  // the first _used are this stroke's; the rest keep their buffers
+  size_t _used = 0;
   std::vector<Vec2> _kept;
   size_t _points = 0;
   size_t _anchor = 0;    // index (in the points given) of the kept point before the tip

@@ -87,6 +87,8 @@ uint32_t BaseLayer::Update(SDL_Renderer* renderer, Executor& exec, const Frame& 
     // Commands that stayed put join the base, drawn over what it holds.
     SDL_SetRenderTarget(renderer, _texture);
     exec.Draw(list, baseView, Inside(_area), held == 0 ? &f.background : nullptr, stats, held, want);
+    // Grown by doubling (assign would allocate the exact size, every time it grows).
+    if (_held.capacity() < want) _held.reserve(std::max<size_t>(want, 2 * _held.capacity()));
     _held.assign(_entries.begin(), _entries.begin() + want);
   } else {
     want = held;  // the base is still a true beginning of the list

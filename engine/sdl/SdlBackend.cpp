@@ -186,7 +186,11 @@ struct SdlBackend::Impl {
   }
 };
 
-SdlBackend::SdlBackend() : _impl(std::make_unique<Impl>()) {}
+SdlBackend::SdlBackend() : _impl(std::make_unique<Impl>()) {
+  // The frame's list is drawn as soon as it is made: it can point at the pieces a line keeps
+  // instead of copying them each frame.
+  _impl->list.ReferToKept(true);
+}
 SdlBackend::~SdlBackend() { Shutdown(); }
 
 bool SdlBackend::IsOpen() const { return _impl->renderer != nullptr; }

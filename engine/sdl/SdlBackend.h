@@ -84,7 +84,8 @@ class SdlBackend {
   /// Everything last drawn, as a picture (screenshots).
   PixelImage Capture() const;
   const FrameStats& LastFrame() const { return _stats; }
-  /// The list the last Present() collected (tests draw it again elsewhere).
+  /// The list the last Present() collected (tests draw it again elsewhere), until the next
+  /// frame's update (it refers to geometry its owners keep).
   const DrawList& LastList() const;
   /// Where the main camera puts the canvas: its view and its place in target pixels.
   struct Placement {

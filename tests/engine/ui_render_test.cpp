@@ -4,7 +4,9 @@
 #include <SDL.h>
 
 #include "engine/sdl/SdlBackend.h"
+#include "engine/render/Drawable.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasRenderer.h"
 #include "platform/Platform.h"
 #include "platform/fakes/FakeAppInfo.h"
 #include "ui_fixture.h"
@@ -144,6 +146,45 @@ TEST_F(HeadlessBackend, PumpedEventsReachInputAndShutdownIsIdempotent) {
   EXPECT_FALSE(backend.IsOpen());
   backend.Present();  // nothing to draw on, nothing breaks
   EXPECT_EQ(backend.ReadPixel(0, 0), Color::Clear());
+}
+
+// A drawable that leaves one rectangle whose x names it, before or after its object's children.
+class Mark : public Component, public IDrawable {
+ public:
+  float id = 0;
+  bool after = false;
+  void AddDrawCommands(DrawList& list, const DrawContext&) override { list.AddRect({id, 0, 1, 1}, Color::Black()); }
+  bool DrawsAfterChildren() const override { return after; }
+};
+
+using CanvasWalk = test::UiTest;
+
+// What draws after the children does so in component order, however many there are (the walk
+// remembers a few and looks the rest up again), and a disabled one not at all.
+TEST_F(CanvasWalk, DrawsAnObjectThenItsChildrenThenWhatComesAfterThem) {
+  for (int laterCount : {1, 6}) {
+    GameObject* root = GameObject::Create("Root");
+    std::vector<float> want;
+    auto mark = [](GameObject* on, float id, bool after) {
+      auto* m = on->AddComponent<Mark>();
+      m->id = id;
+      m->after = after;
+      return m;
+    };
+    mark(root, 1, false);
+    for (int k = 0; k < laterCount; ++k) mark(root, 100.f + k, true);
+    mark(root, 2, false);
+    mark(root, 99, true)->SetEnabled(false);
+    mark(GameObject::Create("Child", root), 10, false);
+    want = {1, 2, 10};
+    for (int k = 0; k < laterCount; ++k) want.push_back(100.f + k);
+    DrawList list;
+    CanvasRenderer::CollectObject(*root, list, 1);
+    std::vector<float> got;
+    for (const DrawCommand& c : list.Commands()) got.push_back(c.rect.x);
+    EXPECT_EQ(got, want) << laterCount << " drawn after the children";
+    GameObject::Destroy(root);
+  }
 }
 
 }  // namespace

@@ -156,8 +156,8 @@ class ReferenceRaster {
 
   void Triangles(const DrawList& list, const DrawCommand& c, Box clip) {
     const PixelImage* img = c.texture ? Textures::Pixels(c.texture) : nullptr;
-    const DrawVertex* v = list.Vertices().data() + c.firstVertex;
-    const int* idx = list.Indices().data() + c.firstIndex;
+    const DrawVertex* v = list.VerticesOf(c).data();
+    const int* idx = list.IndicesOf(c).data();
     clip = Intersect(clip, {0, 0, _w, _h});
     for (uint32_t k = 0; k + 2 < c.indexCount; k += 3) {
       const DrawVertex* t[3] = {&v[idx[k]], &v[idx[k + 1]], &v[idx[k + 2]]};

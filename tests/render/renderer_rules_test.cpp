@@ -1,9 +1,11 @@
 // The renderer's rules tested directly: which commands the executor may skip as covered, that a
 // change in drawing order alone is redrawn (over the base layer too), that a growing line is
-// redrawn where it grew, that every label used in a frame survives the layout cache's bound, and
+// redrawn where it grew, that every label used in a frame survives the layout cache's bound, that
+// a list kept for later copies a line's chunks (the frame's list only points at them), and
 // that a stroke's mesh grown point by point is the mesh built at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -148,7 +150,9 @@ TEST(LabelCache, EveryLabelOfAFrameSurvivesTheBound) {
     style.size = 40;
     ids.push_back(TextLayouts::Get(style));
   }
-  // The oldest are dropped for newer ones, but never one this frame still shows.
+  // The frame ends as a drawn one does (the cache lets go of what it need not keep): the
+  // oldest are dropped for newer ones, but never one this frame still shows.
+  TextLayouts::Trim();
   for (size_t i = 0; i < n; ++i) {
     const TextLayoutInfo* info = TextLayouts::Info(ids[i]);
     ASSERT_NE(info, nullptr) << "label " << i << " was dropped in the frame that uses it";
@@ -160,7 +164,8 @@ TEST(LabelCache, EveryLabelOfAFrameSurvivesTheBound) {
   style.text = "one more";
   style.size = 40;
   EXPECT_TRUE(TextLayouts::Info(TextLayouts::Get(style)));
-  EXPECT_LE(TextLayouts::Count(), n + 1);
+  TextLayouts::Trim();
+  EXPECT_LE(TextLayouts::Count(), TextLayouts::MAX_LAYOUTS + 1);
   World::Reset();
 }
 
@@ -181,12 +186,50 @@ TEST(StrokeMeshOracle, GrownPointByPointIsTheMeshBuiltAtOnce) {
     grown.AddTo(a, Color::Black());
     once.AddTo(b, Color::Black());
     ++compared;
-    bool same = a.Vertices().size() == b.Vertices().size() && a.Indices() == b.Indices();
-    for (size_t k = 0; same && k < a.Vertices().size(); ++k)
-      same = (a.Vertices()[k].position - b.Vertices()[k].position).Length() < 1e-3f;
+    bool same = a.Commands().size() == b.Commands().size();
+    for (size_t c = 0; same && c < a.Commands().size(); ++c) {
+      const auto va = a.VerticesOf(a.Commands()[c]), vb = b.VerticesOf(b.Commands()[c]);
+      const auto ia = a.IndicesOf(a.Commands()[c]), ib = b.IndicesOf(b.Commands()[c]);
+      same = va.size() == vb.size() && std::equal(ia.begin(), ia.end(), ib.begin(), ib.end());
+      for (size_t k = 0; same && k < va.size(); ++k) same = (va[k].position - vb[k].position).Length() < 1e-3f;
+    }
     if (!same && differing++ == 0) ADD_FAILURE() << "first difference after " << n << " points";
   }
   EXPECT_EQ(differing, 0) << "of " << compared << " meshes compared";
+}
+
+// The frame's list points at a line's chunks; a list kept for later frames (an afterimage's look
+// of a level leaving with its line) must not, or the next stroke drawn into the same buffers
+// would show through it.
+TEST(KeptGeometry, AListKeptForLaterHoldsItsOwnCopyOfALinesChunks) {
+  std::vector<Vec2> pts;
+  for (int i = 0; i < 200; ++i) pts.push_back({i * 3.f, std::sin(i * 0.1f) * 80});
+  StrokeMesh mesh;
+  mesh.Update(pts, 12);
+  DrawList kept, frame;
+  frame.ReferToKept(true);
+  mesh.AddTo(kept, Color::Black());
+  mesh.AddTo(frame, Color::Black());
+  ASSERT_GT(kept.Commands().size(), 1u);
+  ASSERT_EQ(kept.Commands().size(), frame.Commands().size());
+  std::vector<Vec2> before;
+  for (const DrawCommand& c : kept.Commands())
+    for (const DrawVertex& v : kept.VerticesOf(c)) before.push_back(v.position);
+  for (size_t k = 0; k < frame.Commands().size(); ++k) {
+    const DrawCommand& a = kept.Commands()[k];
+    const DrawCommand& b = frame.Commands()[k];
+    EXPECT_EQ(a.key, b.key) << "the same pixels, copied or not";
+    EXPECT_TRUE(a.bounds == b.bounds);
+    EXPECT_NE(kept.VerticesOf(a).data(), frame.VerticesOf(b).data()) << "the frame's list refers, the kept one copies";
+  }
+  // A new stroke, elsewhere, grows into the same chunk buffers.
+  for (Vec2& p : pts) p = p + Vec2{0, 300};
+  mesh.Update(pts, 12);
+  size_t n = 0, moved = 0;
+  for (const DrawCommand& c : kept.Commands())
+    for (const DrawVertex& v : kept.VerticesOf(c)) moved += (v.position - before[n++]).Length() > 1e-3f;
+  EXPECT_EQ(n, before.size());
+  EXPECT_EQ(moved, 0u) << "the kept list still shows the first line";
 }
 
 }  // namespace
