@@ -1,33 +1,14 @@
 #include "engine/audio/MixerLibrary.h"
 
-#include <dlfcn.h>
-
-#include <map>
-#include <memory>
-#include <mutex>
+#include "engine/core/SharedLibrary.h"
 
 namespace df {
 namespace {
 
-struct Opened {
-  std::unique_ptr<MixerLibrary> library;  // null when it could not be opened
-  std::string error;
-};
-
-template <typename F>
-void Resolve(void* handle, const char* name, F& out, std::string* missing) {
-  out = reinterpret_cast<F>(dlsym(handle, name));
-  if (!out && missing->empty()) *missing = name;
-}
-
-Opened Load(const std::string& file) {
-  Opened o;
-  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* why = dlerror();
-    o.error = "cannot load " + file + (why ? std::string(" (") + why + ")" : std::string());
-    return o;
-  }
+std::unique_ptr<MixerLibrary> Load(const std::string& file, std::string* error) {
+  using shared_library::Resolve;
+  void* handle = shared_library::Load(file, error);
+  if (!handle) return nullptr;
   auto lib = std::make_unique<MixerLibrary>();
   std::string missing;
   Resolve(handle, "Mix_Init", lib->Init, &missing);
@@ -53,24 +34,17 @@ Opened Load(const std::string& file) {
   Resolve(handle, "Mix_Resume", lib->Resume, &missing);
   if (!missing.empty()) {
     // Too old a library (Mix_LoadWAV and Mix_PlayChannel became functions in 2.6).
-    o.error = file + " has no " + missing;
+    *error = file + " has no " + missing;
     dlclose(handle);
-    return o;
+    return nullptr;
   }
-  o.library = std::move(lib);
-  return o;
+  return lib;
 }
 
 }  // namespace
 
 const MixerLibrary* MixerLibrary::Open(const std::string& file, std::string* error) {
-  static std::mutex mutex;
-  static std::map<std::string, Opened> opened;
-  std::lock_guard lock(mutex);
-  auto it = opened.find(file);
-  if (it == opened.end()) it = opened.emplace(file, Load(file)).first;
-  if (!it->second.library && error) *error = it->second.error;
-  return it->second.library.get();
+  return shared_library::Once<MixerLibrary>(file, error, Load);
 }
 
 }  // namespace df
