@@ -263,8 +263,18 @@ bool GameApp::Init(const Options& given, std::string* error) {
   }
   CheckFonts();
   // Headless runs keep time with the silent backend; a failing device falls back to it too.
-  Audio::Open(!options.headless || options.audioDevice);
-  Log::Info("Audio output: " + Audio::BackendName());
+  // A player's run opens the mixer beside its first frames (the music comes a few frames
+  // late); a run that must repeat its frames opens it before the first one.
+  const bool sameFrames = options.fixedDt || _impl->replay || !options.recordFile.empty();
+  if (!options.headless && !sameFrames) {
+    Audio::OpenInBackground();
+    _impl->hooks.push_back(Engine::AddFrameHook(FramePhase::Begin, [] {
+      if (Audio::Poll()) Log::Info("Audio output: " + Audio::BackendName());
+    }));
+  } else {
+    Audio::Open(!options.headless || options.audioDevice);
+    Log::Info("Audio output: " + Audio::BackendName());
+  }
   Input::Install();
   if (_impl->replay) {
     ScriptedInput::LoadEntries(ReplayEvents(*_impl->replay), "recording '" + options.scriptFile + "'");
@@ -288,7 +298,7 @@ bool GameApp::Init(const Options& given, std::string* error) {
   SceneManager::Register(1, "Game", "Scenes/Game");
   // The same frames every run under the fixed step, however fast the game scene is read; a
   // recorded game too, so that its replay swaps scenes on the same frame.
-  const bool sameFramesEveryRun = options.fixedDt || _impl->replay || !options.recordFile.empty();
+  const bool sameFramesEveryRun = sameFrames;
   SceneManager::SetWaitForReads(sameFramesEveryRun);
   // Start-up steps (the player database, the loader) share a frame while half its slot is
   // left, instead of one frame each; runs that must repeat their frames take one per frame.
@@ -370,6 +380,8 @@ void GameApp::ReportStartup() {
   std::printf("Start-up: first frame %.1f ms, first frame taking input %.1f ms (frame %lld); %d shared libraries, %d threads\n",
               _impl->firstFrameMs, ms, static_cast<long long>(_frames), MappedLibraries(), Threads());
   std::fflush(stdout);
+  Log::Info(std::string("Start-up: the audio output was ") + (Audio::Opening() ? "still opening" : "open") +
+            " at the first frame taking input");
   Platform::App().Quit();
 }
 

@@ -8,7 +8,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   libssl-dev
   nlohmann-json3-dev
-  libsdl2-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-mixer-dev libsdl2-mixer-2.0-0  # the mixer is opened at run time
   librsvg2-dev libpango1.0-dev libcairo2-dev libfontconfig-dev
   fonts-noto-core fonts-noto-cjk
   libcurl4-openssl-dev libcurl4  # the runtime library is opened on the first web request
@@ -16,6 +16,7 @@ PACKAGES=(
   libbenchmark-dev
   clang libclang-rt-14-dev  # the opt-in fuzz build (-DDF_FUZZ=ON, fuzz/README.md)
   python3
+  xvfb  # a windowed run in the tests (xvfb-run)
   sox libsox-fmt-base
 )
 

@@ -1,16 +1,21 @@
 #include "engine/audio/Audio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/MixerLibrary.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/Wake.h"
 #include "engine/core/World.h"
 
 namespace df {
@@ -24,11 +29,36 @@ struct Voice {
   float length = 0;
   bool loop = false;
   bool stopped = false;
+  // Kept while the mixer is still opening, to start a loop on it once it is there.
+  std::shared_ptr<const AudioClip> clip;
+  float volume = 1;
+  bool muted = false;
+};
+
+// What opening the device found; made off the main thread by a background open.
+struct Opening {
+  const MixerLibrary* mix = nullptr;
+  bool device = false;
+  int voices = 0;
+  std::string driver;
+  std::string error;  // why it is silent
+};
+
+// A background open: the worker loads the library and opens the device, the main thread takes
+// the result over (Audio::Poll).
+struct Worker {
+  std::thread thread;
+  std::atomic<bool> done{false};
+  Opening result;
+  double ms = 0;  // how long the worker took
 };
 
 struct AudioState {
   AudioConfig config;
+  const MixerLibrary* mix = nullptr;
   bool device = false;
+  std::unique_ptr<Worker> worker;  // a background open not yet taken over
+  std::string library = MixerLibrary::DEFAULT_FILE;
   std::string driver;
   std::map<VoiceId, Voice> voices;
   VoiceId nextVoice = 1;
@@ -48,6 +78,8 @@ AudioState& S() {
   static auto* s = new AudioState();
   return *s;
 }
+
+const MixerLibrary& Mix() { return *S().mix; }
 
 double Now() { return Time::realtimeSinceStartup.Peek(); }
 
@@ -70,10 +102,10 @@ bool SilentPlaying(const Voice& v) {
 bool VoicePlaying(VoiceId id, const Voice& v) {
   auto& s = S();
   if (v.stopped) return false;
-  if (v.streamed) return s.streamOwner == id && Mix_PlayingMusic() != 0;
+  if (v.streamed) return s.streamOwner == id && Mix().PlayingMusic() != 0;
   if (v.channel < 0) return SilentPlaying(v);
   return static_cast<size_t>(v.channel) < s.channelOwner.size() && s.channelOwner[v.channel] == id &&
-         Mix_Playing(v.channel) != 0;
+         Mix().Playing(v.channel) != 0;
 }
 
 // Finished voices are forgotten now and then; their ids then read as not playing.
@@ -83,19 +115,22 @@ void Prune() {
   std::erase_if(s.voices, [](const auto& kv) { return !VoicePlaying(kv.first, kv.second); });
 }
 
+void FinishOpening();
+
 void CloseDevice() {
   auto& s = S();
+  FinishOpening();
   if (!s.device) return;
-  Mix_HaltChannel(-1);
-  for (auto& [file, chunk] : s.chunks) Mix_FreeChunk(chunk);
+  Mix().HaltChannel(-1);
+  for (auto& [file, chunk] : s.chunks) Mix().FreeChunk(chunk);
   s.chunks.clear();
-  Mix_HaltMusic();
-  if (s.stream) Mix_FreeMusic(s.stream);
+  Mix().HaltMusic();
+  if (s.stream) Mix().FreeMusic(s.stream);
   s.stream = nullptr;
   s.streamFile.clear();
   s.streamOwner = 0;
-  Mix_CloseAudio();
-  Mix_Quit();
+  Mix().CloseAudio();
+  Mix().Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   s.device = false;
   s.driver.clear();
@@ -103,27 +138,65 @@ void CloseDevice() {
   for (auto& [id, v] : s.voices) v.stopped = true;
 }
 
-bool OpenDevice(const AudioConfig& c) {
-  auto& s = S();
+// Loads the library and opens the device: no audio state is touched, so any thread may run it
+// while the main thread has not started SDL's audio otherwise.
+Opening OpenDevice(const AudioConfig& c, const std::string& library) {
+  Opening o;
+  o.mix = MixerLibrary::Open(library, &o.error);
+  if (!o.mix) return o;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    Log::Error(std::string("Audio: no audio device (") + SDL_GetError() + "); sounds are silent");
-    return false;
+    o.error = std::string("no audio device (") + SDL_GetError() + ")";
+    return o;
   }
-  Mix_Init(MIX_INIT_OGG);
-  if (Mix_OpenAudio(c.sampleRate, MIX_DEFAULT_FORMAT, c.channels, c.dspBufferSize) != 0) {
-    Log::Error(std::string("Audio: the mixer did not open (") + Mix_GetError() + "); sounds are silent");
-    Mix_Quit();
+  o.mix->Init(MIX_INIT_OGG);
+  if (o.mix->OpenAudio(c.sampleRate, MIX_DEFAULT_FORMAT, c.channels, c.dspBufferSize) != 0) {
+    o.error = std::string("the mixer did not open (") + SDL_GetError() + ")";
+    o.mix->Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return o;
+  }
+  o.voices = o.mix->AllocateChannels(std::max(1, c.voices));
+  const char* driver = SDL_GetCurrentAudioDriver();
+  o.driver = driver ? driver : "?";
+  o.device = true;
+  return o;
+}
+
+bool StartOnMixer(VoiceId id, Voice& v);
+
+// The main thread takes an opened device over; loops asked for meanwhile (the music) start on it
+// now, one-shot sounds asked for meanwhile stay silent: they would come late.
+bool Adopt(const Opening& o) {
+  auto& s = S();
+  if (!o.device) {
+    Log::Error("Audio: " + o.error + "; sounds are silent");
     return false;
   }
-  const int n = Mix_AllocateChannels(std::max(1, c.voices));
-  s.channelOwner.assign(static_cast<size_t>(n), 0);
+  const AudioConfig& c = s.config;
+  s.mix = o.mix;
+  s.channelOwner.assign(static_cast<size_t>(o.voices), 0);
   s.device = true;
-  const char* driver = SDL_GetCurrentAudioDriver();
-  s.driver = driver ? driver : "?";
+  s.driver = o.driver;
   Log::Info("Audio: SDL_mixer on '" + s.driver + "', " + std::to_string(c.sampleRate) + " Hz, " +
-            std::to_string(c.dspBufferSize) + "-sample chunks, " + std::to_string(n) + " voices");
+            std::to_string(c.dspBufferSize) + "-sample chunks, " + std::to_string(o.voices) + " voices");
+  for (auto& [id, v] : s.voices) {
+    if (v.loop && !v.stopped && v.clip) StartOnMixer(id, v);
+    v.clip.reset();
+  }
   return true;
+}
+
+// Waits for a background open and takes its result over.
+void FinishOpening() {
+  auto& s = S();
+  if (!s.worker) return;
+  s.worker->thread.join();
+  const Opening o = s.worker->result;
+  char took[64];
+  std::snprintf(took, sizeof took, "Audio: opened in the background in %.1f ms", s.worker->ms);
+  Log::Info(took);
+  s.worker.reset();
+  Adopt(o);
 }
 
 Mix_Chunk* ChunkOf(const AudioClip& clip) {
@@ -131,8 +204,8 @@ Mix_Chunk* ChunkOf(const AudioClip& clip) {
   const std::string key = clip.file().string();
   if (key.empty()) return nullptr;
   if (auto it = s.chunks.find(key); it != s.chunks.end()) return it->second;
-  Mix_Chunk* chunk = Mix_LoadWAV(key.c_str());
-  if (!chunk) Log::Error("Audio: cannot decode '" + key + "': " + Mix_GetError());
+  Mix_Chunk* chunk = Mix().LoadWAV(key.c_str());
+  if (!chunk) Log::Error("Audio: cannot decode '" + key + "': " + SDL_GetError());
   s.chunks[key] = chunk;  // a failure is remembered too: logged once
   return chunk;
 }
@@ -143,30 +216,52 @@ bool StartStream(const AudioClip& clip, float volume, bool muted) {
   auto& s = S();
   const std::string file = clip.file().string();
   if (file.empty() || clip.length() < Audio::STREAM_SECONDS) return false;
-  if (s.streamOwner != 0 && Mix_PlayingMusic()) return false;
+  if (s.streamOwner != 0 && Mix().PlayingMusic()) return false;
   if (s.streamFile != file) {
-    Mix_HaltMusic();
-    if (s.stream) Mix_FreeMusic(s.stream);
-    s.stream = Mix_LoadMUS(file.c_str());
+    Mix().HaltMusic();
+    if (s.stream) Mix().FreeMusic(s.stream);
+    s.stream = Mix().LoadMUS(file.c_str());
     s.streamFile = s.stream ? file : std::string();
     if (!s.stream) return false;  // the chunk path says why, if it fails too
   }
-  Mix_VolumeMusic(MixVolume(volume, muted));
-  if (Mix_PlayMusic(s.stream, -1) != 0) return false;
-  if (s.paused) Mix_PauseMusic();
+  Mix().VolumeMusic(MixVolume(volume, muted));
+  if (Mix().PlayMusic(s.stream, -1) != 0) return false;
+  if (s.paused) Mix().PauseMusic();
   return true;
 }
 
 int StartChannel(Mix_Chunk* chunk, bool loop) {
   auto& s = S();
-  int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+  int ch = Mix().PlayChannel(-1, chunk, loop ? -1 : 0);
   if (ch < 0) {
     // Every voice busy: make room rather than drop the sound.
-    const int n = Mix_AllocateChannels(static_cast<int>(s.channelOwner.size()) * 2);
+    const int n = Mix().AllocateChannels(static_cast<int>(s.channelOwner.size()) * 2);
     s.channelOwner.resize(static_cast<size_t>(n), 0);
-    ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    ch = Mix().PlayChannel(-1, chunk, loop ? -1 : 0);
   }
   return ch;
+}
+
+// Starts a voice on the mixer; false when it could not (logged).
+bool StartOnMixer(VoiceId id, Voice& v) {
+  auto& s = S();
+  if (v.loop && StartStream(*v.clip, v.volume, v.muted)) {
+    v.streamed = true;
+    s.streamOwner = id;
+    return true;
+  }
+  Mix_Chunk* chunk = ChunkOf(*v.clip);
+  if (!chunk) return false;
+  const int channel = StartChannel(chunk, v.loop);
+  if (channel < 0) {
+    Log::Error(std::string("Audio: cannot play '") + v.clip->name() + "': " + SDL_GetError());
+    return false;
+  }
+  v.channel = channel;
+  s.channelOwner[static_cast<size_t>(channel)] = id;
+  Mix().Volume(channel, MixVolume(v.volume, v.muted));
+  if (s.paused) Mix().Pause(channel);
+  return true;
 }
 
 }  // namespace
@@ -187,7 +282,37 @@ std::optional<double> AudioPlay::Duration() const {
 bool Audio::Open(bool device, const AudioConfig& config) {
   Close();
   S().config = config;
-  return device && OpenDevice(config);
+  return device && Adopt(OpenDevice(config, S().library));
+}
+
+void Audio::OpenInBackground(const AudioConfig& config) {
+  Close();
+  auto& s = S();
+  s.config = config;
+  s.worker = std::make_unique<Worker>();
+  Worker* w = s.worker.get();
+  w->thread = std::thread([w, config, library = s.library] {
+    const auto t0 = std::chrono::steady_clock::now();
+    w->result = OpenDevice(config, library);
+    w->ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    w->done.store(true, std::memory_order_release);
+    Wake::Post();  // a still screen waits for input: the music should not
+  });
+}
+
+bool Audio::Poll() {
+  auto& s = S();
+  if (!s.worker || !s.worker->done.load(std::memory_order_acquire)) return false;
+  FinishOpening();
+  return true;
+}
+
+bool Audio::Opening() { return S().worker != nullptr; }
+
+void Audio::WaitOpened() { FinishOpening(); }
+
+void Audio::SetMixerLibrary(std::string file) {
+  S().library = file.empty() ? std::string(MixerLibrary::DEFAULT_FILE) : std::move(file);
 }
 
 void Audio::Close() {
@@ -201,10 +326,10 @@ AudioConfig Audio::Configuration() { return S().config; }
 bool Audio::Reset(const AudioConfig& config) {
   auto& s = S();
   if (config == s.config) return s.device;
-  const bool hadDevice = s.device;
+  const bool hadDevice = s.device || s.worker;
   CloseDevice();
   s.config = config;
-  if (hadDevice) OpenDevice(config);
+  if (hadDevice) Adopt(OpenDevice(config, s.library));
   return s.device;
 }
 
@@ -213,26 +338,16 @@ VoiceId Audio::Play(const std::shared_ptr<const AudioClip>& clip, float volume, 
   if (!clip) return 0;
   auto& s = S();
   Prune();
-  Voice v;
-  if (s.device && loop && StartStream(*clip, volume, muted)) {
-    v.streamed = true;
-  } else if (s.device) {
-    Mix_Chunk* chunk = ChunkOf(*clip);
-    if (!chunk) return 0;
-    v.channel = StartChannel(chunk, loop);
-    if (v.channel < 0) {
-      Log::Error(std::string("Audio: cannot play '") + clip->name() + "': " + Mix_GetError());
-      return 0;
-    }
-    Mix_Volume(v.channel, MixVolume(volume, muted));
-    if (s.paused) Mix_Pause(v.channel);
-  }
   const VoiceId id = s.nextVoice++;
-  if (v.channel >= 0) s.channelOwner[static_cast<size_t>(v.channel)] = id;
-  if (v.streamed) s.streamOwner = id;
+  Voice v;
+  v.clip = clip;
+  v.volume = volume;
+  v.muted = muted;
+  v.loop = loop;
+  if (s.device && !StartOnMixer(id, v)) return 0;
+  if (!s.worker) v.clip.reset();  // only a voice waiting for the mixer needs it
   v.start = s.paused ? s.pausedAt : Now();
   v.length = clip->length();
-  v.loop = loop;
   v.play = s.plays++;
   s.history.push_back({clip->name(), sourceName, Time::frameCount, v.start, v.length, volume, loop, muted, {}});
   if (s.history.size() > HISTORY_LIMIT) {
@@ -249,8 +364,8 @@ void Audio::Stop(VoiceId voice) {
   if (it == s.voices.end()) return;
   Voice& v = it->second;
   if (VoicePlaying(voice, v)) {
-    if (v.channel >= 0) Mix_HaltChannel(v.channel);
-    if (v.streamed) Mix_HaltMusic();
+    if (v.channel >= 0) Mix().HaltChannel(v.channel);
+    if (v.streamed) Mix().HaltMusic();
     if (auto* r = Record(v.play)) r->stoppedAt = Now();
   }
   if (v.streamed && s.streamOwner == voice) s.streamOwner = 0;
@@ -269,8 +384,10 @@ void Audio::SetVolume(VoiceId voice, float volume, bool muted) {
   auto& s = S();
   auto it = s.voices.find(voice);
   if (it == s.voices.end() || !VoicePlaying(voice, it->second)) return;
-  if (it->second.channel >= 0) Mix_Volume(it->second.channel, MixVolume(volume, muted));
-  if (it->second.streamed) Mix_VolumeMusic(MixVolume(volume, muted));
+  it->second.volume = volume;
+  it->second.muted = muted;
+  if (it->second.channel >= 0) Mix().Volume(it->second.channel, MixVolume(volume, muted));
+  if (it->second.streamed) Mix().VolumeMusic(MixVolume(volume, muted));
 }
 
 void Audio::SetPaused(bool paused) {
@@ -279,16 +396,16 @@ void Audio::SetPaused(bool paused) {
   if (paused) {
     s.pausedAt = Now();
     if (s.device) {
-      Mix_Pause(-1);
-      Mix_PauseMusic();
+      Mix().Pause(-1);
+      Mix().PauseMusic();
     }
   } else {
     const double held = Now() - s.pausedAt;
     for (auto& [id, v] : s.voices)
       if (v.channel < 0 && !v.streamed) v.start += held;
     if (s.device) {
-      Mix_Resume(-1);
-      Mix_ResumeMusic();
+      Mix().Resume(-1);
+      Mix().ResumeMusic();
     }
   }
   s.paused = paused;

@@ -1,6 +1,8 @@
 #pragma once
-// The audio output. Open() tries SDL2_mixer on the system's audio device; headless runs, and runs
-// where no device opens, get the silent backend, which plays nothing but keeps time the same way:
+// The audio output. Open() tries SDL2_mixer (opened with dlopen) on the system's audio device;
+// OpenInBackground() does the same on a worker thread, so that loading the mixer and its codecs
+// does not hold up the first frame. Headless runs, and runs where no device opens (or the mixer
+// library is missing), get the silent backend, which plays nothing but keeps time the same way:
 // a voice "plays" for its clip's length (or until stopped, when it loops). Both keep a history
 // of what played, when and for how long, so tests and tools can check the game's sound.
 //
@@ -50,6 +52,20 @@ class Audio {
   /// Opens the output. With `device` false, or when SDL or the device fails (logged), the silent
   /// backend is used. Returns true when a real device is open.
   static bool Open(bool device, const AudioConfig& config = {});
+  /// Opens the device on a worker thread and returns at once. Until Poll() takes it over the
+  /// output is silent; then loops asked for meanwhile (the music) start on the mixer, and sounds
+  /// played once stay silent (they would come late). A failure is logged then, once.
+  static void OpenInBackground(const AudioConfig& config = {});
+  /// Takes a device opened in the background over once it is ready (each frame); true when it
+  /// did so now.
+  static bool Poll();
+  /// A background open has not been taken over yet.
+  static bool Opening();
+  /// Waits for a background open and takes it over (tests, and anything that needs the device).
+  static void WaitOpened();
+  /// The mixer's shared library, opened on the next Open (tests name a missing one); empty: the
+  /// one the game was built against.
+  static void SetMixerLibrary(std::string file);
   /// Stops everything and closes the device; the silent backend remains (and is always there).
   static void Close();
   /// A real mixer and device are open.

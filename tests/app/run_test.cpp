@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/RawAudio.h"
 #include "support/Shell.h"
 #include "support/WayIn.h"
 
@@ -91,6 +92,21 @@ TEST_F(GameRun, DummyAudioDriverOpensTheRealMixer) {
   EXPECT_NE(text.find("I Audio output: SDL_mixer (dummy)"), std::string::npos) << text;
   EXPECT_NE(text.find("1024-sample chunks"), std::string::npos) << text;
   EXPECT_EQ(text.find("\nE "), std::string::npos) << text;
+}
+
+// A player's windowed run opens the mixer beside its first frames; the menu's music still
+// plays after the way in's two seconds (written by SDL's disk driver), and the audio output is
+// logged once it is there.
+TEST_F(GameRun, AWindowedRunOpensTheMixerInTheBackgroundAndPlaysTheMusic) {
+  if (df::test::Shell("command -v xvfb-run").code != 0) GTEST_SKIP() << "needs xvfb-run (a window)";
+  fs::path log = dir / "game.log", raw = dir / "audio.raw";
+  RunResult r = Game("--returning-player --frames 180 --data-dir " + Quote(dir / "data") + " --log " + Quote(log),
+                     "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + Quote(raw) + " xvfb-run -a");
+  ASSERT_EQ(r.code, 0) << r.output;
+  const std::string text = ReadFile(log);
+  EXPECT_NE(text.find("I Audio output: SDL_mixer (disk)"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\nE "), std::string::npos) << text;
+  EXPECT_GT(df::test::PeakOfRawAudio(raw), 1000) << "nothing audible in " << raw;
 }
 
 TEST_F(GameRun, BadCommandLinesExitTwoNamingTheFault) {

@@ -3,8 +3,14 @@
 // and the real mixer opens on SDL's dummy driver.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <thread>
 
 #include "engine/assets/Assets.h"
 #include "engine/audio/Audio.h"
@@ -14,6 +20,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "support/EngineFixture.h"
+#include "support/RawAudio.h"
 
 namespace df {
 namespace {
@@ -215,6 +222,89 @@ TEST_F(AudioTest, ALongLoopStreamsAndBehavesLikeAnyVoice) {
   EXPECT_FALSE(Audio::IsPlaying(third));
   EXPECT_FALSE(Audio::IsPlaying(second));
   EXPECT_EQ(Audio::History().size(), 3u);
+}
+
+// Sets an environment variable for the test's lifetime (SDL reads its drivers from there).
+class EnvOverride {
+ public:
+  EnvOverride(const char* name, const std::string& value) : _name(name) {
+    if (const char* old = getenv(name)) _old = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~EnvOverride() {
+    if (_old) setenv(_name, _old->c_str(), 1);
+    else unsetenv(_name);
+  }
+
+ private:
+  const char* _name;
+  std::optional<std::string> _old;
+};
+
+// Opened in the background, the mixer takes over the music asked for before it was there, at the
+// volume and mute set meanwhile; a sound played once meanwhile stays silent but keeps its time.
+TEST_F(AudioTest, ABackgroundOpenStartsTheMusicAskedForBeforeItWasReady) {
+  struct Case {
+    bool muted;
+    bool audible;
+  };
+  for (const Case c : {Case{false, true}, Case{true, false}}) {
+    SCOPED_TRACE(c.muted ? "muted meanwhile" : "audible");
+    const auto raw = std::filesystem::temp_directory_path() / ("df_audio_" + std::to_string(getpid()) + ".raw");
+    EnvOverride driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", raw.string());
+    Audio::OpenInBackground();
+    ASSERT_TRUE(Audio::Opening());
+    auto* music = GameObject::Create("Music")->AddComponent<AudioSource>();
+    music->playOnAwake = false;
+    music->SetClip(AudioClip::Load("Sounds/Music"));
+    music->SetLoop(true);
+    music->Play();
+    music->SetVolume(0.8f);
+    music->SetMute(c.muted);
+    auto* tap = Source("Tap", 0.25f, false);
+    tap->Play();
+    EXPECT_FALSE(Audio::HasDevice()) << "not taken over before Poll";
+    Audio::WaitOpened();
+    EXPECT_FALSE(Audio::Opening());
+    ASSERT_EQ(Audio::BackendName(), "SDL_mixer (disk)");
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_TRUE(tap->isPlaying());
+    Frames(15);
+    EXPECT_FALSE(tap->isPlaying()) << "the silent tap ends on time";
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the disk driver writes in real time
+    EXPECT_TRUE(music->isPlaying());
+    Audio::Close();
+    const int peak = test::PeakOfRawAudio(raw);
+    std::filesystem::remove(raw);
+    if (c.audible) EXPECT_GT(peak, 1000) << "the music was written";
+    else EXPECT_EQ(peak, 0) << "mute set while opening holds";
+    GameObject::Destroy(music->gameObject());
+    GameObject::Destroy(tap->gameObject());
+    Frames(1);
+  }
+}
+
+// Without the mixer's library the game plays on silently, with one error naming the file.
+TEST_F(AudioTest, AMissingMixerLibraryLeavesTheOutputSilentWithOneError) {
+  LogCapture log;
+  Audio::SetMixerLibrary("libdf-no-such-mixer.so.0");
+  Audio::OpenInBackground();
+  auto* music = Source("Music", 30.f, true);
+  music->Play();
+  Frames(2);
+  while (!Audio::Poll()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(Audio::HasDevice());
+  EXPECT_EQ(Audio::BackendName(), "silent");
+  EXPECT_EQ(log.ErrorCount(), 1);
+  EXPECT_TRUE(log.ContainsError("libdf-no-such-mixer.so.0")) << "the file is named";
+  EXPECT_TRUE(music->isPlaying()) << "the silent loop keeps its time";
+  auto* tap = Source("Tap", 0.25f, false);
+  tap->Play();
+  Frames(15);
+  EXPECT_FALSE(tap->isPlaying());
+  EXPECT_FALSE(Audio::Open(true)) << "the direct open fails the same way";
+  EXPECT_EQ(log.ErrorCount(), 2);
+  Audio::SetMixerLibrary("");
 }
 
 }  // namespace
