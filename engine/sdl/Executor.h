@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/render/DrawList.h"
+#include "engine/render/PixelImage.h"
 #include "engine/sdl/SdlBackend.h"
 
 namespace df::sdl {
@@ -54,9 +55,14 @@ class Executor {
     int w = 0, h = 0;
     // One per size it is shown at: a raster serves every size of its bucket.
     std::vector<Scaled> scaled;
+    // Bands of rows and the columns their ink spans (texture pixels): a 1:1 copy blends these
+    // only, as blending a transparent pixel leaves the target as it was.
+    std::vector<SDL_Rect> ink;
   };
   static void DropSlot(Slot& s);
   SDL_Texture* ScaledCopy(Slot& s, SDL_Rect src, int w, int h);
+  /// The bands `Slot::ink` holds for `img`: none when it is all transparent.
+  static void InkBands(const PixelImage& img, std::vector<SDL_Rect>& bands);
   static void Stretch(const uint8_t* from, int pitch, SDL_Rect src, uint8_t* to, int toPitch, int w, int h);
   Slot* Texture(TextureId id);
   SDL_Texture* WhiteTexel();
