@@ -2,6 +2,8 @@
 // its patterns and won, the next-level button pressed, as a player goes through the game.
 //   BM_PlayThrough/30  peakRssMB: the process's peak resident set over 30 levels (getrusage)
 //   BM_PlayThrough/1   the same for one level
+//   BM_PlayThroughWindow/30, /1  the same at the desktop window's size (540 x 960), what a
+//                      desktop player's game uses; the others run at the 1080 x 1920 canvas
 //   BM_Wins/100        heapMB10 / heapMB100: live heap bytes (mallinfo2: in use in the arenas
 //                      plus mmapped blocks) after win 10 and after win 100; flat means equal.
 //                      otherMB10 / otherMB100: the same less the textures (which follow the
@@ -27,6 +29,7 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Textures.h"
+#include "engine/sdl/SdlBackend.h"
 #include "gameplay/BaseLevel.h"
 #include "gameplay/GameController.h"
 #include "gameplay/GameSettings.h"
@@ -75,9 +78,11 @@ struct Player {
   fs::path data = fs::temp_directory_path() / ("df_memory_bench_" + std::to_string(::getpid()));
   bool ok = true;
 
-  Player() {
+  explicit Player(int width = 0, int height = 0) {
     fs::remove_all(data);
     Options o;
+    o.width = width;
+    o.height = height;
     o.headless = o.fixedDt = true;
     o.returningPlayer = true;
     o.play = true;
@@ -155,10 +160,10 @@ struct Player {
   }
 };
 
-void BM_PlayThrough(benchmark::State& state) {
+void PlayThrough(benchmark::State& state, int width, int height) {
   const int levels = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    Player p;
+    Player p(width, height);
     if (!p.ok) {
       state.SkipWithError("the game did not start");
       return;
@@ -175,7 +180,14 @@ void BM_PlayThrough(benchmark::State& state) {
   }
   state.counters["peakRssMB"] = PeakRssMB();
 }
+
+void BM_PlayThrough(benchmark::State& state) { PlayThrough(state, 0, 0); }
 BENCHMARK(BM_PlayThrough)->Arg(1)->Arg(30)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_PlayThroughWindow(benchmark::State& state) {
+  PlayThrough(state, SdlBackend::WINDOW_WIDTH, SdlBackend::WINDOW_HEIGHT);
+}
+BENCHMARK(BM_PlayThroughWindow)->Arg(1)->Arg(30)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_Wins(benchmark::State& state) {
   const int wins = static_cast<int>(state.range(0));

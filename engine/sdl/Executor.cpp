@@ -122,21 +122,48 @@ void Executor::DropSlot(Slot& s) {
 
 namespace {
 
+// The smallest rectangle that holds every pixel of `img` that is not fully transparent; the
+// whole picture when cropping would save little (or the picture is all transparent).
+SDL_Rect Ink(const PixelImage& img) {
+  int x0 = img.width, y0 = img.height, x1 = -1, y1 = -1;
+  for (int y = 0; y < img.height; ++y) {
+    const uint32_t* row = img.pixels.data() + static_cast<size_t>(y) * img.width;
+    int first = 0;
+    while (first < img.width && (row[first] >> 24) == 0) ++first;
+    if (first == img.width) continue;
+    int last = img.width - 1;
+    while ((row[last] >> 24) == 0) --last;
+    x0 = std::min(x0, first);
+    x1 = std::max(x1, last);
+    y0 = std::min(y0, y);
+    y1 = y;
+  }
+  const SDL_Rect all{0, 0, img.width, img.height};
+  if (x1 < 0) return all;
+  const SDL_Rect ink{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  return int64_t{ink.w} * ink.h * 8 < int64_t{all.w} * all.h * 7 ? ink : all;
+}
+
 // Where destination pixel i of n samples a span of `len` source pixels from `start`: the two
 // neighbours and the second one's weight out of 256 (pixel centres onto pixel centres).
 struct Tap {
-  int a, b;
-  uint32_t wb;
+  int a, b;        // source pixels, as indices into the part held
+  uint32_t wa, wb;  // their weights out of 256; 0 for a pixel outside the part (transparent)
 };
 
-void Taps(int start, int len, int n, std::vector<Tap>& taps) {
+// `held`, `count`: the part of the source that is held (outside it, pixels are transparent and
+// add nothing to a premultiplied sum).
+void Taps(int start, int len, int n, int held, int count, std::vector<Tap>& taps) {
   taps.resize(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
     const float at = (static_cast<float>(i) + 0.5f) * static_cast<float>(len) / static_cast<float>(n) - 0.5f;
     const int lo = static_cast<int>(std::floor(at));
     const float t = at - static_cast<float>(lo);
-    taps[static_cast<size_t>(i)] = {start + std::clamp(lo, 0, len - 1), start + std::clamp(lo + 1, 0, len - 1),
-                                    static_cast<uint32_t>(std::lround(t * 256.f))};
+    const auto wb = static_cast<uint32_t>(std::lround(t * 256.f));
+    Tap& tap = taps[static_cast<size_t>(i)];
+    tap = {start + std::clamp(lo, 0, len - 1) - held, start + std::clamp(lo + 1, 0, len - 1) - held, 256 - wb, wb};
+    if (tap.a < 0 || tap.a >= count) tap.a = 0, tap.wa = 0;
+    if (tap.b < 0 || tap.b >= count) tap.b = 0, tap.wb = 0;
   }
 }
 
@@ -144,10 +171,11 @@ void Taps(int start, int len, int n, std::vector<Tap>& taps) {
 
 // Bilinear on premultiplied colour (ARGB8888, straight alpha in and out): blending straight
 // colours would darken every edge that meets transparency.
-void Executor::Stretch(const uint8_t* from, int pitch, SDL_Rect src, uint8_t* to, int toPitch, int w, int h) {
+void Executor::Stretch(const uint8_t* from, int pitch, SDL_Rect ink, SDL_Rect src, uint8_t* to, int toPitch, int w,
+                       int h) {
   static thread_local std::vector<Tap> xs, ys;
-  Taps(src.x, src.w, w, xs);
-  Taps(src.y, src.h, h, ys);
+  Taps(src.x, src.w, w, ink.x, ink.w, xs);
+  Taps(src.y, src.h, h, ink.y, ink.h, ys);
   auto pre = [](uint32_t p, uint32_t weight, uint32_t* acc) {
     const uint32_t a = p >> 24;
     const uint32_t wa = weight * a;  // weight (0..65536) times alpha
@@ -164,9 +192,9 @@ void Executor::Stretch(const uint8_t* from, int pitch, SDL_Rect src, uint8_t* to
     for (int x = 0; x < w; ++x) {
       const Tap& tx = xs[static_cast<size_t>(x)];
       uint32_t acc[4] = {0, 0, 0, 0};
-      pre(r0[tx.a], (256 - tx.wb) * (256 - ty.wb), acc);
-      pre(r0[tx.b], tx.wb * (256 - ty.wb), acc);
-      pre(r1[tx.a], (256 - tx.wb) * ty.wb, acc);
+      pre(r0[tx.a], tx.wa * ty.wa, acc);
+      pre(r0[tx.b], tx.wb * ty.wa, acc);
+      pre(r1[tx.a], tx.wa * ty.wb, acc);
       pre(r1[tx.b], tx.wb * ty.wb, acc);
       // acc[0] is alpha in 1/65536ths of 255; colours are in the same scale divided by 256.
       const uint32_t a = (acc[0] + 32768) >> 16;
@@ -222,7 +250,7 @@ SDL_Texture* Executor::ScaledCopy(Slot& s, SDL_Rect src, int w, int h) {
   int outPitch = 0;
   bool ok = locked && SDL_LockTexture(sc.texture, nullptr, &out, &outPitch) == 0;
   if (ok) {
-    Stretch(static_cast<const uint8_t*>(pixels), pitch, src, static_cast<uint8_t*>(out), outPitch, w, h);
+    Stretch(static_cast<const uint8_t*>(pixels), pitch, s.ink, src, static_cast<uint8_t*>(out), outPitch, w, h);
     SDL_UnlockTexture(sc.texture);
   }
   if (locked) SDL_UnlockTexture(s.texture);
@@ -250,27 +278,28 @@ bool Executor::Covered(const std::vector<DrawCommand>& cmds, size_t i, uint32_t 
   return false;
 }
 
-Executor::Slot* Executor::Texture(TextureId id) {
+Executor::Slot* Executor::Texture(TextureId id, bool crop) {
   if (!Textures::Alive(id)) return nullptr;
   if (id.index >= _textures.size()) _textures.resize(id.index + 1);
   Slot& s = _textures[id.index];
-  if (s.texture && s.generation == id.generation) return &s;
+  if (s.texture && s.generation == id.generation && (crop || (s.ink.w == s.w && s.ink.h == s.h))) return &s;
   const PixelImage* img = Textures::Pixels(id);
   if (!img || img->Empty()) return nullptr;
   DropSlot(s);
+  SDL_Rect ink{0, 0, img->width, img->height};
+  if (crop && _software) ink = Ink(*img);
   // Software: streaming, so that scaled copies can read it back (see ScaledCopy).
   SDL_Texture* t = SDL_CreateTexture(_r, SDL_PIXELFORMAT_ARGB8888,
-                                     _software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, img->width,
-                                     img->height);
+                                     _software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, ink.w, ink.h);
   if (!t) {
     Log::Error(std::string("Cannot make a texture: ") + SDL_GetError());
     return nullptr;
   }
-  SDL_UpdateTexture(t, nullptr, img->pixels.data(), img->width * 4);
+  SDL_UpdateTexture(t, nullptr, img->pixels.data() + static_cast<size_t>(ink.y) * img->width + ink.x, img->width * 4);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-  s = {t, id.generation, img->width, img->height, {}, {}};
-  if (_software) InkBands(*img, s.ink);
+  s = {t, id.generation, img->width, img->height, ink, {}, {}};
+  if (crop && _software) InkBands(*img, s.bands);
   // This renderer now holds the picture; the cache can make it again if it is asked for.
   Textures::Release(id);
   return &s;
@@ -333,7 +362,7 @@ void Executor::Execute(const DrawList& list, const DrawCommand& c, const SDL_Rec
 }
 
 void Executor::DrawTextured(const DrawCommand& c) {
-  Slot* s = Texture(c.texture);
+  Slot* s = Texture(c.texture, true);
   if (!s) return;
   SDL_SetTextureColorMod(s->texture, ToByte(c.color.r), ToByte(c.color.g), ToByte(c.color.b));
   SDL_SetTextureAlphaMod(s->texture, ToByte(c.color.a));
@@ -342,17 +371,23 @@ void Executor::DrawTextured(const DrawCommand& c) {
   if (src.w <= 0 || src.h <= 0) return;
   SDL_FRect f = Px(c.rect);
   // Snap to whole pixels when the size matches, so a picture rasterised for its place blits 1:1.
+  // The part of src the texture holds, in its own pixels; none: nothing shows.
+  SDL_Rect held{};
+  if (!SDL_IntersectRect(&src, &s->ink, &held)) return;
+  const SDL_Rect part{held.x - s->ink.x, held.y - s->ink.y, held.w, held.h};
   if (std::abs(f.w - src.w) < 0.5f && std::abs(f.h - src.h) < 0.5f) {
-    const SDL_Rect d{static_cast<int>(std::lround(f.x)), static_cast<int>(std::lround(f.y)), src.w, src.h};
-    if (!_software) {
-      SDL_RenderCopy(_r, s->texture, &src, &d);
+    const int x = static_cast<int>(std::lround(f.x)) - src.x, y = static_cast<int>(std::lround(f.y)) - src.y;
+    if (s->bands.empty()) {
+      const SDL_Rect d{x + held.x, y + held.y, held.w, held.h};
+      SDL_RenderCopy(_r, s->texture, &part, &d);
       return;
     }
-    for (const SDL_Rect& band : s->ink) {
-      SDL_Rect part;
-      if (!SDL_IntersectRect(&band, &src, &part)) continue;
-      const SDL_Rect to{d.x + part.x - src.x, d.y + part.y - src.y, part.w, part.h};
-      SDL_RenderCopy(_r, s->texture, &part, &to);
+    for (const SDL_Rect& band : s->bands) {
+      SDL_Rect inside;
+      if (!SDL_IntersectRect(&band, &held, &inside)) continue;
+      const SDL_Rect from{inside.x - s->ink.x, inside.y - s->ink.y, inside.w, inside.h};
+      const SDL_Rect d{x + inside.x, y + inside.y, inside.w, inside.h};
+      SDL_RenderCopy(_r, s->texture, &from, &d);
     }
     return;
   }
@@ -366,12 +401,15 @@ void Executor::DrawTextured(const DrawCommand& c) {
       SDL_RenderCopy(_r, t, nullptr, &d);
     }
   } else {
-    SDL_RenderCopyF(_r, s->texture, &src, &f);
+    const float sx = f.w / static_cast<float>(src.w), sy = f.h / static_cast<float>(src.h);
+    const SDL_FRect to{f.x + static_cast<float>(held.x - src.x) * sx, f.y + static_cast<float>(held.y - src.y) * sy,
+                       static_cast<float>(held.w) * sx, static_cast<float>(held.h) * sy};
+    SDL_RenderCopyF(_r, s->texture, &part, &to);
   }
 }
 
 void Executor::DrawGeometry(const DrawList& list, const DrawCommand& c, const SDL_Rect& clip) {
-  Slot* s = c.texture ? Texture(c.texture) : nullptr;
+  Slot* s = c.texture ? Texture(c.texture, false) : nullptr;
   _verts.resize(c.vertexCount);
   const DrawVertex* v = list.VerticesOf(c).data();
   bool opaque = true;

@@ -52,19 +52,26 @@ class Executor {
   struct Slot {
     SDL_Texture* texture = nullptr;
     uint32_t generation = 0;
-    int w = 0, h = 0;
+    int w = 0, h = 0;  // the picture's size
+    // The part of the picture the texture holds: its ink (what is not fully transparent) for
+    // pictures drawn as rectangles, so that a picture's empty margins take no memory.
+    SDL_Rect ink{};
     // One per size it is shown at: a raster serves every size of its bucket.
     std::vector<Scaled> scaled;
-    // Bands of rows and the columns their ink spans (texture pixels): a 1:1 copy blends these
-    // only, as blending a transparent pixel leaves the target as it was.
-    std::vector<SDL_Rect> ink;
+    // Within `ink`, bands of rows and the columns their ink spans (picture pixels): a 1:1 copy
+    // blends these only, as blending a transparent pixel leaves the target as it was.
+    std::vector<SDL_Rect> bands;
   };
   static void DropSlot(Slot& s);
   SDL_Texture* ScaledCopy(Slot& s, SDL_Rect src, int w, int h);
-  /// The bands `Slot::ink` holds for `img`: none when it is all transparent.
+  // Scales `src` of a picture of which `from` holds the part `ink` (outside it: transparent).
+  /// The bands `Slot::bands` holds for `img`; none when it is all transparent.
   static void InkBands(const PixelImage& img, std::vector<SDL_Rect>& bands);
-  static void Stretch(const uint8_t* from, int pitch, SDL_Rect src, uint8_t* to, int toPitch, int w, int h);
-  Slot* Texture(TextureId id);
+  static void Stretch(const uint8_t* from, int pitch, SDL_Rect ink, SDL_Rect src, uint8_t* to, int toPitch, int w,
+                      int h);
+  // The SDL copy of a texture; `crop`: it may hold the picture's ink only (not for geometry,
+  // whose coordinates span the whole picture).
+  Slot* Texture(TextureId id, bool crop);
   SDL_Texture* WhiteTexel();
   void Execute(const DrawList& list, const DrawCommand& c, const SDL_Rect& clip);
   void DrawTextured(const DrawCommand& c);

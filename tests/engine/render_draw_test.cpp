@@ -472,6 +472,65 @@ TEST_F(Render, APictureDrawnScaledHasNoDarkFringe) {
   Textures::Remove(square);
 }
 
+// A picture's SDL copy holds only its ink; drawn 1:1, scaled, in part or as triangles, it shows
+// what the whole raster shows. The twin has the same ink in margins of alpha 1, so it is kept whole.
+TEST_F(Render, APictureKeptAsItsInkDrawsAsTheWholeRaster) {
+  PixelImage img;
+  img.width = img.height = 64;
+  img.pixels.assign(64 * 64, 0u);
+  for (int y = 20; y < 51; ++y)
+    for (int x = 9; x < 41; ++x)
+      img.pixels[static_cast<size_t>(y * 64 + x)] =
+          static_cast<uint32_t>(120 + 4 * (x - 9)) << 24 | static_cast<uint32_t>(8 * (y - 20)) << 16 | 0x30c0u;
+  PixelImage twin = img;
+  for (uint32_t& p : twin.pixels)
+    if (p == 0) p = 0x01000000u;
+  const TextureId cropped = Textures::Add(img), whole = Textures::Add(twin);
+  backend.background = Color::White();
+  struct Case {
+    const char* what;
+    float size;
+    Rect uv;
+    bool triangles;
+  };
+  const Case cases[] = {
+      {"1:1", 64, {0, 0, 1, 1}, false},          {"scaled down", 61.3f, {0, 0, 1, 1}, false},
+      {"scaled up", 97, {0, 0, 1, 1}, false},     {"a part 1:1", 64, {0.25f, 0.5f, 0.5f, 0.5f}, false},
+      {"a part scaled", 90, {0.5f, 0, 0.5f, 1}, false}, {"a part outside the ink", 64, {0.75f, 0, 0.25f, 0.25f}, false},
+      {"triangles after a sprite", 80, {0, 0, 1, 1}, true},
+  };
+  auto draw = [&](TextureId t, const Case& c) {
+    DrawList list;
+    const Rect at{-40, -40, c.size, c.size};
+    if (c.triangles) {
+      list.AddSprite(t, at, {1, 1, 1, 1});
+      const DrawVertex v[] = {{{at.x, at.y}, Color::White(), {0, 1}},
+                              {{at.x + at.width, at.y}, Color::White(), {1, 1}},
+                              {{at.x + at.width, at.y + at.height}, Color::White(), {1, 0}},
+                              {{at.x, at.y + at.height}, Color::White(), {0, 0}}};
+      const int quad[] = {0, 1, 2, 0, 2, 3};
+      list.AddGeometry(v, quad, 0, t);
+    } else {
+      list.AddSprite(t, at, {1, 1, 1, 1}, c.uv);
+    }
+    backend.Invalidate();
+    backend.Present(list);
+    return backend.Capture();
+  };
+  for (const Case& c : cases) {
+    const PixelImage a = draw(cropped, c), b = draw(whole, c);
+    ASSERT_EQ(a.pixels.size(), b.pixels.size());
+    int worst = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+      for (int shift : {0, 8, 16, 24})
+        worst = std::max(worst, std::abs(static_cast<int>((a.pixels[i] >> shift) & 255) -
+                                         static_cast<int>((b.pixels[i] >> shift) & 255)));
+    EXPECT_LE(worst, 3) << c.what;
+  }
+  Textures::Remove(cropped);
+  Textures::Remove(whole);
+}
+
 // Text growing in an opening is laid out a few times, not once a frame, and at rest at the
 // size it is shown.
 TEST_F(Render, TextInAScaleAnimationMakesAFewLayouts) {
