@@ -196,7 +196,8 @@ const std::pair<const char*, float GestureMatcherDef::*> FLOAT_FIELDS[] = {
     DF_FIELD(rigidAllowance), DF_FIELD(rigidScale), DF_FIELD(freeAspectAllowance), DF_FIELD(freeAspectLoopGrowth),
     DF_FIELD(freeAspectOval), DF_FIELD(freeAspectScale), DF_FIELD(freeSpread), DF_FIELD(headingAllowance),
     DF_FIELD(headingGrowth), DF_FIELD(headingScale), DF_FIELD(headingBend), DF_FIELD(headingFullTurn),
-    DF_FIELD(gapAllowance), DF_FIELD(gapScale), DF_FIELD(alignmentGate), DF_FIELD(sharperCornerAllowance), DF_FIELD(headingSlip), DF_FIELD(cornerShareAllowance), DF_FIELD(warpHeadingWeight), DF_FIELD(windingTolerance), DF_FIELD(sharperCornerFrom), DF_FIELD(headingScaleGrowth), DF_FIELD(aspectThinAllowance)};
+    DF_FIELD(gapAllowance), DF_FIELD(gapScale), DF_FIELD(alignmentGate), DF_FIELD(sharperCornerAllowance), DF_FIELD(headingSlip), DF_FIELD(cornerShareAllowance), DF_FIELD(warpHeadingWeight), DF_FIELD(windingTolerance), DF_FIELD(sharperCornerFrom), DF_FIELD(headingScaleGrowth), DF_FIELD(aspectThinAllowance),
+    DF_FIELD(templateTurn), DF_FIELD(templateLiftFrom), DF_FIELD(templateLiftFull), DF_FIELD(templateLift), DF_FIELD(templateMinTurn), DF_FIELD(templateSkip), DF_FIELD(templateMinSmoothTurn)};
 #undef DF_FIELD
 
 struct Options {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/gesture/GestureMatcherDetail.h"
+#include "engine/gesture/GestureTemplate.h"
 
 namespace df {
 
@@ -115,14 +116,19 @@ float GestureMatcher::Combine(const PreparedPattern& p, std::span<const LineFit>
 }
 
 float GestureMatcher::AssignmentScore(const PreparedPattern& p, std::span<const PreparedStroke> strokes,
-                                      bool complete, float need) const {
+                                      bool complete, float need, float similarity) const {
   const size_t k = p.lines.size(), m = strokes.size();
   if (k == 0 || m == 0 || m > k) return 0;
   if (k == 1) {
     // One line, one stroke: nothing to assign, the line is the shape.
-    // Placement only adds to the cost: a fit past what `need` leaves is of no use.
-    const LineFit fit = FitLine(p.lines[0], strokes[0], need > 0 ? 1 - need : std::numeric_limits<float>::infinity());
+    // Placement only adds to the cost: a fit past what `need` leaves is of no use. A stroke
+    // that looks like the line as a whole gets a share of the fit's cost taken off.
+    const PreparedLine& line = p.lines[0];
+    const float lift =
+        line.templated && !strokes[0].tap ? TemplateLift(_def, similarity < -1 ? TemplateOf(p, strokes[0]) : similarity) : 0.f;
+    LineFit fit = FitLine(line, strokes[0], need > 0 ? (1 - need) / (1 - lift) : std::numeric_limits<float>::infinity());
     if (fit.abandoned) return 0;
+    if (lift > 0 && fit.cost < IMPOSSIBLE) fit.cost = TemplateLiftedCost(fit.cost, fit.terms, lift);
     if (!p.anywhere) return Combine(p, std::span<const LineFit>(&fit, 1));
     return fit.cost >= IMPOSSIBLE ? 0.f : std::clamp(1.f - fit.cost, 0.f, 1.f);
   }
@@ -196,11 +202,11 @@ float GestureMatcher::Score(size_t index, std::span<const PreparedStroke> recent
   return AssignmentScore(p, recent.last(p.lines.size()), true);
 }
 
-float GestureMatcher::ScoreAtLeast(size_t index, std::span<const PreparedStroke> recent, float need) const {
+float GestureMatcher::ScoreAtLeast(size_t index, std::span<const PreparedStroke> recent, float need, float similarity) const {
   if (index >= _prepared.size()) return 0;
   const PreparedPattern& p = _prepared[index];
   if (p.lines.empty() || recent.size() < p.lines.size()) return 0;
-  return AssignmentScore(p, recent.last(p.lines.size()), true, need);
+  return AssignmentScore(p, recent.last(p.lines.size()), true, need, similarity);
 }
 
 float GestureMatcher::PartialScore(size_t index, std::span<const PreparedStroke> strokes, float floor) const {
@@ -225,22 +231,40 @@ GestureMatcher::Match GestureMatcher::Best(std::span<const PreparedStroke> recen
   auto better = [&](float s, size_t i) {
     return best.patternIndex < 0 || s > best.score || (s == best.score && static_cast<int>(i) < best.patternIndex);
   };
-  // The most promising pattern first, so that a good score early rules out the rest unscored.
-  size_t first = _prepared.size();
-  float firstBound = -1;
+  // The most promising pattern first, so that a good score early rules out the rest unscored:
+  // those the template finds most like the stroke (patterns of other lines before them all).
+  struct Candidate {
+    float key, similarity;
+    size_t index;
+  };
+  // On the stack for the pattern counts levels have.
+  constexpr size_t ON_STACK = 32;
+  Candidate stackOrder[ON_STACK];
+  std::vector<Candidate> heapOrder;
+  Candidate* order = stackOrder;
+  if (_prepared.size() > ON_STACK) heapOrder.resize(_prepared.size()), order = heapOrder.data();
+  size_t count = 0;
   for (size_t i = 0; i < _prepared.size(); ++i)
     if (scorable(i)) {
-      const float b = bound(i);
-      if (b > firstBound) firstBound = b, first = i;
+      const float sim = TemplateOf(_prepared[i], recent.back());
+      const Candidate c{sim < -1 ? 2.f : sim, sim, i};
+      // Insertion, keeping the order of the list among equals.
+      size_t at = count++;
+      for (; at > 0 && order[at - 1].key < c.key; --at) order[at] = order[at - 1];
+      order[at] = c;
     }
-  if (first == _prepared.size()) return best;
-  if (firstBound >= floor) best = {static_cast<int>(first), ScoreAtLeast(first, recent, floor)};
-  for (size_t i = 0; i < _prepared.size(); ++i) {
-    if (i == first || !scorable(i)) continue;
+  const std::span<const Candidate> candidates(order, count);
+  // A one-line pattern far less like the stroke than the likest is not fitted at all: it
+  // cannot win.
+  float likest = -2;
+  for (const Candidate& c : candidates) likest = std::max(likest, c.similarity);
+  for (const Candidate& c : candidates) {
+    const size_t i = c.index;
+    if (c.similarity >= -1 && c.similarity < likest - _def.templateSkip) continue;
     const float b = bound(i);
     if (b < floor || (best.patternIndex >= 0 && !better(b, i))) continue;
     // Only a score that could win matters exactly.
-    const float s = ScoreAtLeast(i, recent, best.patternIndex >= 0 ? std::max(floor, best.score) : floor);
+    const float s = ScoreAtLeast(i, recent, best.patternIndex >= 0 ? std::max(floor, best.score) : floor, c.similarity);
     if (better(s, i)) best = {static_cast<int>(i), s};
   }
   return best;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/gesture/GestureMatcherDetail.h"
+#include "engine/gesture/GestureTemplate.h"
 
 namespace df {
 
@@ -69,6 +70,7 @@ void GestureMatcher::SetPatterns(std::vector<GesturePattern> patterns) {
         float cornerTurn = 0;
         for (int i = 0; i < N; ++i)
           if (pl.corner[i]) cornerTurn += std::abs(pl.turning[i]);
+        pl.templated = !line.closed && TemplateCounts(_def, pl.heading, cornerTurn);
         pl.headingScale = _def.headingScale * (1 + _def.headingScaleGrowth * std::max(0.f, windingTurn - cornerTurn) / 360.f);
         pl.tolerance = _def.shapeTolerance * (1 + _def.cornerTolerance * cornerTurn / 360.f +
                                               (line.closed ? 0.f : _def.windingTolerance * std::max(0.f, windingTurn - cornerTurn) / 360.f));

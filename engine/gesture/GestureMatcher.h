@@ -172,6 +172,32 @@ struct GestureMatcherDef {
   float dotReach = 0.035f;
   /// A stroke up to this long (unit space) may stand for a dot: a finger landing moves a little.
   float dotDash = 0.06f;
+
+  // A second opinion on one-line shapes: the stroke against the line as a whole (GestureTemplate.h).
+  /// Turn, degrees, the template may take to make stroke and line alike: a hand's tilt, no more.
+  float templateTurn = 15.f;
+  /// Similarity (cosine of the two, 1 the same) up to which the template lifts nothing.
+  float templateLiftFrom = 0.9f;
+  /// Similarity at which it takes off the most.
+  float templateLiftFull = 0.98f;
+  /// The most it takes off, share of the line fit's cost (not of its turn, missing corners or
+  /// placement). Every person of the people's set gains from 0 to 0.8; at 0.9 one person's
+  /// false accepts grow 2.5 times.
+  float templateLift = 0.8f;
+  /// Only on open lines turning at least this much (degrees, in all, the hooks at the ends left
+  /// out): as a whole, a line that turns less (a caret, an arch, a roof, a bracket) looks like
+  /// too many others. Without it an umbrella passes for a caret; at 150 Level0007's umbrella
+  /// drawn exactly passes for an arc.
+  float templateMinTurn = 200.f;
+  /// And at least this much of it away from their corners: a line that turns only at sharp
+  /// corners (a zigzag) is told by them, and as a whole a wave looks like it (with none, a wave
+  /// passes for a zigzag at side 0.1 3 % of the time; 45 keeps every look-alike as it was).
+  float templateMinSmoothTurn = 45.f;
+  /// Among several patterns, a one-line pattern whose similarity falls this far below the
+  /// likest one's is not fitted: it cannot win. On people's drawings 0.15 and 0.2 move no
+  /// figure by 0.1 point (0.1 costs the delete mark 0.6 points of top-1) and a recognition
+  /// of 16 shapes costs a sixth less.
+  float templateSkip = 0.2f;
 };
 
 /// One side of a stroke resampled, with what the fit needs of it.
@@ -281,6 +307,7 @@ class GestureMatcher {
     float tolerance = 1;  ///< shape error that costs the whole score: hands round and overshoot corners
     float length = 0;  ///< around the loop for closed lines
     float weight = 0;  ///< share in the shape's placement
+    bool templated = false;  ///< the template's second opinion counts (one-line patterns only)
     bool closed = false;
     bool dot = false;
   };
@@ -307,10 +334,14 @@ class GestureMatcher {
   /// The score of a complete assignment: one fit of the whole shape's placement.
   float Combine(const PreparedPattern& p, std::span<const LineFit> fits) const;
   /// `need`: a score below which the exact value does not matter (a one-line fit stops early).
+  /// `similarity`: the template's of a one-line pattern, when already known (below -1: not yet).
   float AssignmentScore(const PreparedPattern& p, std::span<const PreparedStroke> strokes, bool complete,
-                        float need = 0) const;
+                        float need = 0, float similarity = -2) const;
+  /// The template's similarity of a one-line pattern and a stroke (GestureTemplate.h); -2 for a
+  /// pattern of other lines or a dot.
+  float TemplateOf(const PreparedPattern& p, const PreparedStroke& s) const;
   /// Score() of a pattern, exact when at least `need`, else only known to be below it.
-  float ScoreAtLeast(size_t index, std::span<const PreparedStroke> recent, float need) const;
+  float ScoreAtLeast(size_t index, std::span<const PreparedStroke> recent, float need, float similarity = -2) const;
 
   GestureMatcherDef _def;
   std::vector<GesturePattern> _patterns;
