@@ -54,8 +54,9 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // Left as they are, these note that the engine need not call them again.
+  virtual void Update() { _noUpdate = true; }
+  virtual void LateUpdate() { _noLateUpdate = true; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationFocus(bool /*hasFocus*/) {}
@@ -71,6 +72,7 @@ class Component : public Object {
   bool _awoken = false;
   bool _started = false;
   bool _enableCalled = false;  // OnEnable ran and OnDisable has not yet
+  bool _noUpdate = false, _noLateUpdate = false;  // its type has none of its own
   size_t _registryIndex = 0;
 };
 

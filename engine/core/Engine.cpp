@@ -121,11 +121,11 @@ void Engine::Frame(float dt, double realtimeSinceStartup) {
     }
   });
   ForEachComponent(count, [](Component* c) {
-    if (c->_started && !c->_destroyPending && c->isActiveAndEnabled()) c->Update();
+    if (!c->_noUpdate && c->_started && !c->_destroyPending && c->isActiveAndEnabled()) c->Update();
   });
   RoutineRunner::Tick();
   ForEachComponent(count, [](Component* c) {
-    if (c->_started && !c->_destroyPending && c->isActiveAndEnabled()) c->LateUpdate();
+    if (!c->_noLateUpdate && c->_started && !c->_destroyPending && c->isActiveAndEnabled()) c->LateUpdate();
   });
 
   ProcessDestroyQueue();

@@ -298,10 +298,46 @@ Executor::Slot* Executor::Texture(TextureId id, bool crop) {
   SDL_UpdateTexture(t, nullptr, img->pixels.data() + static_cast<size_t>(ink.y) * img->width + ink.x, img->width * 4);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-  s = {t, id.generation, img->width, img->height, ink, {}};
+  s = {t, id.generation, img->width, img->height, ink, {}, {}};
+  if (crop && _software) InkBands(*img, s.bands);
   // This renderer now holds the picture; the cache can make it again if it is asked for.
   Textures::Release(id);
   return &s;
+}
+
+void Executor::InkBands(const PixelImage& img, std::vector<SDL_Rect>& bands) {
+  bands.clear();
+  // Rows join a band while its columns stay within SLACK of each row's own: few copies, each
+  // with little empty space.
+  constexpr int SLACK = 24;
+  SDL_Rect band{0, 0, 0, 0};
+  int narrowest = 0;
+  for (int y = 0; y < img.height; ++y) {
+    const uint32_t* row = img.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(img.width);
+    int x0 = 0, x1 = img.width;
+    while (x0 < x1 && (row[x0] >> 24) == 0) ++x0;
+    while (x1 > x0 && (row[x1 - 1] >> 24) == 0) --x1;
+    if (x0 == x1) {
+      if (band.h > 0) bands.push_back(band);
+      band.h = 0;
+      continue;
+    }
+    if (band.h > 0) {
+      const int u0 = std::min(band.x, x0), u1 = std::max(band.x + band.w, x1);
+      const int width = std::min(narrowest, x1 - x0);
+      if (u1 - u0 <= width + SLACK) {
+        band.x = u0;
+        band.w = u1 - u0;
+        ++band.h;
+        narrowest = width;
+        continue;
+      }
+      bands.push_back(band);
+    }
+    band = {x0, y, x1 - x0, 1};
+    narrowest = x1 - x0;
+  }
+  if (band.h > 0) bands.push_back(band);
 }
 
 void Executor::Execute(const DrawList& list, const DrawCommand& c, const SDL_Rect& clip) {
@@ -340,9 +376,19 @@ void Executor::DrawTextured(const DrawCommand& c) {
   if (!SDL_IntersectRect(&src, &s->ink, &held)) return;
   const SDL_Rect part{held.x - s->ink.x, held.y - s->ink.y, held.w, held.h};
   if (std::abs(f.w - src.w) < 0.5f && std::abs(f.h - src.h) < 0.5f) {
-    SDL_Rect d{static_cast<int>(std::lround(f.x)) + held.x - src.x, static_cast<int>(std::lround(f.y)) + held.y - src.y,
-               held.w, held.h};
-    SDL_RenderCopy(_r, s->texture, &part, &d);
+    const int x = static_cast<int>(std::lround(f.x)) - src.x, y = static_cast<int>(std::lround(f.y)) - src.y;
+    if (s->bands.empty()) {
+      const SDL_Rect d{x + held.x, y + held.y, held.w, held.h};
+      SDL_RenderCopy(_r, s->texture, &part, &d);
+      return;
+    }
+    for (const SDL_Rect& band : s->bands) {
+      SDL_Rect inside;
+      if (!SDL_IntersectRect(&band, &held, &inside)) continue;
+      const SDL_Rect from{inside.x - s->ink.x, inside.y - s->ink.y, inside.w, inside.h};
+      const SDL_Rect d{x + inside.x, y + inside.y, inside.w, inside.h};
+      SDL_RenderCopy(_r, s->texture, &from, &d);
+    }
     return;
   }
   SDL_Rect d{static_cast<int>(std::lround(f.x)), static_cast<int>(std::lround(f.y)), 0, 0};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/render/DrawList.h"
+#include "engine/render/PixelImage.h"
 #include "engine/sdl/SdlBackend.h"
 
 namespace df::sdl {
@@ -57,10 +58,15 @@ class Executor {
     SDL_Rect ink{};
     // One per size it is shown at: a raster serves every size of its bucket.
     std::vector<Scaled> scaled;
+    // Within `ink`, bands of rows and the columns their ink spans (picture pixels): a 1:1 copy
+    // blends these only, as blending a transparent pixel leaves the target as it was.
+    std::vector<SDL_Rect> bands;
   };
   static void DropSlot(Slot& s);
   SDL_Texture* ScaledCopy(Slot& s, SDL_Rect src, int w, int h);
   // Scales `src` of a picture of which `from` holds the part `ink` (outside it: transparent).
+  /// The bands `Slot::bands` holds for `img`; none when it is all transparent.
+  static void InkBands(const PixelImage& img, std::vector<SDL_Rect>& bands);
   static void Stretch(const uint8_t* from, int pitch, SDL_Rect ink, SDL_Rect src, uint8_t* to, int toPitch, int w,
                       int h);
   // The SDL copy of a texture; `crop`: it may hold the picture's ink only (not for geometry,

@@ -92,6 +92,41 @@ TEST_F(Lifecycle, DisablingTheComponentSkipsUpdateButStartWaitsForEnable) {
   EXPECT_EQ(g_calls, (Calls{"a:OnEnable", "a:Start", "a:Update", "a:LateUpdate"}));
 }
 
+// The engine stops calling an Update or LateUpdate a type leaves as it is; one of them kept
+// (or inherited) still runs every frame, also after the component was off for a while.
+class OnlyLate : public Component {
+ public:
+  void LateUpdate() override { g_calls.push_back("late"); }
+};
+class OnlyUpdate : public Component {
+ public:
+  void Update() override { g_calls.push_back("update"); }
+};
+class UpdateAndLate : public OnlyUpdate {
+ public:
+  void LateUpdate() override { g_calls.push_back("both:late"); }
+};
+
+TEST_F(Lifecycle, OnlyTheUpdatesATypeHasAreCalledEveryFrame) {
+  auto g = GameObject::Create("a");
+  g->AddComponent<OnlyLate>();
+  auto only = g->AddComponent<OnlyUpdate>();
+  g->AddComponent<UpdateAndLate>();
+  const Calls frame{"update", "update", "late", "both:late"};
+  Frames(3);
+  Calls three;
+  for (int i = 0; i < 3; ++i) three.insert(three.end(), frame.begin(), frame.end());
+  EXPECT_EQ(g_calls, three);
+  g_calls.clear();
+  only->SetEnabled(false);
+  Frames(1);
+  EXPECT_EQ(g_calls, (Calls{"update", "late", "both:late"}));
+  g_calls.clear();
+  only->SetEnabled(true);
+  Frames(1);
+  EXPECT_EQ(g_calls, frame);
+}
+
 TEST_F(Lifecycle, ComponentCreatedDuringUpdateStartsNextFrame) {
   struct Spawner : Component {
     bool done = false;

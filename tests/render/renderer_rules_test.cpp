@@ -1,13 +1,15 @@
 // The renderer's rules tested directly: which commands the executor may skip as covered, that a
 // change in drawing order alone is redrawn (over the base layer too), that a growing line is
-// redrawn where it grew, that every label used in a frame survives the layout cache's bound, that
-// a list kept for later copies a line's chunks (the frame's list only points at them), and
-// that a stroke's mesh grown point by point is the mesh built at once.
+// redrawn where it grew, that a picture shown at its size keeps every inked pixel, that every label
+// used in a frame survives the layout cache's bound, that a list kept for later copies a line's
+// chunks (the frame's list only points at them), and that a stroke's mesh grown point by point
+// is the mesh built at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Time.h"
@@ -137,6 +139,51 @@ TEST_F(Frames, AGrowingStrokeIsRedrawnWhereItGrewWithNothingElseMoving) {
     mesh.AddTo(l, {0.2f, 0.2f, 0.25f, 1});
     ShowAndCompare(l, "doodling inside, " + std::to_string(i + 1) + " points");
   }
+}
+
+// A picture shown 1:1 is blended only where it has ink: a few lone dots (at its corners, edges
+// and middle, one half transparent) on a transparent ground, beside rows of different widths,
+// must all arrive, whole or in part, moving over a picture held in the base.
+TEST_F(Frames, APictureShownAtItsSizeKeepsEveryInkedPixel) {
+  PixelImage img;
+  img.width = 41;
+  img.height = 33;
+  img.pixels.assign(static_cast<size_t>(img.width * img.height), 0);
+  auto put = [&](int x, int y, uint32_t p) { img.pixels[static_cast<size_t>(y * img.width + x)] = p; };
+  for (auto [x, y] : {std::pair{0, 0}, {40, 0}, {0, 32}, {40, 32}, {20, 16}, {40, 9}, {3, 21}}) put(x, y, 0xff1020e0u);
+  put(37, 14, 0x80000000u);
+  for (int x = 8; x < 30; ++x) put(x, 5, 0xffe02010u);
+  for (int y = 24; y < 28; ++y)
+    for (int x = 14 - (y - 24) * 4; x < 17 + (y - 24) * 5; ++x) put(x, y, 0xc0208020u);
+  const TextureId picture = Textures::Add(img);
+  const SdlBackend::Placement p = SdlBackend::CanvasPlacement();
+  const float px = 1.f / p.view.scale;
+  auto scene = [&](int step, Rect uv) {
+    DrawList l;
+    l.AddRect({-400, -300, 800, 600}, {0.95f, 0.9f, 0.8f, 1});
+    // On whole pixels, so that the reference lands it exactly where the renderer does.
+    const float x = (std::round(p.view.offsetX + step * 7.f) - p.view.offsetX) * px;
+    const float y = (p.view.offsetY - std::round(p.view.offsetY - step * 3.f)) * px;
+    l.AddSprite(picture, {x, y, img.width * uv.width * px, img.height * uv.height * px}, Color::White(), uv);
+    return l;
+  };
+  auto compare = [&](const DrawList& l, const std::string& when) {
+    backend.Present(l);
+    test::ReferenceRaster ref(SdlBackend::HEADLESS_WIDTH, SdlBackend::HEADLESS_HEIGHT, p.x, p.y, p.w, p.h,
+                              backend.background);
+    ref.Draw(l, p.view);
+    const test::PixelDiff d = test::Compare(backend.Capture(), ref.Image(), 8);
+    EXPECT_EQ(d.over, 0) << when << ": " << d.Describe();
+  };
+  const Rect whole{0, 0, 1, 1};
+  const Rect part{13.f / 41, 9.f / 33, 28.f / 41, 20.f / 33};  // from mid-picture to its right edge
+  compare(scene(0, whole), "first frame");
+  for (int i = 1; i <= 35; ++i) backend.Present(scene(i, whole));
+  EXPECT_GE(backend.LastFrame().baseCommands, 1) << "the background is in the base";
+  compare(scene(36, whole), "moving over the base");
+  compare(scene(37, part), "a part of it");
+  compare(scene(38, part), "a part of it, moved");
+  Textures::Remove(picture);
 }
 
 TEST(LabelCache, EveryLabelOfAFrameSurvivesTheBound) {
