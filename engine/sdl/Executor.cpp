@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -122,25 +123,15 @@ void Executor::DropSlot(Slot& s) {
 
 namespace {
 
-// The smallest rectangle that holds every pixel of `img` that is not fully transparent; the
-// whole picture when cropping would save little (or the picture is all transparent).
-SDL_Rect Ink(const PixelImage& img) {
-  int x0 = img.width, y0 = img.height, x1 = -1, y1 = -1;
-  for (int y = 0; y < img.height; ++y) {
-    const uint32_t* row = img.pixels.data() + static_cast<size_t>(y) * img.width;
-    int first = 0;
-    while (first < img.width && (row[first] >> 24) == 0) ++first;
-    if (first == img.width) continue;
-    int last = img.width - 1;
-    while ((row[last] >> 24) == 0) --last;
-    x0 = std::min(x0, first);
-    x1 = std::max(x1, last);
-    y0 = std::min(y0, y);
-    y1 = y;
-  }
+// The smallest rectangle that holds every band of ink (every pixel that is not fully
+// transparent); the whole picture when cropping would save little (or there is no ink).
+SDL_Rect Ink(const PixelImage& img, const std::vector<SDL_Rect>& bands) {
   const SDL_Rect all{0, 0, img.width, img.height};
-  if (x1 < 0) return all;
-  const SDL_Rect ink{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  if (bands.empty()) return all;
+  int x0 = img.width, x1 = 0;
+  for (const SDL_Rect& b : bands) x0 = std::min(x0, b.x), x1 = std::max(x1, b.x + b.w);
+  const int y0 = bands.front().y, y1 = bands.back().y + bands.back().h;
+  const SDL_Rect ink{x0, y0, x1 - x0, y1 - y0};
   return int64_t{ink.w} * ink.h * 8 < int64_t{all.w} * all.h * 7 ? ink : all;
 }
 
@@ -286,8 +277,9 @@ Executor::Slot* Executor::Texture(TextureId id, bool crop) {
   const PixelImage* img = Textures::Pixels(id);
   if (!img || img->Empty()) return nullptr;
   DropSlot(s);
-  SDL_Rect ink{0, 0, img->width, img->height};
-  if (crop && _software) ink = Ink(*img);
+  std::vector<SDL_Rect> bands;
+  if (crop && _software) InkBands(*img, bands);
+  const SDL_Rect ink = Ink(*img, bands);
   // Software: streaming, so that scaled copies can read it back (see ScaledCopy).
   SDL_Texture* t = SDL_CreateTexture(_r, SDL_PIXELFORMAT_ARGB8888,
                                      _software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, ink.w, ink.h);
@@ -298,8 +290,7 @@ Executor::Slot* Executor::Texture(TextureId id, bool crop) {
   SDL_UpdateTexture(t, nullptr, img->pixels.data() + static_cast<size_t>(ink.y) * img->width + ink.x, img->width * 4);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-  s = {t, id.generation, img->width, img->height, ink, {}, {}};
-  if (crop && _software) InkBands(*img, s.bands);
+  s = {t, id.generation, img->width, img->height, ink, {}, std::move(bands)};
   // This renderer now holds the picture; the cache can make it again if it is asked for.
   Textures::Release(id);
   return &s;
